@@ -1,0 +1,33 @@
+// The supported-device tables (generated from supported_devices.def).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct SupportedDevice {
+    uint16_t vendorId;
+    uint16_t productId;
+    uint8_t dcduFamily;       // 1: DCDU frames, 0: 23DG frames
+    uint8_t inBootloader;     // 1: the identity of the bootloader
+    uint8_t interfaceNumber;  // 0: any interface matches
+};
+
+extern const SupportedDevice mouseTable[];
+extern const uint8_t mouseTableSize;  // 12
+extern const SupportedDevice dongleTable[];
+extern const uint8_t dongleTableSize;  // 5
+
+// Entry code of the 23DG enter-bootloader frame.
+extern const uint16_t dg23EntryCode;
+
+// Printable identity of a row, "VID_%04X&PID_%04X[&MI_%02d]", for diagnostics.
+std::string identityPattern(const SupportedDevice& row);
+
+// Linux matching: hidraw paths carry no identity text, so an entry matches a
+// row by its vendor and product and, where the row names one, its interface.
+bool matchesRow(const SupportedDevice& row, uint16_t vendorId, uint16_t productId,
+                int interfaceNumber);
+
+// The table's bootloader row of a family (exactly one per table), or null.
+const SupportedDevice* bootloaderRow(const SupportedDevice* table, uint8_t size,
+                                     uint8_t dcduFamily);

@@ -1,0 +1,10 @@
+// What the layer offers the updater beyond the exported names.
+#pragma once
+
+#include "hid/hid_api.h"
+
+// errno of the calling thread's last failed hid_open_path (EACCES when the
+// node exists but the user may not open it), 0 after a successful open.
+int hid_last_open_error();
+// The platform handle (file descriptor) of an open device, -1 if none.
+int hid_platform_handle(hid_device* device);

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Installs, builds and runs the whole suite: a normal build, an
+# AddressSanitizer + UndefinedBehaviorSanitizer build, and the worker tests
+# under ThreadSanitizer. Exits non-zero on the first failure.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+jobs=$(nproc)
+
+run_suite() {  # <build dir> <ctest args...>
+  local dir=$1; shift
+  ctest --test-dir "$dir" --output-on-failure --no-tests=error -j "$jobs" "$@"
+}
+
+echo "== normal build =="
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build -j "$jobs"
+run_suite build
+
+echo "== AddressSanitizer + UndefinedBehaviorSanitizer =="
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZORVIK_SANITIZE=address,undefined \
+  -DZORVIK_BUILD_BENCH=OFF
+cmake --build build-asan -j "$jobs"
+run_suite build-asan
+
+echo "== ThreadSanitizer: worker tests =="
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZORVIK_SANITIZE=thread \
+  -DZORVIK_BUILD_GUI=OFF -DZORVIK_BUILD_BENCH=OFF -DZORVIK_TEST_AREAS=worker
+cmake --build build-tsan -j "$jobs" --target worker_tests
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" run_suite build-tsan -L worker
+
+echo "== all suites passed =="

@@ -1,0 +1,105 @@
+// The update worker of one target: its device list, request queue, watcher,
+// ticker and the update procedures, all run on its own thread.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+#include "devices/device_tables.h"
+#include "devices/found_device.h"
+#include "hid/hid_api.h"
+#include "worker/messages.h"
+#include "worker/notify.h"
+#include "worker/thread.h"
+
+class DeviceWatcher;
+
+enum WorkerRequestCode : int32_t { ReleaseReport = 4, RunUpdate = 5 };
+
+struct WorkerRequest {
+    int32_t code = 0;
+    std::unique_ptr<DeviceReport> report;  // only for ReleaseReport
+};
+
+class IAPThread : public Runnable {
+public:
+    IAPThread(NotifyWindow notifyWindow, UpdateTarget target);
+    ~IAPThread() override;
+
+    void run() override;
+    // One pass of the run loop: dispatch one pending device event, or carry
+    // out one request, or sleep 1 ms. Worker thread only.
+    void pumpOnce();
+
+    void queueReleaseReport(DeviceReport* report);  // any thread; takes ownership
+    void queueUpdate();                             // any thread
+
+    // Discovery (devices/scan.cpp). Worker thread, once, before the watcher.
+    void scanDevices();
+    // Bootloader entry (update/bootloader_entry.cpp). Dialog thread.
+    bool EnterBootloader();
+    // Update procedures (update/). Worker thread, from pumpOnce.
+    void RunDcduUpdate();
+    void Run23dgUpdate();
+
+    // Number of records in foundDevices, under foundDevicesLock.
+    size_t foundDeviceCount();
+
+    std::atomic<uint8_t> stopRequested{0};
+    std::atomic<uint8_t> busy{0};
+    NotifyWindow notifyWindow;
+    uint8_t target;
+
+    std::mutex requestsLock;
+    std::list<std::unique_ptr<WorkerRequest>> requests;
+
+    std::mutex foundDevicesLock;
+    std::list<std::unique_ptr<FoundDevice>> foundDevices;
+
+    DelayRunThread* ticker = nullptr;
+    std::unique_ptr<Thread> tickerThread;
+
+    uint8_t deviceTableSize = 0;
+    const SupportedDevice* deviceTable = nullptr;
+
+    // Written by EnterBootloader before queueUpdate; the queue's lock hands
+    // them to the worker.
+    hid_device* activeDevice = nullptr;
+    uint8_t dcduFamily = 0;
+
+    // When the current update first waited for its bootloader to be listed;
+    // bounds that wait (update/).
+    std::optional<std::chrono::steady_clock::time_point> bootloaderWaitStart;
+
+    // The worker's device-change watcher; created by run() after the scan.
+    std::unique_ptr<DeviceWatcher> watcher;
+
+protected:
+    // Runs the procedure that dcduFamily selects. Tests may override it to
+    // observe the queue without a device.
+    virtual void runUpdateProcedure();
+};
+
+// Set by each worker's construction, never cleared.
+extern std::atomic<IAPThread*> currentMouseWorker;
+extern std::atomic<IAPThread*> currentDongleWorker;
+
+// Scope object of an update procedure: posts exactly one WM_UPDATE_RESULT
+// when it goes out of scope, with 0xFF unless result was set to 1.
+class UpdaterEnd {
+public:
+    UpdaterEnd(NotifyWindow notifyWindow, uint16_t target)
+        : notifyWindow(std::move(notifyWindow)), target(target) {}
+    virtual ~UpdaterEnd();
+    UpdaterEnd(const UpdaterEnd&) = delete;
+    UpdaterEnd& operator=(const UpdaterEnd&) = delete;
+
+    NotifyWindow notifyWindow;
+    uint8_t result = kUpdateFailed;
+    uint16_t target;
+};
