@@ -12,8 +12,29 @@
 
 class IAPThread;
 
+// One HID interface that arrived while the watcher ran, matching or not.
+struct TrackedInterface {
+    // The watcher's own read/write handle: -1 when closed or never opened.
+    int interfaceHandle = -1;
+    // Registration for handle events on interfaceHandle; 0 when none.
+    intptr_t handleNotification = 0;
+    std::string description;
+    std::string interfacePath;
+    // The identity the arrival carried. A removal carries only the path, so
+    // this is how a removal is matched to a table row.
+    bool hasIdentity = false;
+    uint16_t vendorId = 0;
+    uint16_t productId = 0;
+    int interfaceNumber = -1;
+};
+
 class DeviceWatcher {
 public:
+    // Paths of this length or longer are tracked but never matched.
+    static constexpr size_t kMaxInterfacePath = 259;
+    // Size of the scratch buffer a path is copied into for matching.
+    static constexpr size_t kPathBufferSize = 4096;
+
     DeviceWatcher(IAPThread& worker, std::unique_ptr<platform::DeviceEventSource> source);
     ~DeviceWatcher();
     DeviceWatcher(const DeviceWatcher&) = delete;
@@ -22,7 +43,23 @@ public:
     // Dispatches at most one pending event; true when one was dispatched.
     bool dispatchOne();
 
+    // Interface arrival or removal. False only when the arrival's record
+    // could not be allocated.
+    bool onInterfaceEvent(const platform::DeviceEvent& event);
+    // The four handle events. False when the event names no tracked record.
+    bool onHandleEvent(const platform::DeviceEvent& event);
+
+    // Oldest first. Worker thread only, so no lock.
+    std::list<TrackedInterface> trackedInterfaces;
+
 private:
+    bool onArrival(const platform::DeviceEvent& event);
+    void onRemoval(const platform::DeviceEvent& event);
+    void openTrackedHandle(TrackedInterface& record);
+    void releaseTrackedHandle(TrackedInterface& record);
+
     IAPThread& worker_;
     std::unique_ptr<platform::DeviceEventSource> source_;
+    // The permission box is asked for once per worker run.
+    bool accessDeniedPosted_ = false;
 };

@@ -24,6 +24,9 @@ struct InterfaceSpec {
     // has neither HID_NAME nor a product string.
     bool permissionDenied = false;
     bool noDescription = false;
+    // Timing model (benchmarks): USB full-speed pacing, one output report
+    // accepted per 1 ms slot; a write waits for its slot. Off by default.
+    bool fullSpeedPacing = false;
 };
 
 // Receives the output reports written to one interface. Called on the

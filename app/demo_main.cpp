@@ -1,0 +1,87 @@
+// zorvik-updater-demo: the updater's dialog on the in-process emulated bus,
+// with a DCDU-family mouse (firmware 1010) and a 23DG-family dongle (firmware
+// 0120), both running their normal firmware. With a display the dialog simply
+// opens; without one it runs offscreen and updates both devices by itself.
+//   zorvik-updater-demo [screenshot folder]
+#include <QDir>
+#include <QGuiApplication>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "app/demo_driver.h"
+#include "app/zorvik_updater_app.h"
+#include "emulator/emu_bus.h"
+#include "emulator/emu_device.h"
+
+namespace {
+
+bool headless() {
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (platform == "offscreen" || platform == "minimal") return true;
+    if (!platform.isEmpty()) return false;
+    return qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+// The first row of the table with the given family in normal mode.
+uint8_t normalRow(const SupportedDevice* table, uint8_t size, uint8_t dcduFamily) {
+    for (uint8_t i = 0; i < size; ++i)
+        if (table[i].dcduFamily == dcduFamily && table[i].inBootloader == 0) return i;
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const bool driveItself = headless();
+    if (driveItself) qputenv("QT_QPA_PLATFORM", "offscreen");
+
+    CZorvikUpdaterApp app(argc, argv);
+
+    // What the emulated devices boot after a good update: the versions the
+    // dialog announces for them.
+    constexpr uint16_t kMouseNew = 0x1016;
+    constexpr uint16_t kDongleNew = 0x0125;
+    emu::Bus& bus = emu::Bus::instance();
+    emu::Scenario mouseScenario;
+    mouseScenario.newFirmwareVersion = kMouseNew;
+    emu::Scenario dongleScenario;
+    dongleScenario.newFirmwareVersion = kDongleNew;
+    auto mouse = std::make_unique<emu::EmulatedDevice>(
+        bus, Mouse, normalRow(mouseTable, mouseTableSize, 1), 0x1010, mouseScenario);
+    auto dongle = std::make_unique<emu::EmulatedDevice>(
+        bus, Dongle, normalRow(dongleTable, dongleTableSize, 0), 0x0120, dongleScenario);
+    mouse->connect();
+    dongle->connect();
+
+    DemoOutcome outcome;
+    const QDir dir(argc > 1 ? QString::fromLocal8Bit(argv[1])
+                            : QCoreApplication::applicationDirPath() + "/demo-screenshots");
+    if (driveItself) {
+        if (!dir.mkpath(QStringLiteral("."))) {
+            std::fprintf(stderr, "demo: cannot create %s\n", qPrintable(dir.absolutePath()));
+            return 1;
+        }
+        app.onDialogCreated = [&](CZorvikUpdaterDlg& dialog) {
+            // A child of the dialog: it goes when the dialog goes.
+            auto* driver = new DemoDriver(dialog, dir, kMouseNew, kDongleNew, outcome);
+            driver->start();
+        };
+    }
+    app.InitInstance();
+
+    // The workers are joined by now; the devices may leave.
+    mouse.reset();
+    dongle.reset();
+    if (!driveItself) return 0;
+
+    std::printf("demo: mouse update %s, dongle update %s\n",
+                outcome.mouseSucceeded ? "succeeded" : "FAILED",
+                outcome.dongleSucceeded ? "succeeded" : "FAILED");
+    std::printf("demo: rows show the new versions: mouse %s, dongle %s\n",
+                outcome.mouseShowsNewVersion ? "yes" : "no",
+                outcome.dongleShowsNewVersion ? "yes" : "no");
+    std::printf("demo: %lld screenshots\n", static_cast<long long>(outcome.screenshots.size()));
+    std::printf("demo: %s\n", outcome.ok() ? "OK" : "FAILED");
+    return outcome.ok() ? 0 : 1;
+}

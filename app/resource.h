@@ -1,0 +1,23 @@
+// Identifiers of the dialog template, its controls and the resources.
+#pragma once
+
+enum : int {
+    IDC_STATIC = -1,
+    IDD_ZORVIKUPDATER_DIALOG = 102,
+    IDR_MAINFRAME = 136,  // group icon
+    IDB_LOGO = 137,       // the picture at the top
+    IDC_UPDATE_MOUSE = 1000,
+    IDC_UPDATE_DONGLE = 1001,
+    IDC_REFRESH = 1004,
+    IDC_MOUSE_PROGRESS = 1005,
+    IDC_DONGLE_PROGRESS = 1006,
+    IDC_MOUSE_TITLE = 1007,
+    IDC_MOUSE_CURRENT_VERSION = 1009,
+    IDC_MOUSE_NEW_VERSION = 1010,
+    IDC_DONGLE_TITLE = 1011,
+    IDC_DONGLE_CURRENT_VERSION = 1013,
+    IDC_DONGLE_NEW_VERSION = 1014,
+    IDC_WARNING = 1015,
+    IDC_MOUSE_PROGRESS_TEXT = 1016,
+    IDC_DONGLE_PROGRESS_TEXT = 1017,
+};

@@ -1,0 +1,25 @@
+#include "app/zorvik_updater_app.h"
+
+#include <QApplication>
+#include <QIcon>
+
+CZorvikUpdaterApp::CZorvikUpdaterApp(int& argc, char** argv) {
+    if (!QCoreApplication::instance()) application_ = std::make_unique<QApplication>(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("zorvik-updater"));
+    // Lets Wayland compositors match the window to the desktop entry's icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("zorvik-updater"));
+}
+
+CZorvikUpdaterApp::~CZorvikUpdaterApp() = default;
+
+bool CZorvikUpdaterApp::InitInstance() {
+    CZorvikUpdaterDlg dialog(workerFactory);
+    QApplication::setWindowIcon(dialog.icon);
+    dialog.Create();
+    if (onDialogCreated) onDialogCreated(dialog);
+    modalResult = dialog.RunModalLoop();
+    // The no-device path ends the loop with the workers still running; they
+    // hold the dialog's address, so they are stopped before it goes.
+    dialog.stopWorkers();
+    return false;
+}

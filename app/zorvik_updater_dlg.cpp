@@ -1,0 +1,666 @@
+#include "app/zorvik_updater_dlg.h"
+
+#include <QAbstractButton>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFontMetrics>
+#include <QMessageBox>
+#include <QPainter>
+#include <QProgressBar>
+#include <QTimer>
+
+#include "app/color_button.h"
+#include "app/debug_output.h"
+#include "app/static_text.h"
+#include "app/version_data.h"
+
+uint16_t newVersionMouseDcdu = 0;
+uint16_t newVersionDongleDcdu = 0;
+uint16_t newVersion23dg = 0;
+
+namespace {
+
+const char* const kCaption = "Zorvik Mouse - Firmware Updater";
+const char* const kBoxCaption = "Firmware Updater";
+const char* const kNoDevice = "No device found.\r\nPlease connect your device to get startd.";
+const char* const kPermission =
+    "Your device was found but cannot be opened without permission.\r\n"
+    "Install the udev rule 70-zorvik-updater.rules (see README), then unplug and replug the "
+    "device.";
+const char* const kDescriptionFailed = "GetDeviceDescription failed";
+const char* const kDescriptionCaption = "Error!";
+const char* const kInBootloader = "In Bootloader";
+
+const QColor kLabelText(255, 251, 240);
+const QColor kWarningText(255, 0, 0);
+
+// Dialog template 102, in template order (x, y, width, height in dialog units).
+struct DialogItem {
+    enum Kind { Picture, Button, Static, Progress };
+    int id;
+    Kind kind;
+    const char* text;
+    int x, y, width, height;
+};
+
+constexpr QSize kTemplateSize(500, 196);
+
+constexpr DialogItem kTemplate[] = {
+    {IDC_STATIC, DialogItem::Picture, nullptr, 186, 0, 76, 26},
+    {IDC_UPDATE_MOUSE, DialogItem::Button, "Update Mouse", 405, 61, 71, 14},
+    {IDC_UPDATE_DONGLE, DialogItem::Button, "Update Dongle", 405, 84, 71, 14},
+    {IDC_DONGLE_NEW_VERSION, DialogItem::Static, "New Firmware Version:0000", 187, 88, 109, 8},
+    {IDC_MOUSE_CURRENT_VERSION, DialogItem::Static, "Current Firmware Version:0000", 59, 65, 109, 8},
+    {IDC_DONGLE_CURRENT_VERSION, DialogItem::Static, "Current Firmware Version:0000", 59, 88, 109,
+     8},
+    {IDC_MOUSE_NEW_VERSION, DialogItem::Static, "New Firmware Version:0000", 187, 65, 109, 8},
+    {IDC_MOUSE_TITLE, DialogItem::Static, "Mouse:", 22, 65, 29, 8},
+    {IDC_DONGLE_TITLE, DialogItem::Static, "Dongle:", 22, 88, 34, 8},
+    {IDC_MOUSE_PROGRESS_TEXT, DialogItem::Static, "Mouse Completed 0%", 22, 132, 86, 8},
+    {IDC_MOUSE_PROGRESS, DialogItem::Progress, nullptr, 22, 141, 454, 14},
+    {IDC_DONGLE_PROGRESS_TEXT, DialogItem::Static, "Dongle Completed 0%", 22, 158, 86, 8},
+    {IDC_DONGLE_PROGRESS, DialogItem::Progress, nullptr, 22, 167, 454, 14},
+    {IDC_WARNING, DialogItem::Static, "Please DO NOT unplug Device", 131, 116, 248, 17},
+    {IDC_REFRESH, DialogItem::Button, "Refresh", 405, 107, 71, 14},
+};
+
+// The texts of one row.
+struct RowTexts {
+    const char* runningTitle;
+    const char* bootloaderTitle;
+    const char* resetProgress;
+    const char* progressFormat;
+    const char* debugReport;
+    const char* debugReportTail;
+    const char* refusal;
+    const char* success;
+    const char* failure;
+};
+
+constexpr RowTexts kMouseTexts = {
+    "Mouse",
+    "Mouse: ",
+    "Mouse Completed:0%",
+    "Mouse Completed:%d%%",
+    "OnThreadCommMsg0\r\n",
+    "OnThreadCommMsg0 1\r\n",
+    "Failed:Two or more mouse detected",
+    "Your mouse has been successfully updated.",
+    "Mouse update failed.",
+};
+
+constexpr RowTexts kDongleTexts = {
+    "Dongle:",
+    "Dongle: ",
+    "Dongle Completed:0%",
+    "Dongle Completed:%d%%",
+    "OnThreadCommMsg1\r\n",
+    "OnThreadCommMsg1 1\r\n",
+    "Failed:Two or more dongle detected",
+    "Your dongle has been successfully updated.",
+    "Dongle update failed.",
+};
+
+const char* const kControlId = "dialogControlId";
+
+bool isTarget(intptr_t value) { return value == Mouse || value == Dongle; }
+
+bool isBusy(const IAPThread* worker) { return worker && worker->busy.load() != 0; }
+
+// Windows fonts are sized by cell height (ascent + descent); Qt sizes by em.
+// The largest pixel size whose cell fits the requested height.
+QFont fontWithCellHeight(QFont font, int cellHeight) {
+    int pixelSize = cellHeight;
+    for (; pixelSize > 1; --pixelSize) {
+        font.setPixelSize(pixelSize);
+        if (QFontMetrics(font).height() <= cellHeight) break;
+    }
+    font.setPixelSize(pixelSize);
+    return font;
+}
+
+}  // namespace
+
+// --- NotifyEvent ---
+
+QEvent::Type NotifyEvent::eventType() {
+    static const QEvent::Type type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return type;
+}
+
+NotifyEvent::~NotifyEvent() {
+    if (!delivered) discardUndelivered(message);
+}
+
+// --- StaticText ---
+
+StaticText::StaticText(const QString& text, CZorvikUpdaterDlg* owner, QWidget* parent)
+    : QLabel(text, parent), owner_(owner) {}
+
+void StaticText::paintEvent(QPaintEvent* event) {
+    {
+        QPainter painter(this);
+        if (owner_ && owner_->OnCtlColor(painter, this)) return;
+    }
+    QLabel::paintEvent(event);
+}
+
+// --- the dialog's rows ---
+
+struct CZorvikUpdaterDlg::Row {
+    uint8_t& state;
+    uint8_t& otherState;
+    IAPThread* worker;
+    bool& updatePending;
+    StaticText* title;
+    StaticText* currentVersion;
+    StaticText* newVersion;
+    StaticText* progressText;
+    QProgressBar* progress;
+    CColorButton* button;
+    uint16_t dcduNewVersion;
+    const RowTexts& texts;
+};
+
+CZorvikUpdaterDlg::Row CZorvikUpdaterDlg::row(uint8_t target) {
+    if (target == Mouse)
+        return Row{mouseState,          dongleState,     mouseWorker,       mouseUpdatePending_,
+                   mouseTitle,          mouseCurrentVersion, mouseNewVersion, mouseProgressText,
+                   mouseProgress,       updateMouseButton,   newVersionMouseDcdu, kMouseTexts};
+    return Row{dongleState,          mouseState,       dongleWorker,       dongleUpdatePending_,
+               dongleTitle,          dongleCurrentVersion, dongleNewVersion, dongleProgressText,
+               dongleProgress,       updateDongleButton,   newVersionDongleDcdu, kDongleTexts};
+}
+
+// --- construction, start and close ---
+
+CZorvikUpdaterDlg::CZorvikUpdaterDlg(WorkerFactory workerFactory, QWidget* parent)
+    : QDialog(parent), workerFactory_(std::move(workerFactory)), endpoint_(*this) {
+    if (!workerFactory_) {
+        workerFactory_ = [](NotifyWindow window, UpdateTarget target) {
+            return new IAPThread(std::move(window), target);
+        };
+    }
+    setObjectName(QStringLiteral("CZorvikUpdaterDlg"));
+    setWindowTitle(QString::fromUtf8(kCaption));
+    // Caption, system menu and close box; a fixed frame; on the task bar.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+
+    // "MS Shell Dlg" exists on no Linux system; fix its stand-in so the
+    // layout, which follows from the font, is the same on every machine.
+    QFont::insertSubstitution(QStringLiteral("MS Shell Dlg"), QStringLiteral("DejaVu Sans"));
+    QFont dialogFont(QStringLiteral("MS Shell Dlg"));
+    dialogFont.setPointSize(9);
+    setFont(dialogFont);
+    baseUnits_ = dialogBaseUnits(font());
+
+    const QRect client = MapDialogRect(QRect(QPoint(0, 0), kTemplateSize), baseUnits_);
+    setFixedSize(client.size());
+
+    for (const DialogItem& item : kTemplate) {
+        const QRect geometry =
+            MapDialogRect(QRect(item.x, item.y, item.width, item.height), baseUnits_);
+        QWidget* control = nullptr;
+        switch (item.kind) {
+            case DialogItem::Picture: {
+                auto* label = new QLabel(this);
+                const QPixmap logo(QStringLiteral(":/zorvik/logo-137.png"));
+                label->setPixmap(logo);
+                label->setAccessibleName(QStringLiteral("Zorvik"));
+                // A bitmap picture takes the size of its bitmap.
+                label->setGeometry(QRect(geometry.topLeft(), logo.isNull() ? geometry.size()
+                                                                           : logo.size()));
+                control = label;
+                picture = label;
+                break;
+            }
+            case DialogItem::Button:
+                control = new CColorButton(QString::fromUtf8(item.text), this);
+                control->setGeometry(geometry);
+                break;
+            case DialogItem::Static:
+                control = new StaticText(QString::fromUtf8(item.text), this, this);
+                control->setGeometry(geometry);
+                break;
+            case DialogItem::Progress: {
+                auto* bar = new QProgressBar(this);
+                bar->setRange(0, 100);
+                bar->setValue(0);
+                // The bar shows no text of its own; the label above it does.
+                bar->setTextVisible(false);
+                control = bar;
+                control->setGeometry(geometry);
+                break;
+            }
+        }
+        control->setProperty(kControlId, item.id);
+    }
+    DoDataExchange();
+
+    icon = QIcon();
+    for (int size : {16, 24, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/zorvik/icon-%1.png").arg(size), QSize(size, size));
+}
+
+CZorvikUpdaterDlg::~CZorvikUpdaterDlg() {
+    endpoint_.detach();
+    stopWorkers();
+}
+
+void CZorvikUpdaterDlg::DoDataExchange() {
+    auto item = [this](int id) { return GetDlgItem(id); };
+    updateMouseButton = static_cast<CColorButton*>(item(IDC_UPDATE_MOUSE));
+    updateDongleButton = static_cast<CColorButton*>(item(IDC_UPDATE_DONGLE));
+    mouseTitle = static_cast<StaticText*>(item(IDC_MOUSE_TITLE));
+    dongleTitle = static_cast<StaticText*>(item(IDC_DONGLE_TITLE));
+    mouseCurrentVersion = static_cast<StaticText*>(item(IDC_MOUSE_CURRENT_VERSION));
+    mouseNewVersion = static_cast<StaticText*>(item(IDC_MOUSE_NEW_VERSION));
+    dongleCurrentVersion = static_cast<StaticText*>(item(IDC_DONGLE_CURRENT_VERSION));
+    dongleNewVersion = static_cast<StaticText*>(item(IDC_DONGLE_NEW_VERSION));
+    warning = static_cast<StaticText*>(item(IDC_WARNING));
+    mouseProgressText = static_cast<StaticText*>(item(IDC_MOUSE_PROGRESS_TEXT));
+    dongleProgressText = static_cast<StaticText*>(item(IDC_DONGLE_PROGRESS_TEXT));
+    mouseProgress = static_cast<QProgressBar*>(item(IDC_MOUSE_PROGRESS));
+    dongleProgress = static_cast<QProgressBar*>(item(IDC_DONGLE_PROGRESS));
+    refreshButton = static_cast<CColorButton*>(item(IDC_REFRESH));
+
+    connect(updateMouseButton, &QPushButton::clicked, this, &CZorvikUpdaterDlg::OnUpdateMouse);
+    connect(updateDongleButton, &QPushButton::clicked, this, &CZorvikUpdaterDlg::OnUpdateDongle);
+    connect(refreshButton, &QPushButton::clicked, this, &CZorvikUpdaterDlg::OnRefresh);
+}
+
+QWidget* CZorvikUpdaterDlg::GetDlgItem(int id) const {
+    for (QWidget* child : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (GetDlgCtrlID(child) == id) return child;
+    return nullptr;
+}
+
+int CZorvikUpdaterDlg::GetDlgCtrlID(const QWidget* control) {
+    const QVariant id = control ? control->property(kControlId) : QVariant();
+    return id.isValid() ? id.toInt() : 0;
+}
+
+bool CZorvikUpdaterDlg::Create() {
+    OnInitDialog();
+    show();
+    return true;
+}
+
+int CZorvikUpdaterDlg::RunModalLoop() {
+    QEventLoop loop;
+    modalLoop_ = &loop;
+    const auto connection =
+        connect(this, &QDialog::finished, &loop, [&loop](int result) { loop.exit(result); });
+    const int result = quitReceived ? quitCode : loop.exec();
+    disconnect(connection);
+    modalLoop_ = nullptr;
+    return result;
+}
+
+bool CZorvikUpdaterDlg::OnInitDialog() {
+    setWindowIcon(icon);
+    loadNewVersions();
+    mouseState = Unreported;
+    dongleState = Unreported;
+
+    QFont font = warning->font();
+    font.setWeight(QFont::Normal);
+    font.setItalic(false);
+    warningFont = fontWithCellHeight(font, 30);
+    warning->setFont(warningFont);
+    warning->repaint();
+
+    for (QWidget* control :
+         {static_cast<QWidget*>(mouseTitle), static_cast<QWidget*>(dongleTitle),
+          static_cast<QWidget*>(mouseCurrentVersion), static_cast<QWidget*>(mouseNewVersion),
+          static_cast<QWidget*>(dongleCurrentVersion), static_cast<QWidget*>(dongleNewVersion),
+          static_cast<QWidget*>(warning), static_cast<QWidget*>(mouseProgressText),
+          static_cast<QWidget*>(dongleProgressText), static_cast<QWidget*>(mouseProgress),
+          static_cast<QWidget*>(dongleProgress), static_cast<QWidget*>(updateMouseButton),
+          static_cast<QWidget*>(updateDongleButton), static_cast<QWidget*>(refreshButton)})
+        control->hide();
+
+    startWorker(Mouse, mouseWorker, mouseWorkerThread);
+    startWorker(Dongle, dongleWorker, dongleWorkerThread);
+    return true;
+}
+
+void CZorvikUpdaterDlg::startWorker(UpdateTarget target, IAPThread*& worker,
+                                    std::unique_ptr<Thread>& thread) {
+    worker = workerFactory_(endpoint_.window(), target);
+    thread = std::make_unique<Thread>(worker);
+    if (!thread->start()) {
+        // No thread will ever destroy it; its row simply stays hidden.
+        thread.reset();
+        delete worker;
+        worker = nullptr;
+    }
+}
+
+void CZorvikUpdaterDlg::loadNewVersions() {
+    VersionData version;
+    if (!readVersionData("/proc/self/exe", version)) return;
+    const auto low4 = [](uint16_t part) { return static_cast<uint16_t>(part & 0xF); };
+    const uint16_t fileLow = static_cast<uint16_t>(low4(version.fileVersion[1]) * 0x100 +
+                                                   low4(version.fileVersion[2]) * 0x10 +
+                                                   low4(version.fileVersion[3]));
+    newVersionMouseDcdu = static_cast<uint16_t>(0x1000 + fileLow);
+    newVersionDongleDcdu = static_cast<uint16_t>(0x4000 + fileLow);
+    newVersion23dg = static_cast<uint16_t>(low4(version.productVersion[1]) * 0x100 +
+                                           low4(version.productVersion[2]) * 0x10 +
+                                           low4(version.productVersion[3]));
+}
+
+void CZorvikUpdaterDlg::stopWorker(IAPThread*& worker, std::unique_ptr<Thread>& thread) {
+    if (thread) {
+        worker->stopRequested.store(1);
+        if (thread->hasHandle()) thread->wait();
+        thread.reset();
+    }
+    // The worker destroyed itself as its thread ended.
+    worker = nullptr;
+}
+
+void CZorvikUpdaterDlg::stopWorkers() {
+    stopWorker(mouseWorker, mouseWorkerThread);
+    stopWorker(dongleWorker, dongleWorkerThread);
+    workersStopped_ = true;
+    // Reports still queued name workers that are gone: their events free them.
+    QCoreApplication::removePostedEvents(this, NotifyEvent::eventType());
+}
+
+void CZorvikUpdaterDlg::OnClose() {
+    if (closing_) return;
+    closing_ = true;
+    stopWorkers();
+    // The base class's cancel, not the empty override: it ends the dialog.
+    QDialog::reject();
+}
+
+void CZorvikUpdaterDlg::closeEvent(QCloseEvent* event) {
+    OnClose();
+    event->accept();
+}
+
+// --- the posted notifications ---
+
+void CZorvikUpdaterDlg::receive(const PostedMessage& message) {
+    QCoreApplication::postEvent(this, new NotifyEvent(message));
+}
+
+void CZorvikUpdaterDlg::postToSelf(uint32_t message, uintptr_t wParam, intptr_t lParam) {
+    QCoreApplication::postEvent(this, new NotifyEvent(PostedMessage{message, wParam, lParam}));
+}
+
+bool CZorvikUpdaterDlg::event(QEvent* event) {
+    if (event->type() == NotifyEvent::eventType()) {
+        dispatch(*static_cast<NotifyEvent*>(event));
+        return true;
+    }
+    return QDialog::event(event);
+}
+
+void CZorvikUpdaterDlg::dispatch(NotifyEvent& event) {
+    const PostedMessage& m = event.message;
+    // A report of a worker that has been joined cannot be handed back; left
+    // undelivered, the event frees it.
+    if (workersStopped_ && m.message == WM_THREAD_COMM) return;
+    event.delivered = true;
+    switch (m.message) {
+        case WM_THREAD_COMM:
+            OnThreadCommMsg(m.wParam, m.lParam);
+            break;
+        case WM_UPDATE_PROGRESS:
+            OnUpdateProgress(m.wParam, m.lParam);
+            break;
+        case WM_UPDATE_RESULT:
+            OnUpdateResult(m.wParam, m.lParam);
+            break;
+        case WM_UPDATE_ACKNOWLEDGED:
+            OnUpdateAcknowledged(m.wParam, m.lParam);
+            break;
+        case WM_DESCRIPTION_FAILED:
+            OnDescriptionFailed(m.wParam, m.lParam);
+            break;
+        case WM_ACCESS_DENIED:
+            OnAccessDenied(m.wParam, m.lParam);
+            break;
+        case WM_QUIT:
+            quitReceived = true;
+            quitCode = static_cast<int>(m.wParam);
+            if (modalLoop_) modalLoop_->exit(quitCode);
+            break;
+        default:
+            break;
+    }
+}
+
+intptr_t CZorvikUpdaterDlg::OnThreadCommMsg(uintptr_t wParam, intptr_t lParam) {
+    if (wParam != 1) return 0;
+    auto* report = reinterpret_cast<DeviceReport*>(lParam);
+    if (!report) return 0;
+    if (!isTarget(report->target)) {
+        handBackReport(report);
+        return 0;
+    }
+    Row r = row(report->target);
+    OutputDebugString(r.texts.debugReport);
+    OutputDebugString(r.texts.debugReportTail);
+    if (report->accessDenied) accessDeniedSeen_ = true;
+
+    if (report->present == 0) {
+        const bool otherAbsent = r.otherState == Absent;
+        r.state = Absent;
+        if (otherAbsent && startupPending) {
+            handBackReport(report);
+            if (accessDeniedSeen_)
+                showPermissionBox();
+            else
+                MessageBox(QString::fromUtf8(kNoDevice), QString::fromUtf8(kBoxCaption));
+            postToSelf(WM_QUIT, 0, 0);
+            return 0;
+        }
+        hideRow(report->target);
+    }
+    updateRow(*report);
+    if (report->present == 1) startupPending = false;
+    handBackReport(report);
+    return 0;
+}
+
+void CZorvikUpdaterDlg::hideRow(uint8_t target) {
+    if (!isTarget(target)) return;
+    Row r = row(target);
+    r.currentVersion->hide();
+    r.newVersion->hide();
+    r.title->hide();
+    r.progressText->hide();
+    r.progress->hide();
+    r.button->hide();
+    emit displayChanged();
+}
+
+void CZorvikUpdaterDlg::updateRow(const DeviceReport& report) {
+    if (!isTarget(report.target)) return;
+    Row r = row(report.target);
+    if (report.present == 0) {
+        r.state = Absent;
+        return;
+    }
+    if (report.inBootloader == 1) {
+        r.state = Bootloader;
+        r.title->setText(QString::fromUtf8(r.texts.bootloaderTitle));
+        r.currentVersion->setText(QString::fromUtf8(kInBootloader));
+    } else {
+        r.state = Running;
+        r.title->setText(QString::fromUtf8(r.texts.runningTitle));
+        r.currentVersion->setText(
+            QString::asprintf("Current Firmware Version:%04X", report.firmwareVersion));
+    }
+    r.currentVersion->show();
+    r.newVersion->setText(QString::asprintf(
+        "New Firmware Version:%04X", report.dcduFamily == 1 ? r.dcduNewVersion : newVersion23dg));
+    r.newVersion->show();
+    r.title->show();
+    r.progressText->show();
+    r.progress->show();
+    r.button->show();
+    show();
+
+    // While a queued update has not produced its result, the button stays
+    // disabled: the worker is idle between its waits for the bootloader.
+    if (!isBusy(r.worker) && !r.updatePending) {
+        r.button->setEnabled(true);
+        r.progressText->setText(QString::fromUtf8(r.texts.resetProgress));
+        r.progress->setValue(0);
+        r.progress->setAccessibleName(r.progressText->text());
+    }
+    emit displayChanged();
+}
+
+void CZorvikUpdaterDlg::OnUpdateMouse() { OnUpdate(Mouse); }
+void CZorvikUpdaterDlg::OnUpdateDongle() { OnUpdate(Dongle); }
+
+void CZorvikUpdaterDlg::OnUpdate(uint8_t target) {
+    Row r = row(target);
+    if (!r.worker) return;
+    if (r.worker->foundDeviceCount() > 1) {
+        MessageBox(QString::fromUtf8(r.texts.refusal), QString::fromUtf8(kBoxCaption));
+        return;
+    }
+    // Blocks until the bootloader is there or entry gave up.
+    if (!r.worker->EnterBootloader()) return;
+    r.updatePending = true;
+    r.button->setEnabled(false);
+    warning->show();
+    emit displayChanged();
+}
+
+intptr_t CZorvikUpdaterDlg::OnUpdateProgress(uintptr_t wParam, intptr_t lParam) {
+    if (wParam != Mouse && wParam != Dongle) return 0;
+    Row r = row(static_cast<uint8_t>(wParam));
+    const int percent = static_cast<int>(lParam);
+    r.progressText->setText(QString::asprintf(r.texts.progressFormat, percent));
+    r.progress->setValue(percent);
+    r.progress->setAccessibleName(r.progressText->text());
+    emit displayChanged();
+    return 0;
+}
+
+intptr_t CZorvikUpdaterDlg::OnUpdateResult(uintptr_t wParam, intptr_t lParam) {
+    OutputDebugString("OnUpdateResult\r\n");
+    if (!isTarget(lParam)) return 0;
+    Row r = row(static_cast<uint8_t>(lParam));
+    r.updatePending = false;
+    if (wParam == kUpdateSucceeded) {
+        MessageBox(QString::fromUtf8(r.texts.success), QString::fromUtf8(kBoxCaption));
+        postToSelf(WM_UPDATE_ACKNOWLEDGED, 1, 0);
+    } else {
+        MessageBox(QString::fromUtf8(r.texts.failure), QString::fromUtf8(kBoxCaption));
+    }
+    return 0;
+}
+
+intptr_t CZorvikUpdaterDlg::OnUpdateAcknowledged(uintptr_t wParam, intptr_t) {
+    if (wParam != 1) return 0;
+    // An update that is queued but waits for its bootloader counts as running.
+    const bool updating = isBusy(mouseWorker) || isBusy(dongleWorker) || mouseUpdatePending_ ||
+                          dongleUpdatePending_;
+    if (!updating) {
+        warning->hide();
+        emit displayChanged();
+    }
+    return 0;
+}
+
+intptr_t CZorvikUpdaterDlg::OnDescriptionFailed(uintptr_t, intptr_t) {
+    MessageBox(QString::fromUtf8(kDescriptionFailed), QString::fromUtf8(kDescriptionCaption));
+    return 0;
+}
+
+intptr_t CZorvikUpdaterDlg::OnAccessDenied(uintptr_t, intptr_t) {
+    accessDeniedSeen_ = true;
+    if (!permissionBoxShown_) showPermissionBox();
+    return 0;
+}
+
+void CZorvikUpdaterDlg::showPermissionBox() {
+    permissionBoxShown_ = true;
+    MessageBox(QString::fromUtf8(kPermission), QString::fromUtf8(kBoxCaption));
+}
+
+void CZorvikUpdaterDlg::OnRefresh() {
+    warning->hide();
+    emit displayChanged();
+}
+
+int CZorvikUpdaterDlg::MessageBox(const QString& text, const QString& caption) {
+    QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Ok, this);
+    box.setAccessibleName(caption);
+    box.setAccessibleDescription(text);
+    QPointer<QMessageBox> shown(&box);
+    // Queued before the box's own loop starts, so it runs inside that loop
+    // with the box on screen.
+    QTimer::singleShot(0, this, [this, shown] {
+        if (shown) emit messageBoxShown(shown);
+    });
+    return box.exec();
+}
+
+// --- appearance ---
+
+bool CZorvikUpdaterDlg::OnEraseBkgnd(QPainter& painter) {
+    painter.fillRect(rect(), Qt::black);
+    return true;
+}
+
+void CZorvikUpdaterDlg::OnPaint(QPainter& painter) {
+    if (!isMinimized()) return;  // the controls paint themselves
+    // Minimised: the icon, centred in the client area.
+    constexpr int kIconSize = 32;
+    const int x = (width() - kIconSize + 1) / 2;
+    const int y = (height() - kIconSize + 1) / 2;
+    icon.paint(&painter, QRect(x, y, kIconSize, kIconSize));
+}
+
+void CZorvikUpdaterDlg::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    OnEraseBkgnd(painter);
+    OnPaint(painter);
+}
+
+bool CZorvikUpdaterDlg::OnCtlColor(QPainter& painter, QWidget* control) {
+    if (control == this) return false;
+    auto* label = qobject_cast<QLabel*>(control);
+    if (!label) return false;
+    switch (GetDlgCtrlID(control)) {
+        case IDC_WARNING:
+            // No background of its own: the dialog's black shows through.
+            // Like a static control, the text wraps at word boundaries.
+            painter.setPen(kWarningText);
+            painter.setFont(label->font());
+            painter.drawText(label->rect(), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+                             label->text());
+            return true;
+        case IDC_MOUSE_TITLE:
+        case IDC_MOUSE_CURRENT_VERSION:
+        case IDC_MOUSE_NEW_VERSION:
+        case IDC_DONGLE_TITLE:
+        case IDC_DONGLE_CURRENT_VERSION:
+        case IDC_DONGLE_NEW_VERSION:
+        case IDC_MOUSE_PROGRESS_TEXT:
+        case IDC_DONGLE_PROGRESS_TEXT:
+            // From the top-left corner, broken only at line breaks, cut at
+            // the label's edges.
+            painter.fillRect(label->rect(), Qt::black);
+            painter.setPen(kLabelText);
+            painter.setFont(label->font());
+            painter.setClipRect(label->rect());
+            painter.drawText(label->rect(), Qt::AlignLeft | Qt::AlignTop, label->text());
+            return true;
+        default:
+            return false;
+    }
+}

@@ -1,0 +1,174 @@
+// The main dialog: one row per target (mouse, dongle), its update buttons,
+// progress displays and message boxes. The workers reach it only through
+// posted notifications, which arrive here on the UI thread.
+#pragma once
+
+#include <QDialog>
+#include <QEvent>
+#include <QFont>
+#include <QIcon>
+#include <QPointer>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "app/dialog_units.h"
+#include "app/resource.h"
+#include "worker/iap_thread.h"
+#include "worker/notify.h"
+
+class CColorButton;
+class QEventLoop;
+class QLabel;
+class QMessageBox;
+class QProgressBar;
+class StaticText;
+
+// The firmware versions the dialog announces as new; 0 until loadNewVersions.
+extern uint16_t newVersionMouseDcdu;
+extern uint16_t newVersionDongleDcdu;
+extern uint16_t newVersion23dg;
+
+// Posted by the dialog to itself to end its modal loop (wParam: exit code).
+constexpr uint32_t WM_QUIT = 0x0012;
+
+// One posted notification on its way into the UI thread. An event that is
+// destroyed without having been handled frees the report it carries, so a
+// report can never outlive the dialog's queue unfreed.
+class NotifyEvent : public QEvent {
+public:
+    static QEvent::Type eventType();
+    explicit NotifyEvent(const PostedMessage& message) : QEvent(eventType()), message(message) {}
+    ~NotifyEvent() override;
+
+    PostedMessage message;
+    bool delivered = false;
+};
+
+class CZorvikUpdaterDlg : public QDialog, public NotifyReceiver {
+    Q_OBJECT
+public:
+    enum RowState : uint8_t { Unreported = 0, Bootloader = 2, Running = 3, Absent = 0xFF };
+    // Makes the worker of a target. Tests and the demo may supply their own.
+    using WorkerFactory = std::function<IAPThread*(NotifyWindow, UpdateTarget)>;
+
+    explicit CZorvikUpdaterDlg(WorkerFactory workerFactory = {}, QWidget* parent = nullptr);
+    ~CZorvikUpdaterDlg() override;
+
+    // Initialises the dialog and shows it, as creating it from its template does.
+    bool Create();
+    // Runs until the dialog ends (OnClose) or a WM_QUIT arrives; returns the
+    // dialog's result or the quit's exit code.
+    int RunModalLoop();
+
+    bool OnInitDialog();
+    void DoDataExchange();
+    void loadNewVersions();
+    void OnClose();
+    void OnOK() {}
+    void OnCancel() {}
+    QIcon OnQueryDragIcon() const { return icon; }
+    // Stops and joins the mouse worker, then the dongle worker. Afterwards no
+    // notification of theirs is handled; queued ones are freed.
+    void stopWorkers();
+
+    // Handlers of the posted notifications; each returns 0.
+    intptr_t OnThreadCommMsg(uintptr_t wParam, intptr_t lParam);
+    intptr_t OnUpdateProgress(uintptr_t wParam, intptr_t lParam);
+    intptr_t OnUpdateResult(uintptr_t wParam, intptr_t lParam);
+    intptr_t OnUpdateAcknowledged(uintptr_t wParam, intptr_t lParam);
+    intptr_t OnDescriptionFailed(uintptr_t wParam, intptr_t lParam);
+    intptr_t OnAccessDenied(uintptr_t wParam, intptr_t lParam);
+
+    void OnUpdateMouse();
+    void OnUpdateDongle();
+    void OnRefresh();
+
+    void updateRow(const DeviceReport& report);
+    void hideRow(uint8_t target);
+
+    // Appearance. OnCtlColor paints the labels it colours and returns true;
+    // false leaves a control to its own painting.
+    bool OnEraseBkgnd(QPainter& painter);
+    void OnPaint(QPainter& painter);
+    bool OnCtlColor(QPainter& painter, QWidget* control);
+
+    // A modal box owned by the dialog with a single OK button.
+    int MessageBox(const QString& text, const QString& caption);
+
+    QWidget* GetDlgItem(int id) const;
+    static int GetDlgCtrlID(const QWidget* control);
+    NotifyWindow notifyWindow() const { return endpoint_.window(); }
+    const DialogBaseUnits& baseUnits() const { return baseUnits_; }
+
+    // Worker side of the post: only enqueues into the UI thread.
+    void receive(const PostedMessage& message) override;
+
+    QIcon icon;
+    QFont warningFont;
+    CColorButton* updateMouseButton = nullptr;   // 1000
+    CColorButton* updateDongleButton = nullptr;  // 1001
+    StaticText* mouseTitle = nullptr;            // 1007
+    StaticText* dongleTitle = nullptr;           // 1011
+    StaticText* mouseCurrentVersion = nullptr;   // 1009
+    StaticText* mouseNewVersion = nullptr;       // 1010
+    StaticText* dongleCurrentVersion = nullptr;  // 1013
+    StaticText* dongleNewVersion = nullptr;      // 1014
+    StaticText* warning = nullptr;               // 1015
+    StaticText* mouseProgressText = nullptr;     // 1016
+    StaticText* dongleProgressText = nullptr;    // 1017
+    QProgressBar* mouseProgress = nullptr;       // 1005
+    QProgressBar* dongleProgress = nullptr;      // 1006
+    IAPThread* mouseWorker = nullptr;
+    std::unique_ptr<Thread> mouseWorkerThread;
+    IAPThread* dongleWorker = nullptr;
+    std::unique_ptr<Thread> dongleWorkerThread;
+    uint8_t mouseState = Unreported;
+    uint8_t dongleState = Unreported;
+    CColorButton* refreshButton = nullptr;  // 1004
+    QLabel* picture = nullptr;              // the logo, id -1
+
+    // No report has yet shown a device of either target.
+    bool startupPending = true;
+    // A WM_QUIT was handled (the no-device path ended the dialog).
+    bool quitReceived = false;
+    int quitCode = -1;
+
+signals:
+    // A row, a progress display or the warning changed what it shows.
+    void displayChanged();
+    // A message box is open; emitted from within its modal loop.
+    void messageBoxShown(QMessageBox* box);
+
+protected:
+    bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void accept() override { OnOK(); }
+    void reject() override { OnCancel(); }
+
+private:
+    struct Row;
+    Row row(uint8_t target);
+    void dispatch(NotifyEvent& event);
+    void postToSelf(uint32_t message, uintptr_t wParam, intptr_t lParam);
+    void startWorker(UpdateTarget target, IAPThread*& worker, std::unique_ptr<Thread>& thread);
+    void stopWorker(IAPThread*& worker, std::unique_ptr<Thread>& thread);
+    void OnUpdate(uint8_t target);
+    void showPermissionBox();
+
+    WorkerFactory workerFactory_;
+    DialogBaseUnits baseUnits_;
+    NotifyEndpoint endpoint_;
+    QEventLoop* modalLoop_ = nullptr;
+    bool closing_ = false;
+    bool workersStopped_ = false;
+    // An update was queued and its result has not arrived yet; the row's
+    // button stays disabled meanwhile.
+    bool mouseUpdatePending_ = false;
+    bool dongleUpdatePending_ = false;
+    // A supported device was seen that could not be opened for lack of
+    // permission; the box that says so is shown once per run.
+    bool accessDeniedSeen_ = false;
+    bool permissionBoxShown_ = false;
+};

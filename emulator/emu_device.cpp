@@ -1,0 +1,776 @@
+#include "emulator/emu_device.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <stdexcept>
+
+#include "emulator/emu_scheduler.h"
+
+namespace emu {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+namespace {
+
+uint16_t le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint32_t le32(const uint8_t* p) {
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+
+uint16_t sum64(const uint8_t* frame) {
+    unsigned sum = 0;
+    for (size_t i = 0; i < proto::kFrameSize; ++i) sum += frame[i];
+    return static_cast<uint16_t>(sum);
+}
+
+using Frame = std::vector<uint8_t>;  // always kFrameSize bytes
+
+struct Reply {
+    Frame bytes;
+    unsigned delayMs = 0;
+};
+
+bool matches(const Step& step, const Step& at) {
+    if (step.kind != at.kind) return false;
+    if (step.kind == Step::Command) return step.command == at.command;
+    return step.image == at.image && (step.frame == 0 || step.frame == at.frame);
+}
+
+}  // namespace
+
+uint16_t frameRuleChecksum(const std::vector<uint8_t>& image) {
+    uint8_t frame[proto::kFrameSize] = {};
+    uint16_t checksum = 0;
+    for (size_t at = 0; at < image.size(); at += proto::kFrameSize) {
+        const size_t count = std::min(proto::kFrameSize, image.size() - at);
+        std::memcpy(frame, image.data() + at, count);  // the rest keeps the last frame's bytes
+        checksum = static_cast<uint16_t>(checksum + sum64(frame));
+    }
+    return checksum;
+}
+
+std::vector<uint8_t> ReceivedFrame::frame() const {
+    std::vector<uint8_t> bytes(proto::kFrameSize, 0);
+    if (report.size() > 1)
+        std::copy_n(report.begin() + 1, std::min(report.size() - 1, proto::kFrameSize),
+                    bytes.begin());
+    return bytes;
+}
+
+std::vector<uint8_t> EmulatedDevice::unsolicitedReport() {
+    // Neither a tag nor a plausible acknowledgement number (0x5AA5).
+    std::vector<uint8_t> report(proto::kFrameSize, 0);
+    report[0] = 0xA5;
+    report[1] = 0x5A;
+    report[2] = 0x03;
+    report[3] = 0xFD;
+    return report;
+}
+
+// ---------------------------------------------------------------------------
+
+class EmulatedDevice::Core : public std::enable_shared_from_this<EmulatedDevice::Core> {
+public:
+    Core(Attachment& attachment, UpdateTarget target, const SupportedDevice& normalRow,
+         const SupportedDevice& bootRow, bool startInBootloader, uint16_t firmwareVersion,
+         Scenario scenario, DeviceOptions options)
+        : attachment_(attachment),
+          target_(target),
+          normalRow_(normalRow),
+          bootRow_(bootRow),
+          options_(std::move(options)),
+          scenario_(std::move(scenario)),
+          resting_(startInBootloader ? Mode::Bootloader : Mode::Normal),
+          firmware_(firmwareVersion) {}
+
+    void onReport(uint64_t portId, const uint8_t* data, size_t length);
+    void connect();
+    void disconnect();
+    void shutdown();
+    void sendUnsolicited();
+
+    void setScenario(Scenario scenario) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        scenario_ = std::move(scenario);
+    }
+    Mode mode() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return mode_;
+    }
+    bool waitForMode(Mode mode, milliseconds timeout) const {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return settled_.wait_for(lock, timeout, [&] { return mode_ == mode && !plugging_; });
+    }
+    uint16_t firmwareVersion() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return firmware_;
+    }
+    uint8_t dcduFamily() const { return normalRow_.dcduFamily; }
+    SupportedDevice currentIdentity() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        const Mode shown = mode_ == Mode::Normal || mode_ == Mode::Bootloader ? mode_ : resting_;
+        return shown == Mode::Bootloader ? bootRow_ : normalRow_;
+    }
+    std::vector<std::string> paths() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        std::vector<std::string> list;
+        for (const auto& [id, port] : ports_)
+            if (!port.leaving && !port.path.empty()) list.push_back(port.path);
+        return list;
+    }
+    std::string mainPath() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return mainPathLocked();
+    }
+    Recording recording() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return recording_;
+    }
+    void clearRecording() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        recording_ = Recording{};
+    }
+
+private:
+    class PortHandler;
+    enum class Phase { Idle, Started, Data, AwaitEnd, BetweenImages, Done };
+
+    struct Port {
+        std::string path;  // empty until plug() has returned
+        bool main = false;
+        bool ready = false;    // path known and nothing held back
+        bool leaving = false;  // on its way off the bus: frames to it are lost
+        std::vector<Reply> held;
+    };
+    struct Outgoing {
+        std::string path;
+        Reply reply;
+    };
+
+    // All under mutex_.
+    std::string mainPathLocked() const {
+        for (const auto& [id, port] : ports_)
+            if (port.main && !port.leaving && !port.path.empty()) return port.path;
+        return {};
+    }
+    void protocolError(std::string what) { recording_.protocolErrors.push_back(std::move(what)); }
+    const uint8_t* ownTag() const { return normalRow_.dcduFamily ? proto::kDcduTag : proto::kDg23Tag; }
+    const uint8_t* otherTag() const {
+        return normalRow_.dcduFamily ? proto::kDg23Tag : proto::kDcduTag;
+    }
+    unsigned baseDelay() const { return scenario_.timingModel ? 1 : 0; }
+    Reply commandReply(uint16_t word, uint8_t status) const;
+    void onNormalFrame(const Frame& frame, std::vector<Reply>& replies);
+    void onBootloaderFrame(const Frame& frame, std::vector<Reply>& replies);
+    void takeDataFrame(const Frame& frame, std::vector<Reply>& replies);
+    std::optional<Reply> dcduCommand(uint16_t word, const Frame& frame);
+    std::optional<Reply> dg23Command(uint16_t word, const Frame& frame);
+    std::optional<Reply> outOfOrder(uint16_t word, const char* what);
+    void beginImage(uint32_t length);
+    void finish();
+    // Faults acting before the frame is taken: true when the device dropped off.
+    bool faultsBefore(const Step& at, std::vector<Reply>& replies);
+    // Faults acting on the reply; false when it is not sent.
+    bool faultsOnReply(const Step& at, Reply& reply, bool endReply);
+    // Leaves the bus after leaveMs; returns as `back` after a further backMs,
+    // or stays off (resting in `back`) without backMs.
+    void scheduleLeave(unsigned leaveMs, Mode back, std::optional<unsigned> backMs);
+
+    // Transitions, on the scheduler's thread or the owner's, under transition_.
+    void leaveNow(uint64_t generation, bool stayOff);
+    void plugIn(Mode mode);
+    void flushHeld(uint64_t portId);
+    std::vector<InterfaceSpec> specsFor(Mode mode, std::vector<bool>& isMain) const;
+
+    Attachment& attachment_;
+    const UpdateTarget target_;
+    const SupportedDevice normalRow_;
+    const SupportedDevice bootRow_;
+    const DeviceOptions options_;
+
+    mutable std::mutex mutex_;
+    mutable std::condition_variable settled_;
+    Scenario scenario_;
+    Mode mode_ = Mode::Off;
+    Mode resting_;  // where connect() (or a pending return) puts the device
+    bool plugging_ = false;
+    uint16_t firmware_;
+    std::map<uint64_t, Port> ports_;  // by id: plug order
+    uint64_t nextPort_ = 1;
+    uint64_t generation_ = 0;  // bumped when the owner pulls the plug
+    Phase phase_ = Phase::Idle;
+    Recording recording_;
+
+    // Serialises plugging and unplugging. Never taken by onReport, and never
+    // held with mutex_ around an attachment call, so a reader blocked in
+    // the attachment cannot deadlock with the device.
+    std::mutex transition_;
+    Scheduler scheduler_;
+};
+
+class EmulatedDevice::Core::PortHandler final : public InterfaceHandler {
+public:
+    PortHandler(std::weak_ptr<Core> core, uint64_t port) : core_(std::move(core)), port_(port) {}
+    void onOutputReport(const uint8_t* data, size_t length) override {
+        if (auto core = core_.lock()) core->onReport(port_, data, length);
+    }
+
+private:
+    std::weak_ptr<Core> core_;
+    uint64_t port_;
+};
+
+Reply EmulatedDevice::Core::commandReply(uint16_t word, uint8_t status) const {
+    Reply reply{Frame(proto::kFrameSize, 0), baseDelay()};
+    std::memcpy(reply.bytes.data(), ownTag(), 4);
+    reply.bytes[4] = static_cast<uint8_t>(word & 0xFF);
+    reply.bytes[5] = static_cast<uint8_t>(word >> 8);
+    reply.bytes[6] = status;
+    return reply;
+}
+
+void EmulatedDevice::Core::onReport(uint64_t portId, const uint8_t* data, size_t length) {
+    std::vector<Outgoing> out;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        auto port = ports_.find(portId);
+        if (port == ports_.end() || port->second.leaving) return;  // already off the bus
+        recording_.frames.push_back(
+            ReceivedFrame{mode_, std::vector<uint8_t>(data, data + length), Clock::now()});
+        if (length == 0 || data[0] != 0) {
+            protocolError("output report without report ID 0");
+            return;
+        }
+        const Frame frame = recording_.frames.back().frame();
+        const std::string path = port->second.path;
+        std::vector<Reply> replies;
+        if (mode_ == Mode::Normal)
+            onNormalFrame(frame, replies);
+        else if (mode_ == Mode::Bootloader)
+            onBootloaderFrame(frame, replies);
+        if (replies.empty()) return;
+        // The frame may have sent the device away; its replies still go out
+        // on the node it came in on while that node exists.
+        port = ports_.find(portId);
+        if (port != ports_.end() && !port->second.ready) {
+            for (auto& reply : replies) port->second.held.push_back(std::move(reply));
+            return;
+        }
+        for (auto& reply : replies) out.push_back(Outgoing{path, std::move(reply)});
+    }
+    for (const auto& o : out)
+        attachment_.pushInput(o.path, o.reply.bytes.data(), o.reply.bytes.size(),
+                              o.reply.delayMs);
+}
+
+void EmulatedDevice::Core::onNormalFrame(const Frame& frame, std::vector<Reply>& replies) {
+    // The normal firmware reacts to its family's enter-bootloader frame only.
+    if (std::memcmp(frame.data(), ownTag(), 4) != 0) return;
+    const uint16_t word = le16(&frame[4]);
+    if (faultsBefore(onCommand(word), replies)) return;
+    const bool enter = normalRow_.dcduFamily
+                           ? word == proto::kDcduEnterBootloader
+                           : word == proto::kDg23EnterBootloader && le16(&frame[6]) == dg23EntryCode;
+    if (!enter) return;
+    ++recording_.bootloaderEntries;
+    if (scenario_.bootloaderNeverAppears)
+        scheduleLeave(0, Mode::Bootloader, std::nullopt);
+    else
+        scheduleLeave(0, Mode::Bootloader, scenario_.switchDelayMs);
+}
+
+void EmulatedDevice::Core::onBootloaderFrame(const Frame& frame, std::vector<Reply>& replies) {
+    if (phase_ == Phase::Data) {
+        takeDataFrame(frame, replies);
+        return;
+    }
+    if (std::memcmp(frame.data(), ownTag(), 4) != 0) {
+        protocolError("bootloader: frame without the family's tag");
+        return;
+    }
+    const uint16_t word = le16(&frame[4]);
+    const Step at = onCommand(word);
+    if (faultsBefore(at, replies)) return;
+    std::optional<Reply> reply =
+        normalRow_.dcduFamily ? dcduCommand(word, frame) : dg23Command(word, frame);
+    const bool endReply = word == proto::kDcduEnd || word == proto::kDg23End1 ||
+                          word == proto::kDg23End2;
+    if (reply && faultsOnReply(at, *reply, endReply)) replies.push_back(std::move(*reply));
+}
+
+std::optional<Reply> EmulatedDevice::Core::outOfOrder(uint16_t word, const char* what) {
+    protocolError(what);
+    return commandReply(word, 0x00);
+}
+
+void EmulatedDevice::Core::beginImage(uint32_t length) {
+    ImageRecord image;
+    image.announcedLength = length;
+    recording_.images.push_back(std::move(image));
+    phase_ = length == 0 ? Phase::AwaitEnd : Phase::Data;
+}
+
+std::optional<Reply> EmulatedDevice::Core::dcduCommand(uint16_t word, const Frame& frame) {
+    switch (word) {
+        case proto::kDcduStart:
+            recording_.images.clear();
+            phase_ = Phase::Started;
+            return commandReply(word, 0x01);
+        case proto::kDcduLength:
+            if (phase_ != Phase::Started) return outOfOrder(word, "DCDU: Image length out of order");
+            beginImage(le32(&frame[6]));
+            return commandReply(word, 0x01);
+        case proto::kDcduEnd: {
+            if (phase_ != Phase::AwaitEnd) return outOfOrder(word, "DCDU: Image end out of order");
+            ImageRecord& image = recording_.images.back();
+            image.ended = true;
+            phase_ = Phase::Done;
+            Reply reply = commandReply(word, 0x01);
+            reply.bytes[7] = static_cast<uint8_t>(image.checksum & 0xFF);
+            reply.bytes[8] = static_cast<uint8_t>(image.checksum >> 8);
+            return reply;
+        }
+        case proto::kDcduFinish:
+            finish();
+            return std::nullopt;
+        default:
+            return outOfOrder(word, "DCDU: unknown command in the bootloader");
+    }
+}
+
+std::optional<Reply> EmulatedDevice::Core::dg23Command(uint16_t word, const Frame& frame) {
+    auto endReply = [&](Phase next) {
+        ImageRecord& image = recording_.images.back();
+        image.ended = true;
+        phase_ = next;
+        Reply reply = commandReply(word, 0x00);
+        reply.bytes[6] = static_cast<uint8_t>(image.checksum & 0xFF);
+        reply.bytes[7] = static_cast<uint8_t>(image.checksum >> 8);
+        return reply;
+    };
+    switch (word) {
+        case proto::kDg23Start:
+            recording_.images.clear();
+            phase_ = Phase::Started;
+            return commandReply(word, 0x01);
+        case proto::kDg23Length1:
+            if (phase_ != Phase::Started) return outOfOrder(word, "23DG: first length out of order");
+            beginImage(le32(&frame[6]));
+            return commandReply(word, 0x01);
+        case proto::kDg23End1:
+            if (phase_ != Phase::AwaitEnd || recording_.images.size() != 1)
+                return outOfOrder(word, "23DG: first image end out of order");
+            return endReply(Phase::BetweenImages);
+        case proto::kDg23Length2:
+            if (phase_ != Phase::BetweenImages)
+                return outOfOrder(word, "23DG: second length out of order");
+            beginImage(le32(&frame[6]));
+            return commandReply(word, 0x01);
+        case proto::kDg23End2:
+            if (phase_ != Phase::AwaitEnd || recording_.images.size() != 2)
+                return outOfOrder(word, "23DG: second image end out of order");
+            return endReply(Phase::Done);
+        case proto::kDg23Finish:
+            finish();
+            return std::nullopt;
+        default:
+            return outOfOrder(word, "23DG: unknown command in the bootloader");
+    }
+}
+
+void EmulatedDevice::Core::takeDataFrame(const Frame& frame, std::vector<Reply>& replies) {
+    ImageRecord& image = recording_.images.back();
+    const unsigned number = image.framesReceived + 1;
+    const Step at = emu::onDataFrame(number, static_cast<unsigned>(recording_.images.size()));
+    if (faultsBefore(at, replies)) return;
+    image.framesReceived = number;
+    image.checksum = static_cast<uint16_t>(image.checksum + sum64(frame.data()));
+    const size_t take =
+        std::min<size_t>(proto::kFrameSize, image.announcedLength - image.data.size());
+    image.data.insert(image.data.end(), frame.begin(), frame.begin() + take);
+    if (take < proto::kFrameSize) image.trailing.assign(frame.begin() + take, frame.end());
+    if (image.data.size() == image.announcedLength) phase_ = Phase::AwaitEnd;
+    if (normalRow_.dcduFamily) return;  // DCDU data frames get no reply
+    Reply ack{Frame(proto::kFrameSize, 0), baseDelay()};
+    ack.bytes[0] = static_cast<uint8_t>(number & 0xFF);
+    ack.bytes[1] = static_cast<uint8_t>(number >> 8);
+    if (faultsOnReply(at, ack, false)) replies.push_back(std::move(ack));
+}
+
+void EmulatedDevice::Core::finish() {
+    ++recording_.finishes;
+    const size_t imageCount = normalRow_.dcduFamily ? 1 : 2;
+    bool good = phase_ == Phase::Done && recording_.images.size() == imageCount;
+    if (good && !scenario_.expectedImages.empty()) {
+        good = scenario_.expectedImages.size() == imageCount;
+        for (size_t i = 0; good && i < imageCount; ++i) {
+            const ImageRecord& image = recording_.images[i];
+            good = image.data == scenario_.expectedImages[i] &&
+                   image.checksum == frameRuleChecksum(scenario_.expectedImages[i]);
+        }
+    }
+    if (good) {
+        ++recording_.firmwareUpdates;
+        if (scenario_.newFirmwareVersion) firmware_ = *scenario_.newFirmwareVersion;
+    }
+    scheduleLeave(scenario_.finishLeaveDelayMs, good ? Mode::Normal : Mode::Bootloader,
+                  scenario_.restartDelayMs);
+}
+
+bool EmulatedDevice::Core::faultsBefore(const Step& at, std::vector<Reply>& replies) {
+    for (const Fault& fault : scenario_.faults) {
+        if (!matches(fault.step, at)) continue;
+        if (fault.kind == FaultKind::DropOff) {
+            const Mode here = mode_;
+            scheduleLeave(0, here, std::nullopt);
+            return true;
+        }
+        if (fault.kind == FaultKind::Unsolicited)
+            replies.push_back(Reply{unsolicitedReport(), baseDelay()});
+    }
+    return false;
+}
+
+bool EmulatedDevice::Core::faultsOnReply(const Step& at, Reply& reply, bool endReply) {
+    Frame& bytes = reply.bytes;
+    for (const Fault& fault : scenario_.faults) {
+        if (!matches(fault.step, at)) continue;
+        switch (fault.kind) {
+            case FaultKind::NoReply:
+                return false;
+            case FaultKind::StatusZero:
+                bytes[6] = 0x00;
+                break;
+            case FaultKind::WrongTag:
+                std::memcpy(bytes.data(), otherTag(), 4);
+                break;
+            case FaultKind::WrongCommandWord:
+                std::swap(bytes[4], bytes[5]);
+                break;
+            case FaultKind::SwapChecksum:
+                if (!endReply) break;
+                if (normalRow_.dcduFamily)
+                    std::swap(bytes[7], bytes[8]);
+                else
+                    std::swap(bytes[6], bytes[7]);
+                break;
+            case FaultKind::DelayReply:
+                reply.delayMs += fault.delayMs;
+                break;
+            case FaultKind::WrongAck:
+                if (at.kind == Step::DataFrame) {
+                    const auto number = static_cast<uint16_t>(le16(bytes.data()) + fault.ackOffset);
+                    bytes[0] = static_cast<uint8_t>(number & 0xFF);
+                    bytes[1] = static_cast<uint8_t>(number >> 8);
+                }
+                break;
+            case FaultKind::DropOff:
+            case FaultKind::Unsolicited:
+                break;  // acted on before the frame was taken
+        }
+    }
+    return true;
+}
+
+void EmulatedDevice::Core::scheduleLeave(unsigned leaveMs, Mode back,
+                                         std::optional<unsigned> backMs) {
+    // From now on frames to the current nodes are lost; the nodes leave the
+    // bus when the scheduler gets to it.
+    for (auto& [id, port] : ports_) port.leaving = true;
+    mode_ = Mode::Away;
+    resting_ = back;
+    phase_ = Phase::Idle;
+    const uint64_t generation = generation_;
+    const bool stayOff = !backMs.has_value();
+    scheduler_.post(milliseconds(leaveMs), [this, generation, stayOff] {
+        leaveNow(generation, stayOff);
+    });
+    if (backMs) {
+        scheduler_.post(milliseconds(leaveMs + *backMs), [this, generation, back] {
+            std::lock_guard<std::mutex> transition(transition_);
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                if (generation != generation_) return;
+            }
+            plugIn(back);
+        });
+    }
+}
+
+void EmulatedDevice::Core::leaveNow(uint64_t generation, bool stayOff) {
+    std::lock_guard<std::mutex> transition(transition_);
+    std::vector<std::string> paths;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (generation != generation_) return;
+        for (auto it = ports_.begin(); it != ports_.end();) {
+            if (it->second.leaving) {
+                paths.push_back(it->second.path);
+                it = ports_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    for (const auto& path : paths) attachment_.unplug(path);
+    if (!stayOff) return;
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (generation != generation_) return;
+    mode_ = Mode::Off;
+    settled_.notify_all();
+}
+
+std::vector<InterfaceSpec> EmulatedDevice::Core::specsFor(Mode mode,
+                                                          std::vector<bool>& isMain) const {
+    const bool mouse = target_ == UpdateTarget::Mouse;
+    InterfaceSpec base;
+    base.fullSpeedPacing = scenario_.timingModel;
+    base.noDescription = options_.noDescription;
+    std::vector<InterfaceSpec> specs;
+    isMain.clear();
+    if (mode == Mode::Bootloader) {
+        base.vendorId = bootRow_.vendorId;
+        base.productId = bootRow_.productId;
+        base.releaseNumber = options_.bootloaderVersion;
+        base.interfaceNumber = 0;
+        if (!options_.noDescription)
+            base.name = base.product = mouse ? "Zorvik Mouse Bootloader" : "Zorvik Receiver Bootloader";
+        base.permissionDenied = options_.permissionDenied;
+        specs.push_back(base);
+        isMain.push_back(true);
+        return specs;
+    }
+    base.vendorId = normalRow_.vendorId;
+    base.productId = normalRow_.productId;
+    base.releaseNumber = firmware_;
+    if (!options_.noDescription)
+        base.name = base.product = mouse ? "Zorvik Gaming Mouse" : "Zorvik Wireless Receiver";
+    // Interfaces in ascending number, as a USB device enumerates them.
+    std::vector<int> numbers = options_.extraInterfaces;
+    numbers.push_back(normalRow_.interfaceNumber);
+    std::sort(numbers.begin(), numbers.end());
+    bool mainDone = false;
+    for (int number : numbers) {
+        InterfaceSpec spec = base;
+        spec.interfaceNumber = number;
+        if (number == normalRow_.interfaceNumber && !mainDone) {
+            mainDone = true;
+            spec.permissionDenied = options_.permissionDenied;
+            for (unsigned node = 0; node < std::max(1u, options_.matchingNodes); ++node) {
+                spec.usagePage = 0xFF00;
+                spec.usage = static_cast<uint16_t>(node + 1);
+                specs.push_back(spec);
+                isMain.push_back(node == 0);
+            }
+            continue;
+        }
+        if (number == 0) {
+            spec.usagePage = 0x0001;  // pointer
+            spec.usage = 0x0002;
+        } else if (number == 1) {
+            spec.usagePage = 0x0001;  // keyboard
+            spec.usage = 0x0006;
+        } else {
+            spec.usagePage = 0xFF01;
+            spec.usage = 0x0001;
+        }
+        specs.push_back(spec);
+        isMain.push_back(false);
+    }
+    return specs;
+}
+
+void EmulatedDevice::Core::plugIn(Mode mode) {
+    std::vector<std::pair<uint64_t, InterfaceSpec>> plan;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        mode_ = mode;
+        resting_ = mode;
+        plugging_ = true;
+        phase_ = Phase::Idle;
+        std::vector<bool> isMain;
+        std::vector<InterfaceSpec> specs = specsFor(mode, isMain);
+        for (size_t i = 0; i < specs.size(); ++i) {
+            const uint64_t id = nextPort_++;
+            ports_[id].main = isMain[i];
+            plan.emplace_back(id, specs[i]);
+        }
+    }
+    for (const auto& [id, spec] : plan) {
+        // A frame may reach the node before plug() returns; its replies wait
+        // in the port until the path is known.
+        std::string path = attachment_.plug(spec, std::make_shared<PortHandler>(weak_from_this(), id));
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            auto port = ports_.find(id);
+            if (port != ports_.end()) port->second.path = path;
+        }
+        flushHeld(id);
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    plugging_ = false;
+    settled_.notify_all();
+}
+
+void EmulatedDevice::Core::flushHeld(uint64_t portId) {
+    for (;;) {
+        std::vector<Reply> held;
+        std::string path;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            auto port = ports_.find(portId);
+            if (port == ports_.end()) return;
+            if (port->second.held.empty()) {
+                port->second.ready = true;
+                return;
+            }
+            held.swap(port->second.held);
+            path = port->second.path;
+        }
+        for (const auto& reply : held)
+            attachment_.pushInput(path, reply.bytes.data(), reply.bytes.size(), reply.delayMs);
+    }
+}
+
+void EmulatedDevice::Core::connect() {
+    std::lock_guard<std::mutex> transition(transition_);
+    Mode mode;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (mode_ != Mode::Off) return;
+        mode = resting_;
+    }
+    plugIn(mode);
+}
+
+void EmulatedDevice::Core::disconnect() {
+    scheduler_.cancelAll();
+    std::lock_guard<std::mutex> transition(transition_);
+    std::vector<std::string> paths;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        ++generation_;  // actions posted before this point do nothing
+        for (const auto& [id, port] : ports_)
+            if (!port.path.empty()) paths.push_back(port.path);
+        ports_.clear();
+        if (mode_ == Mode::Normal || mode_ == Mode::Bootloader) resting_ = mode_;
+        mode_ = Mode::Off;
+        phase_ = Phase::Idle;
+    }
+    for (const auto& path : paths) attachment_.unplug(path);
+    std::lock_guard<std::mutex> lock(mutex_);
+    settled_.notify_all();
+}
+
+void EmulatedDevice::Core::shutdown() {
+    scheduler_.stop();
+    disconnect();
+}
+
+void EmulatedDevice::Core::sendUnsolicited() {
+    std::string path;
+    unsigned delay;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        path = mainPathLocked();
+        delay = baseDelay();
+    }
+    if (path.empty()) return;
+    const std::vector<uint8_t> report = unsolicitedReport();
+    attachment_.pushInput(path, report.data(), report.size(), delay);
+}
+
+// ---------------------------------------------------------------------------
+
+namespace {
+
+struct TableOf {
+    const SupportedDevice* rows;
+    uint8_t size;
+};
+
+TableOf tableOf(UpdateTarget target) {
+    return target == UpdateTarget::Mouse ? TableOf{mouseTable, mouseTableSize}
+                                         : TableOf{dongleTable, dongleTableSize};
+}
+
+// The target whose table holds this row (by address, else by identity).
+UpdateTarget targetOf(const SupportedDevice& row, uint8_t* index) {
+    for (UpdateTarget target : {UpdateTarget::Mouse, UpdateTarget::Dongle}) {
+        TableOf table = tableOf(target);
+        for (uint8_t i = 0; i < table.size; ++i) {
+            const SupportedDevice& r = table.rows[i];
+            if (&r == &row || (r.vendorId == row.vendorId && r.productId == row.productId)) {
+                *index = i;
+                return target;
+            }
+        }
+    }
+    throw std::invalid_argument("not a row of the supported-device tables");
+}
+
+}  // namespace
+
+std::shared_ptr<EmulatedDevice::Core> EmulatedDevice::makeCore(Attachment& attachment,
+                                                               UpdateTarget target, uint8_t row,
+                                                               uint16_t firmwareVersion,
+                                                               Scenario scenario,
+                                                               DeviceOptions options) {
+    const TableOf table = tableOf(target);
+    if (row >= table.size) throw std::out_of_range("row outside the table");
+    const SupportedDevice& own = table.rows[row];
+    const SupportedDevice* normal = &own;
+    if (own.inBootloader) {
+        normal = nullptr;
+        if (options.normalRow >= 0 && options.normalRow < table.size &&
+            !table.rows[options.normalRow].inBootloader)
+            normal = &table.rows[options.normalRow];
+        for (uint8_t i = 0; !normal && i < table.size; ++i)
+            if (!table.rows[i].inBootloader && table.rows[i].dcduFamily == own.dcduFamily)
+                normal = &table.rows[i];
+        if (!normal || normal->dcduFamily != own.dcduFamily)
+            throw std::invalid_argument("no normal-mode row of the bootloader's family");
+    }
+    const SupportedDevice* boot = bootloaderRow(table.rows, table.size, normal->dcduFamily);
+    if (!boot) throw std::invalid_argument("the table has no bootloader row of the family");
+    return std::make_shared<Core>(attachment, target, *normal, *boot, own.inBootloader != 0,
+                                  firmwareVersion, std::move(scenario), std::move(options));
+}
+
+EmulatedDevice::EmulatedDevice(Attachment& attachment, UpdateTarget target, uint8_t row,
+                               uint16_t firmwareVersion, Scenario scenario, DeviceOptions options)
+    : core_(makeCore(attachment, target, row, firmwareVersion, std::move(scenario),
+                     std::move(options))) {}
+
+EmulatedDevice::EmulatedDevice(Attachment& attachment, const SupportedDevice& row,
+                               uint16_t firmwareVersion, Scenario scenario, DeviceOptions options) {
+    uint8_t index = 0;
+    const UpdateTarget target = targetOf(row, &index);
+    core_ = makeCore(attachment, target, index, firmwareVersion, std::move(scenario),
+                     std::move(options));
+}
+
+EmulatedDevice::~EmulatedDevice() { core_->shutdown(); }
+
+void EmulatedDevice::connect() { core_->connect(); }
+void EmulatedDevice::disconnect() { core_->disconnect(); }
+void EmulatedDevice::setScenario(Scenario scenario) { core_->setScenario(std::move(scenario)); }
+void EmulatedDevice::sendUnsolicited() { core_->sendUnsolicited(); }
+Mode EmulatedDevice::mode() const { return core_->mode(); }
+bool EmulatedDevice::waitForMode(Mode mode, std::chrono::milliseconds timeout) const {
+    return core_->waitForMode(mode, timeout);
+}
+uint16_t EmulatedDevice::firmwareVersion() const { return core_->firmwareVersion(); }
+uint8_t EmulatedDevice::dcduFamily() const { return core_->dcduFamily(); }
+SupportedDevice EmulatedDevice::currentIdentity() const { return core_->currentIdentity(); }
+std::vector<std::string> EmulatedDevice::paths() const { return core_->paths(); }
+std::string EmulatedDevice::mainPath() const { return core_->mainPath(); }
+Recording EmulatedDevice::recording() const { return core_->recording(); }
+void EmulatedDevice::clearRecording() { core_->clearRecording(); }
+
+}  // namespace emu

@@ -1,0 +1,775 @@
+// Fortified open() is an inline wrapper that would clash with the interposers
+// below.
+#undef _FORTIFY_SOURCE
+
+#include "emulator/umockdev_attachment.h"
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <linux/hidraw.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+#include <umockdev.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <functional>
+#include <stdexcept>
+#include <thread>
+#include <utility>
+#include <vector>
+
+// ---------------------------------------------------------------------------
+// Interposers. The executable's definitions come before libumockdev-preload
+// and libc in symbol lookup, so hidapi and libudev reach these first.
+
+namespace {
+
+// Raw syscalls: nothing here may go through the preload again.
+bool pathExists(const char* path) {
+    return syscall(SYS_faccessat, AT_FDCWD, path, F_OK, 0) == 0;
+}
+
+// The testbed node behind a /dev path, when there is a testbed.
+bool testbedPath(const char* path, char* out, size_t size) {
+    if (path == nullptr || std::strncmp(path, "/dev/", 5) != 0) return false;
+    const char* dir = std::getenv("UMOCKDEV_DIR");
+    if (dir == nullptr) return false;
+    int n = std::snprintf(out, size, "%s/disabled", dir);
+    if (n < 0 || static_cast<size_t>(n) >= size || pathExists(out)) return false;
+    n = std::snprintf(out, size, "%s%s", dir, path);
+    return n > 0 && static_cast<size_t>(n) < size;
+}
+
+// umockdev 0.17's preload records every open() of a /dev path in a 50-slot
+// table, failed ones included, and never frees the slot of a failure; the
+// 51st aborts the process. So a /dev open that is going to fail fails here,
+// with the same errno, before the preload sees it. Returns false with errno
+// set when the open must fail.
+bool preflight(const char* path, int flags) {
+    if (flags & (O_CREAT | O_TMPFILE)) return true;
+    char node[4096];
+    if (!testbedPath(path, node, sizeof node)) return true;
+    if (pathExists(node)) {
+        int fd = static_cast<int>(
+            syscall(SYS_openat, AT_FDCWD, node, flags | O_NONBLOCK | O_CLOEXEC, 0));
+        if (fd < 0) return false;
+        syscall(SYS_close, fd);
+        return true;
+    }
+    if (!pathExists(path)) {
+        errno = ENOENT;
+        return false;
+    }
+    return true;
+}
+
+template <typename Fn>
+Fn nextSymbol(const char* name) {
+    void* sym = dlsym(RTLD_NEXT, name);
+    if (sym == nullptr) {
+        std::fprintf(stderr, "umockdev attachment: no next definition of %s\n", name);
+        std::abort();
+    }
+    return reinterpret_cast<Fn>(sym);
+}
+
+int modeArgument(int flags, va_list args) {
+    return (flags & (O_CREAT | O_TMPFILE)) ? va_arg(args, int) : 0;
+}
+
+// 0.17's preload does not wrap fstat() (later releases do): without this an
+// emulated node looks like a FIFO, and hidapi cannot find its device from
+// st_rdev. Report nodes under $UMOCKDEV_DIR/dev/ as character devices with
+// the major:minor the testbed keeps in dev/.node/.
+void adjustEmulatedNode(int fd, mode_t* mode, dev_t* rdev) {
+    const char* dir = std::getenv("UMOCKDEV_DIR");
+    if (dir == nullptr) return;
+    char link[64];
+    char target[4096];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    ssize_t n = syscall(SYS_readlinkat, AT_FDCWD, link, target, sizeof target - 1);
+    if (n <= 0) return;
+    target[n] = '\0';
+    size_t dirLength = std::strlen(dir);
+    if (std::strncmp(target, dir, dirLength) != 0 ||
+        std::strncmp(target + dirLength, "/dev/", 5) != 0)
+        return;
+    char nodeInfo[4096];
+    char majorMinor[64];
+    std::snprintf(nodeInfo, sizeof nodeInfo, "%s/dev/.node/%s", dir, target + dirLength + 5);
+    for (char* c = nodeInfo + dirLength + 11; *c; ++c)
+        if (*c == '/') *c = '_';
+    n = syscall(SYS_readlinkat, AT_FDCWD, nodeInfo, majorMinor, sizeof majorMinor - 1);
+    if (n <= 0) return;
+    majorMinor[n] = '\0';
+    unsigned major = 0;
+    unsigned minor = 0;
+    if (std::sscanf(majorMinor, "%u:%u", &major, &minor) != 2) return;
+    *mode = S_IFCHR | (*mode & 07777);
+    *rdev = makedev(major, minor);
+}
+
+}  // namespace
+
+extern "C" {
+
+int open(const char* path, int flags, ...) {
+    static auto next = nextSymbol<int (*)(const char*, int, ...)>("open");
+    va_list args;
+    va_start(args, flags);
+    int mode = modeArgument(flags, args);
+    va_end(args);
+    if (!preflight(path, flags)) return -1;
+    return next(path, flags, mode);
+}
+
+int open64(const char* path, int flags, ...) {
+    static auto next = nextSymbol<int (*)(const char*, int, ...)>("open64");
+    va_list args;
+    va_start(args, flags);
+    int mode = modeArgument(flags, args);
+    va_end(args);
+    if (!preflight(path, flags)) return -1;
+    return next(path, flags, mode);
+}
+
+int __open_2(const char* path, int flags) {
+    static auto next = nextSymbol<int (*)(const char*, int)>("__open_2");
+    if (!preflight(path, flags)) return -1;
+    return next(path, flags);
+}
+
+int __open64_2(const char* path, int flags) {
+    static auto next = nextSymbol<int (*)(const char*, int)>("__open64_2");
+    if (!preflight(path, flags)) return -1;
+    return next(path, flags);
+}
+
+int fstat(int fd, struct stat* buf) noexcept {
+    static auto next = nextSymbol<int (*)(int, struct stat*)>("fstat");
+    int result = next(fd, buf);
+    if (result == 0) adjustEmulatedNode(fd, &buf->st_mode, &buf->st_rdev);
+    return result;
+}
+
+int fstat64(int fd, struct stat64* buf) noexcept {
+    static auto next = nextSymbol<int (*)(int, struct stat64*)>("fstat64");
+    int result = next(fd, buf);
+    if (result == 0) adjustEmulatedNode(fd, &buf->st_mode, &buf->st_rdev);
+    return result;
+}
+
+// Under umockdev-wrapper the preload comes before the ASan runtime, which
+// ASan refuses by default. The test environment says otherwise, but test
+// discovery runs the binary without it; so the binary says so itself.
+// Options in ASAN_OPTIONS still win. Unused in builds without ASan.
+__attribute__((visibility("default"), used)) const char* __asan_default_options() {
+    return "verify_asan_link_order=0";
+}
+
+}  // extern "C"
+
+// ---------------------------------------------------------------------------
+
+namespace emu {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr unsigned kHidrawMajor = 241;
+constexpr auto kFullSpeedSlot = std::chrono::milliseconds(1);
+
+// Vendor-defined collection with one 64-byte input and one 64-byte output
+// report, no report IDs: what the updater's devices declare.
+std::vector<uint8_t> reportDescriptor(uint16_t usagePage, uint16_t usage) {
+    std::vector<uint8_t> d = {0x06, uint8_t(usagePage & 0xFF), uint8_t(usagePage >> 8)};
+    if (usage > 0xFF)
+        d.insert(d.end(), {0x0A, uint8_t(usage & 0xFF), uint8_t(usage >> 8)});
+    else
+        d.insert(d.end(), {0x09, uint8_t(usage)});
+    d.insert(d.end(), {
+                          0xA1, 0x01,        // Collection (Application)
+                          0x09, 0x01,        //   Usage
+                          0x15, 0x00,        //   Logical Minimum (0)
+                          0x26, 0xFF, 0x00,  //   Logical Maximum (255)
+                          0x75, 0x08,        //   Report Size (8)
+                          0x95, 0x40,        //   Report Count (64)
+                          0x81, 0x02,        //   Input (Data,Var,Abs)
+                          0x09, 0x02,        //   Usage
+                          0x95, 0x40,        //   Report Count (64)
+                          0x91, 0x02,        //   Output (Data,Var,Abs)
+                          0xC0,              // End Collection
+                      });
+    return d;
+}
+
+std::string hex(const std::vector<uint8_t>& bytes) {
+    std::string out;
+    char b[3];
+    for (uint8_t v : bytes) {
+        std::snprintf(b, sizeof b, "%02X", v);
+        out += b;
+    }
+    return out;
+}
+
+std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+std::string format(const char* fmt, ...) {
+    va_list args;
+    va_start(args, fmt);
+    char buffer[512];
+    std::vsnprintf(buffer, sizeof buffer, fmt, args);
+    va_end(args);
+    return buffer;
+}
+
+// Values written into the record format must stay on one line.
+std::string oneLine(std::string value) {
+    std::replace(value.begin(), value.end(), '\n', ' ');
+    return value;
+}
+
+}  // namespace
+
+// In-flight calls into device logic, so that the attachment's destructor can
+// wait for them; shared with the nodes, which may outlive the attachment.
+struct Gate {
+    std::mutex mutex;
+    std::condition_variable idle;
+    int inFlight = 0;
+    bool closing = false;
+};
+
+struct UmockdevAttachment::Node {
+    ~Node() {
+        if (fifoFd >= 0) ::close(fifoFd);
+    }
+
+    // Calls the device with one output report unless the node or the whole
+    // attachment is gone. Not under any lock: the device may call back.
+    void deliverOutput(const uint8_t* data, size_t length) {
+        std::shared_ptr<InterfaceHandler> target;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (!present) return;
+            target = handler;
+        }
+        if (!target) return;
+        {
+            std::lock_guard<std::mutex> lock(gate->mutex);
+            if (gate->closing) return;
+            ++gate->inFlight;
+        }
+        target->onOutputReport(data, length);
+        std::lock_guard<std::mutex> lock(gate->mutex);
+        if (--gate->inFlight == 0) gate->idle.notify_all();
+    }
+
+    // Queues one input report; one FIFO byte per readable report keeps poll()
+    // on the node in step with the queue.
+    void deliverInput(std::vector<uint8_t> report) {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!present) return;
+        ready.push_back(std::move(report));
+        if (fifoFd >= 0) {
+            const char byte = 1;
+            [[maybe_unused]] ssize_t n = ::write(fifoFd, &byte, 1);
+        }
+    }
+
+    std::shared_ptr<Gate> gate;
+    std::string devPath;
+    std::vector<std::string> sysPaths;  // parent first: usb, interface, hid, hidraw
+    InterfaceSpec spec;
+    std::vector<uint8_t> descriptor;
+    UMockdevIoctlBase* ioctl = nullptr;  // the attachment's reference
+
+    std::mutex mutex;
+    std::shared_ptr<InterfaceHandler> handler;
+    bool present = true;
+    int fifoFd = -1;
+    std::deque<std::vector<uint8_t>> ready;
+    Clock::time_point nextSlot{};
+};
+
+struct UmockdevAttachment::Testbed {
+    ~Testbed() {
+        if (bed) g_object_unref(bed);
+    }
+    UMockdevTestbed* bed = nullptr;
+    std::string root;
+    std::shared_ptr<Gate> gate = std::make_shared<Gate>();
+};
+
+// Runs actions at a time on one thread: delayed input reports and paced
+// writes. Each action has a cancel path for when the attachment goes away
+// before it is due.
+class UmockdevAttachment::Deferred {
+public:
+    struct Action {
+        std::function<void()> run;
+        std::function<void()> cancel;
+    };
+
+    ~Deferred() {
+        std::map<std::pair<Clock::time_point, uint64_t>, Action> dropped;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stopping_ = true;
+            dropped.swap(pending_);
+        }
+        wake_.notify_all();
+        if (thread_.joinable()) thread_.join();
+        for (auto& [key, action] : dropped)
+            if (action.cancel) action.cancel();
+    }
+
+    void post(Clock::time_point due, Action action) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (stopping_) {
+                if (action.cancel) action.cancel();
+                return;
+            }
+            pending_.emplace(std::make_pair(due, posted_++), std::move(action));
+            if (!thread_.joinable()) thread_ = std::thread([this] { loop(); });
+        }
+        wake_.notify_all();
+    }
+
+private:
+    void loop() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        while (!stopping_) {
+            if (pending_.empty()) {
+                wake_.wait(lock);
+                continue;
+            }
+            auto first = pending_.begin();
+            if (first->first.first > Clock::now()) {
+                wake_.wait_until(lock, first->first.first);
+                continue;
+            }
+            Action action = std::move(first->second);
+            pending_.erase(first);
+            lock.unlock();
+            action.run();
+            lock.lock();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::map<std::pair<Clock::time_point, uint64_t>, Action> pending_;
+    uint64_t posted_ = 0;
+    bool stopping_ = false;
+    std::thread thread_;
+};
+
+namespace {
+
+using NodePtr = std::shared_ptr<UmockdevAttachment::Node>;
+
+struct HandlerData {
+    NodePtr node;
+    UmockdevAttachment::Deferred* deferred;  // valid while the node is present
+};
+
+void freeHandlerData(gpointer data, GClosure*) {
+    delete static_cast<HandlerData*>(data);
+}
+
+// Copies value into the client's buffer behind the ioctl argument.
+bool answerIoctl(UMockdevIoctlClient* client, const void* value, size_t size) {
+    UMockdevIoctlData* arg = umockdev_ioctl_client_get_arg(client);
+    GError* error = nullptr;
+    UMockdevIoctlData* target = umockdev_ioctl_data_resolve(arg, 0, size, &error);
+    if (target == nullptr) {
+        if (error) g_error_free(error);
+        return false;
+    }
+    std::memcpy(target->data, value, size);
+    umockdev_ioctl_data_unref(target);
+    return true;
+}
+
+gboolean onIoctl(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer data) {
+    auto& node = *static_cast<HandlerData*>(data)->node;
+    const unsigned long request = umockdev_ioctl_client_get_request(client);
+    {
+        std::lock_guard<std::mutex> lock(node.mutex);
+        if (!node.present) {
+            umockdev_ioctl_client_complete(client, -1, ENODEV);
+            return TRUE;
+        }
+    }
+    if (_IOC_TYPE(request) != 'H') {
+        umockdev_ioctl_client_complete(client, -1, ENOTTY);
+        return TRUE;
+    }
+    const size_t size = _IOC_SIZE(request);
+    switch (_IOC_NR(request)) {
+        case _IOC_NR(HIDIOCGRDESCSIZE): {
+            int length = static_cast<int>(node.descriptor.size());
+            bool ok = answerIoctl(client, &length, sizeof length);
+            umockdev_ioctl_client_complete(client, ok ? 0 : -1, ok ? 0 : EFAULT);
+            return TRUE;
+        }
+        case _IOC_NR(HIDIOCGRDESC): {
+            // The caller says how much it wants in the size field.
+            UMockdevIoctlData* arg = umockdev_ioctl_client_get_arg(client);
+            GError* error = nullptr;
+            UMockdevIoctlData* desc =
+                umockdev_ioctl_data_resolve(arg, 0, sizeof(hidraw_report_descriptor), &error);
+            if (desc == nullptr) {
+                if (error) g_error_free(error);
+                umockdev_ioctl_client_complete(client, -1, EFAULT);
+                return TRUE;
+            }
+            auto* out = reinterpret_cast<hidraw_report_descriptor*>(desc->data);
+            if (out->size > HID_MAX_DESCRIPTOR_SIZE) {
+                umockdev_ioctl_data_unref(desc);
+                umockdev_ioctl_client_complete(client, -1, EINVAL);
+                return TRUE;
+            }
+            size_t n = std::min<size_t>(out->size, node.descriptor.size());
+            std::memcpy(out->value, node.descriptor.data(), n);
+            umockdev_ioctl_data_unref(desc);
+            umockdev_ioctl_client_complete(client, 0, 0);
+            return TRUE;
+        }
+        case _IOC_NR(HIDIOCGRAWINFO): {
+            hidraw_devinfo info{};
+            info.bustype = 3;  // BUS_USB
+            info.vendor = static_cast<__s16>(node.spec.vendorId);
+            info.product = static_cast<__s16>(node.spec.productId);
+            bool ok = answerIoctl(client, &info, sizeof info);
+            umockdev_ioctl_client_complete(client, ok ? 0 : -1, ok ? 0 : EFAULT);
+            return TRUE;
+        }
+        case 0x04:    // HIDIOCGRAWNAME(len)
+        case 0x05: {  // HIDIOCGRAWPHYS(len)
+            std::string text = _IOC_NR(request) == 0x04
+                                   ? (node.spec.noDescription ? "" : node.spec.name)
+                                   : format("usb-zorvik-emu/input%d", node.spec.interfaceNumber);
+            std::vector<char> out(size, '\0');
+            size_t n = std::min(size, text.size() + 1);
+            if (n > 0) std::memcpy(out.data(), text.c_str(), n);
+            bool ok = size == 0 || answerIoctl(client, out.data(), size);
+            umockdev_ioctl_client_complete(client, ok ? long(n) : -1, ok ? 0 : EFAULT);
+            return TRUE;
+        }
+        case 0x06:  // feature, input and output report transfers: not
+        case 0x07:  // supported by these devices, which stall them
+        case 0x0A:
+        case 0x0B:
+        case 0x0C:
+            umockdev_ioctl_client_complete(client, -1, EPIPE);
+            return TRUE;
+        default:
+            umockdev_ioctl_client_complete(client, -1, EINVAL);
+            return TRUE;
+    }
+}
+
+gboolean onRead(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer data) {
+    auto& node = *static_cast<HandlerData*>(data)->node;
+    std::vector<uint8_t> report;
+    {
+        std::lock_guard<std::mutex> lock(node.mutex);
+        if (!node.present) {
+            umockdev_ioctl_client_complete(client, -1, EIO);
+            return TRUE;
+        }
+        // Nothing queued: EAGAIN even on a blocking descriptor. Callers poll
+        // first, as hidapi does, and the FIFO makes poll wait for a report.
+        if (node.ready.empty()) {
+            umockdev_ioctl_client_complete(client, -1, EAGAIN);
+            return TRUE;
+        }
+        report = std::move(node.ready.front());
+        node.ready.pop_front();
+        char byte;
+        [[maybe_unused]] ssize_t n = ::read(node.fifoFd, &byte, 1);
+    }
+    UMockdevIoctlData* arg = umockdev_ioctl_client_get_arg(client);
+    size_t n = std::min(report.size(), static_cast<size_t>(arg->data_len));
+    umockdev_ioctl_data_update(arg, 0, report.data(), static_cast<gint>(n));
+    umockdev_ioctl_client_complete(client, static_cast<long>(n), 0);
+    return TRUE;
+}
+
+gboolean onWrite(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer data) {
+    auto* handlerData = static_cast<HandlerData*>(data);
+    auto node = handlerData->node;
+    UMockdevIoctlData* arg = umockdev_ioctl_client_get_arg(client);
+    const long length = arg->data_len;
+    Clock::time_point slot{};
+    {
+        std::lock_guard<std::mutex> lock(node->mutex);
+        if (!node->present) {
+            umockdev_ioctl_client_complete(client, -1, ENODEV);
+            return TRUE;
+        }
+        if (node->spec.fullSpeedPacing) {
+            // One output report per 1 ms slot: a write waits for the slot
+            // after the previous one's.
+            slot = std::max(Clock::now(), node->nextSlot);
+            node->nextSlot = slot + kFullSpeedSlot;
+        }
+    }
+    if (slot > Clock::now()) {
+        std::vector<uint8_t> copy(arg->data, arg->data + length);
+        g_object_ref(client);
+        handlerData->deferred->post(
+            slot, {[node, client, copy, length] {
+                       node->deliverOutput(copy.data(), copy.size());
+                       umockdev_ioctl_client_complete(client, length, 0);
+                       g_object_unref(client);
+                   },
+                   [client] {
+                       umockdev_ioctl_client_complete(client, -1, ENODEV);
+                       g_object_unref(client);
+                   }});
+        return TRUE;
+    }
+    node->deliverOutput(arg->data, static_cast<size_t>(length));
+    umockdev_ioctl_client_complete(client, length, 0);
+    return TRUE;
+}
+
+}  // namespace
+
+UmockdevAttachment::UmockdevAttachment() : bed_(std::make_unique<Testbed>()) {
+    // The testbed must exist before the preload is asked about: the answer is
+    // cached, and asked too early it is "no".
+    bed_->bed = umockdev_testbed_new();
+    if (bed_->bed == nullptr) throw std::runtime_error("umockdev: cannot create a testbed");
+    if (!umockdev_in_mock_environment())
+        throw std::runtime_error(
+            "umockdev: this process does not run under umockdev-wrapper "
+            "(libumockdev-preload is not loaded); run it through ctest or umockdev-wrapper");
+    gchar* root = umockdev_testbed_get_root_dir(bed_->bed);
+    bed_->root = root;
+    g_free(root);
+    deferred_ = std::make_unique<Deferred>();
+}
+
+UmockdevAttachment::~UmockdevAttachment() {
+    std::vector<NodePtr> remaining;
+    {
+        std::lock_guard<std::mutex> lock(bed_->gate->mutex);
+        bed_->gate->closing = true;
+    }
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (auto& [path, node] : nodes_) remaining.push_back(node);
+        nodes_.clear();
+        for (auto& node : remaining) unplugLocked(*node);
+    }
+    // A device call may be running on umockdev's thread; let it finish
+    // before its attachment goes.
+    {
+        std::unique_lock<std::mutex> lock(bed_->gate->mutex);
+        bed_->gate->idle.wait(lock, [&] { return bed_->gate->inFlight == 0; });
+    }
+    deferred_.reset();
+    bed_.reset();
+}
+
+std::string UmockdevAttachment::plug(const InterfaceSpec& spec,
+                                     std::shared_ptr<InterfaceHandler> handler) {
+    {
+        std::lock_guard<std::mutex> lock(bed_->gate->mutex);
+        if (bed_->gate->closing) return {};
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    const unsigned index = nextIndex_++;
+    auto node = std::make_shared<Node>();
+    node->gate = bed_->gate;
+    node->spec = spec;
+    node->handler = std::move(handler);
+    node->descriptor = reportDescriptor(spec.usagePage, spec.usage);
+    node->devPath = format("/dev/hidraw%u", index);
+
+    const std::string usb = format("/devices/zorvik-emu/usb1/1-%u", index + 1);
+    const std::string intf = usb + format("/1-%u:1.%d", index + 1, spec.interfaceNumber);
+    const std::string hidName =
+        format("0003:%04X:%04X.%04X", spec.vendorId, spec.productId, index + 1);
+    const std::string hid = intf + "/" + hidName;
+    const std::string hidraw = hid + format("/hidraw/hidraw%u", index);
+    node->sysPaths = {"/sys" + usb, "/sys" + intf, "/sys" + hid, "/sys" + hidraw};
+
+    // Parents first; the node itself only once its handlers are in place.
+    std::string parents;
+    parents += "P: " + usb + "\nE: SUBSYSTEM=usb\nE: DEVTYPE=usb_device\n";
+    parents += format("A: idVendor=%04x\nA: idProduct=%04x\nA: bcdDevice=%04x\n", spec.vendorId,
+                      spec.productId, spec.releaseNumber);
+    parents += format("A: busnum=1\nA: devnum=%u\nA: manufacturer=Zorvik\nA: serial=\n", index + 2);
+    if (!spec.noDescription && !spec.product.empty())
+        parents += "A: product=" + oneLine(spec.product) + "\n";
+    parents += "\n";
+    parents += "P: " + intf + "\nE: SUBSYSTEM=usb\nE: DEVTYPE=usb_interface\n";
+    parents += format("A: bInterfaceNumber=%02x\nA: bInterfaceClass=03\n\n", spec.interfaceNumber);
+    // hidapi skips a hid device without HID_NAME or HID_UNIQ, so both stay,
+    // empty if need be.
+    parents += "P: " + hid + "\nE: SUBSYSTEM=hid\n";
+    parents += format("E: HID_ID=0003:%08X:%08X\n", spec.vendorId, spec.productId);
+    parents += "E: HID_NAME=" + (spec.noDescription ? std::string() : oneLine(spec.name)) + "\n";
+    parents += "E: HID_UNIQ=\n";
+    parents += "E: HID_PHYS=" + format("usb-zorvik-emu/input%d", spec.interfaceNumber) + "\n";
+    parents += "H: report_descriptor=" + hex(node->descriptor) + "\n\n";
+
+    GError* error = nullptr;
+    if (!umockdev_testbed_add_from_string(bed_->bed, parents.c_str(), &error)) {
+        std::string message = error ? error->message : "unknown error";
+        if (error) g_error_free(error);
+        throw std::runtime_error("umockdev: cannot add device: " + message);
+    }
+
+    // The /dev node: a FIFO that holds one byte per readable report, so that
+    // poll() sees what read() would give. A refused node points at a sysctl
+    // file instead: opening those for writing fails with EACCES even for
+    // root, which ignores the mode bits of any ordinary file.
+    const std::string devDir = bed_->root + "/dev";
+    ::mkdir(devDir.c_str(), 0755);
+    const std::string fifo = bed_->root + node->devPath;
+    if (spec.permissionDenied) {
+        if (::symlink("/proc/sys/kernel/osrelease", fifo.c_str()) != 0)
+            throw std::runtime_error("umockdev: cannot create " + fifo);
+    } else {
+        if (::mkfifo(fifo.c_str(), 0660) != 0)
+            throw std::runtime_error("umockdev: cannot create " + fifo);
+        node->fifoFd = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+        if (node->fifoFd < 0) throw std::runtime_error("umockdev: cannot open " + fifo);
+    }
+
+    // Handlers before the node's add event: a client that opens the node
+    // earlier gets umockdev's default handler, where every ioctl fails.
+    node->ioctl = umockdev_ioctl_base_new();
+    g_signal_connect_data(node->ioctl, "handle-ioctl", G_CALLBACK(onIoctl),
+                          new HandlerData{node, deferred_.get()}, freeHandlerData, GConnectFlags{});
+    g_signal_connect_data(node->ioctl, "handle-read", G_CALLBACK(onRead),
+                          new HandlerData{node, deferred_.get()}, freeHandlerData, GConnectFlags{});
+    g_signal_connect_data(node->ioctl, "handle-write", G_CALLBACK(onWrite),
+                          new HandlerData{node, deferred_.get()}, freeHandlerData, GConnectFlags{});
+    if (!umockdev_testbed_attach_ioctl(bed_->bed, node->devPath.c_str(), node->ioctl, &error)) {
+        std::string message = error ? error->message : "unknown error";
+        if (error) g_error_free(error);
+        throw std::runtime_error("umockdev: cannot attach " + node->devPath + ": " + message);
+    }
+
+    std::string raw = "P: " + hidraw + "\nE: SUBSYSTEM=hidraw\n";
+    raw += format("E: DEVNAME=%s\nE: MAJOR=%u\nE: MINOR=%u\n", node->devPath.c_str(),
+                  kHidrawMajor, index);
+    raw += format("A: dev=%u:%u\n", kHidrawMajor, index);
+    raw += "L: device=../../../" + hidName + "\n\n";
+    if (!umockdev_testbed_add_from_string(bed_->bed, raw.c_str(), &error)) {
+        std::string message = error ? error->message : "unknown error";
+        if (error) g_error_free(error);
+        throw std::runtime_error("umockdev: cannot add node: " + message);
+    }
+    nodes_.emplace(node->devPath, node);
+    return node->devPath;
+}
+
+void UmockdevAttachment::unplug(const std::string& path) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = nodes_.find(path);
+    if (it == nodes_.end()) return;
+    NodePtr node = it->second;
+    nodes_.erase(it);
+    unplugLocked(*node);
+}
+
+void UmockdevAttachment::unplugLocked(Node& node) {
+    std::shared_ptr<InterfaceHandler> handler;
+    {
+        std::lock_guard<std::mutex> lock(node.mutex);
+        node.present = false;
+        handler = std::move(node.handler);
+        node.ready.clear();
+        // Keep the node readable for good: every read now fails with EIO, as
+        // on a hidraw node whose device has gone.
+        if (node.fifoFd >= 0) {
+            const char byte = 1;
+            [[maybe_unused]] ssize_t n = ::write(node.fifoFd, &byte, 1);
+        }
+    }
+    // Children first, each while its sysfs directory still exists.
+    for (auto it = node.sysPaths.rbegin(); it != node.sysPaths.rend(); ++it)
+        umockdev_testbed_uevent(bed_->bed, it->c_str(), "remove");
+    GError* error = nullptr;
+    if (!umockdev_testbed_detach_ioctl(bed_->bed, node.devPath.c_str(), &error) && error)
+        g_error_free(error);
+    for (auto it = node.sysPaths.rbegin(); it != node.sysPaths.rend(); ++it)
+        umockdev_testbed_remove_device(bed_->bed, it->c_str());
+    // The node's own /dev entry, in case the testbed left it (the refused
+    // node's symlink).
+    ::unlink((bed_->root + node.devPath).c_str());
+    if (node.ioctl) {
+        g_object_unref(node.ioctl);
+        node.ioctl = nullptr;
+    }
+}
+
+void UmockdevAttachment::pushInput(const std::string& path, const uint8_t* data, size_t length,
+                                   unsigned delayMs) {
+    NodePtr node;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        auto it = nodes_.find(path);
+        if (it == nodes_.end()) return;
+        node = it->second;
+    }
+    std::vector<uint8_t> report(data, data + length);
+    if (delayMs == 0) {
+        node->deliverInput(std::move(report));
+        return;
+    }
+    std::weak_ptr<Node> weak = node;
+    deferred_->post(Clock::now() + std::chrono::milliseconds(delayMs),
+                    {[weak, report = std::move(report)]() mutable {
+                         if (auto target = weak.lock()) target->deliverInput(std::move(report));
+                     },
+                     nullptr});
+}
+
+std::string UmockdevAttachment::rootDir() const { return bed_->root; }
+
+std::string UmockdevAttachment::sysfsPath(const std::string& path) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = nodes_.find(path);
+    return it == nodes_.end() ? std::string() : it->second->sysPaths.back();
+}
+
+size_t UmockdevAttachment::readableReports(const std::string& path) const {
+    NodePtr node;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        auto it = nodes_.find(path);
+        if (it == nodes_.end()) return 0;
+        node = it->second;
+    }
+    std::lock_guard<std::mutex> lock(node->mutex);
+    return node->ready.size();
+}
+
+bool UmockdevAttachment::isPlugged(const std::string& path) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return nodes_.count(path) != 0;
+}
+
+}  // namespace emu

@@ -1,0 +1,68 @@
+// Emulated interfaces as real hidraw nodes in a umockdev testbed. Each plugged
+// interface becomes usb_device + usb_interface + hid device + /dev/hidrawN
+// with the sysfs data that hidapi-hidraw and libudev read, and plug/unplug
+// emit real add/remove uevents. Only works in a process started under
+// umockdev-wrapper (libumockdev-preload); the constructor throws otherwise.
+//
+// The node's reads, writes and ioctls are served on umockdev's own thread, so
+// InterfaceHandler::onOutputReport runs there. Every method here may be called
+// from any thread, including from inside onOutputReport.
+//
+// Input reports are one queue per node, shared by every open descriptor of it
+// (a real hidraw node copies each report to every reader; the updater has at
+// most one reader per node).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "emulator/attachment.h"
+
+namespace emu {
+
+class UmockdevAttachment : public Attachment {
+public:
+    // Creates a fresh testbed. Throws std::runtime_error when the process does
+    // not run under the umockdev preload: tests must fail, not skip.
+    UmockdevAttachment();
+    // Unplugs what is still plugged and removes the testbed. Descriptors that
+    // the host left open must be closed first (umockdev aborts a client whose
+    // testbed went away).
+    ~UmockdevAttachment() override;
+    UmockdevAttachment(const UmockdevAttachment&) = delete;
+    UmockdevAttachment& operator=(const UmockdevAttachment&) = delete;
+
+    std::string plug(const InterfaceSpec& spec, std::shared_ptr<InterfaceHandler> handler) override;
+    void unplug(const std::string& path) override;
+    void pushInput(const std::string& path, const uint8_t* data, size_t length,
+                   unsigned delayMs = 0) override;
+
+    // The testbed's root directory ($UMOCKDEV_DIR).
+    std::string rootDir() const;
+    // The sysfs path of a plugged node (/sys/devices/.../hidraw/hidrawN), or
+    // empty.
+    std::string sysfsPath(const std::string& path) const;
+    // Input reports of a node that are readable now (delayed ones excluded).
+    size_t readableReports(const std::string& path) const;
+    bool isPlugged(const std::string& path) const;
+
+    struct Node;     // one plugged interface (implementation detail)
+    class Deferred;  // the timer thread for delayed input and paced writes
+
+private:
+    void unplugLocked(Node& node);
+
+    struct Testbed;
+    std::unique_ptr<Testbed> bed_;
+    std::unique_ptr<Deferred> deferred_;
+    // Serialises every testbed call and the node table.
+    mutable std::mutex mutex_;
+    std::map<std::string, std::shared_ptr<Node>> nodes_;  // plugged, by /dev path
+    unsigned nextIndex_ = 0;
+};
+
+}  // namespace emu

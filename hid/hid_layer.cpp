@@ -1,0 +1,507 @@
+// The HID access layer: hidapi 0.10.1's interface and the updater's own
+// extensions, over the link-time backend seam (hid_backend.h).
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unordered_set>
+#include <vector>
+
+#include "hid/hid_api.h"
+#include "hid/hid_backend.h"
+#include "hid/hid_internal.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr auto kWriteBound = std::chrono::milliseconds(1000);
+
+// Runs a device's backend writes so that hid_write can give up after the
+// bound: a write stuck in the kernel cannot be abandoned by its caller.
+// Started on the first write; shared with its thread so that a write still
+// stuck at hid_close can finish (and close the device) on its own.
+struct Writer {
+    hidbackend::Device* device = nullptr;
+    std::mutex lock;
+    std::condition_variable wake;  // to the writer thread
+    std::condition_variable done;  // to the caller
+    std::vector<unsigned char> buffer;
+    bool pending = false;   // submitted, not yet taken
+    bool inFlight = false;  // inside hidbackend::write
+    bool stop = false;
+    bool closeOnExit = false;  // the device was closed during a stuck write
+    unsigned long long submitted = 0;
+    unsigned long long completed = 0;
+    int result = -1;
+    std::wstring error;
+    std::thread thread;
+
+    // Caller side reads this without the lock before touching the backend.
+    std::atomic<bool> busy{false};
+
+    static void run(std::shared_ptr<Writer> self);
+};
+
+void Writer::run(std::shared_ptr<Writer> self) {
+    Writer& w = *self;
+    std::unique_lock lk(w.lock);
+    for (;;) {
+        w.wake.wait(lk, [&] { return w.pending || w.stop; });
+        if (w.stop) break;  // a write not yet started is dropped at close
+        w.pending = false;
+        w.inFlight = true;
+        lk.unlock();
+        int result = hidbackend::write(w.device, w.buffer.data(), w.buffer.size());
+        std::wstring error;
+        if (result < 0) {
+            const wchar_t* text = hidbackend::error(w.device);
+            if (text) error = text;
+        }
+        lk.lock();
+        w.inFlight = false;
+        w.result = result;
+        w.error = std::move(error);
+        w.completed = w.submitted;
+        w.busy.store(false, std::memory_order_release);
+        w.done.notify_all();
+    }
+    bool closeDevice = w.closeOnExit;
+    lk.unlock();
+    if (closeDevice) hidbackend::close(w.device);
+}
+
+}  // namespace
+
+struct hid_device_ {
+    hidbackend::Device* backend = nullptr;
+    int platformHandle = -1;
+    std::atomic<bool> nonblocking{false};
+    std::shared_ptr<Writer> writer;
+    std::wstring error;  // the last failure's text, owned here so hid_error never races
+};
+
+namespace {
+
+// One-time initialisation: the two workers enumerate at the same moment.
+std::mutex& initLock() {
+    static std::mutex m;
+    return m;
+}
+std::atomic<bool> initialised{false};
+
+bool ensureInit() {
+    return hid_init() == 0;
+}
+
+// Every device this layer handed out. hid_close may also receive a device of
+// the system library itself (see hid_close), which must not be taken for ours.
+struct Registry {
+    std::mutex lock;
+    std::unordered_set<const hid_device*> devices;
+};
+Registry& registry() {
+    static Registry r;
+    return r;
+}
+
+thread_local int lastOpenError = 0;
+
+// Keeps the platform's text up to its first carriage return.
+void setError(hid_device* dev, const wchar_t* text) {
+    if (!text) text = L"Unknown error";
+    const wchar_t* cr = std::wcschr(text, L'\r');
+    dev->error.assign(text, cr ? static_cast<size_t>(cr - text) : std::wcslen(text));
+}
+
+void recordBackendError(hid_device* dev) {
+    setError(dev, hidbackend::error(dev->backend));
+}
+
+// A write that timed out may still be running in the backend on its own
+// thread; nothing else may enter the backend for that device until it ends.
+bool writeStillRunning(hid_device* dev) {
+    if (dev->writer && dev->writer->busy.load(std::memory_order_acquire)) {
+        setError(dev, L"An earlier write has not completed");
+        return true;
+    }
+    return false;
+}
+
+void freeEntry(hid_device_info* d) {
+    std::free(d->path);
+    std::free(d->serial_number);
+    std::free(d->manufacturer_string);
+    std::free(d->product_string);
+    std::free(d);
+}
+
+// The entry matching shared by hid_open, hid_open2, hid_open_with_ret and
+// hid_enum_count.
+struct Criteria {
+    unsigned short vendorId;
+    unsigned short productId;
+    const wchar_t* serial;
+    const char* substring;
+    const char* substring2;
+};
+
+bool qualifies(const hid_device_info* e, const Criteria& c) {
+    // Exact identifiers here, although the enumeration takes 0 as any.
+    if (e->vendor_id != c.vendorId || e->product_id != c.productId) return false;
+    if (c.serial) return e->serial_number && std::wcscmp(e->serial_number, c.serial) == 0;
+    if (c.substring && !(e->path && std::strstr(e->path, c.substring))) return false;
+    if (c.substring2 && !(e->path && std::strstr(e->path, c.substring2))) return false;
+    return true;
+}
+
+// Opens the first qualifying entry only; a failed open is not followed by a
+// try of the next one. onOpened sees the entry before the list is freed.
+template <typename OnOpened>
+hid_device* openFirstMatch(const Criteria& c, OnOpened onOpened) {
+    hid_device_info* list = hid_enumerate(c.vendorId, c.productId);
+    hid_device* device = nullptr;
+    for (hid_device_info* e = list; e; e = e->next) {
+        if (!qualifies(e, c)) continue;
+        if (e->path) {
+            device = hid_open_path(e->path);
+            if (device) onOpened(*e);
+        }
+        break;
+    }
+    hid_free_enumeration(list);
+    return device;
+}
+
+}  // namespace
+
+extern "C" {
+
+int HID_API_EXPORT hid_init(void) {
+    if (initialised.load(std::memory_order_acquire)) return 0;
+    std::lock_guard g(initLock());
+    if (initialised.load(std::memory_order_relaxed)) return 0;
+    int result = hidbackend::init();
+    if (result == 0) initialised.store(true, std::memory_order_release);
+    return result;
+}
+
+int HID_API_EXPORT hid_exit(void) {
+    std::lock_guard g(initLock());
+    if (!initialised.load(std::memory_order_relaxed)) return 0;
+    initialised.store(false, std::memory_order_release);
+    return hidbackend::exit();
+}
+
+struct hid_device_info HID_API_EXPORT* hid_enumerate(unsigned short vendor_id,
+                                                     unsigned short product_id) {
+    if (!ensureInit()) return nullptr;
+    try {
+        std::vector<hidbackend::Entry> entries = hidbackend::enumerate(vendor_id, product_id);
+        std::unordered_set<std::string> seen;
+        hid_device_info* head = nullptr;
+        hid_device_info** tail = &head;
+        for (const hidbackend::Entry& entry : entries) {
+            // A node may come once per top-level usage; the first one stands.
+            if (!seen.insert(entry.path).second) continue;
+            auto* node = static_cast<hid_device_info*>(std::calloc(1, sizeof(hid_device_info)));
+            char* path = node ? strdup(entry.path.c_str()) : nullptr;
+            if (!path) {
+                std::free(node);
+                hid_free_enumeration(head);
+                return nullptr;
+            }
+            node->path = path;
+            node->vendor_id = entry.vendorId;
+            node->product_id = entry.productId;
+            node->release_number = entry.releaseNumber;
+            node->usage_page = entry.usagePage;
+            node->usage = entry.usage;
+            node->interface_number = entry.interfaceNumber;
+            *tail = node;
+            tail = &node->next;
+        }
+        return head;
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+// Also frees lists of the system library (its hid_close passes its own
+// through the global symbol scope): same leading layout, same allocator.
+void HID_API_EXPORT hid_free_enumeration(struct hid_device_info* devs) {
+    while (devs) {
+        hid_device_info* next = devs->next;
+        freeEntry(devs);
+        devs = next;
+    }
+}
+
+hid_device HID_API_EXPORT* hid_open(unsigned short vendor_id, unsigned short product_id,
+                                    const wchar_t* serial_number, const char* path_substring) {
+    return openFirstMatch({vendor_id, product_id, serial_number, path_substring, nullptr},
+                          [](const hid_device_info&) {});
+}
+
+hid_device HID_API_EXPORT* hid_open2(unsigned short vendor_id, unsigned short product_id,
+                                     const wchar_t* serial_number, const char* path_substring,
+                                     const char* path_substring2) {
+    return openFirstMatch({vendor_id, product_id, serial_number, path_substring, path_substring2},
+                          [](const hid_device_info&) {});
+}
+
+hid_device HID_API_EXPORT* hid_open_with_ret(unsigned short vendor_id, unsigned short product_id,
+                                             const wchar_t* serial_number,
+                                             const char* path_substring,
+                                             unsigned short* release_number_out, char* path_out) {
+    // Outputs are written only on success; path_out's size is the caller's duty.
+    return openFirstMatch({vendor_id, product_id, serial_number, path_substring, nullptr},
+                          [&](const hid_device_info& e) {
+                              *release_number_out = e.release_number;
+                              std::strcpy(path_out, e.path);
+                          });
+}
+
+int HID_API_EXPORT hid_enum_count(unsigned short vendor_id, unsigned short product_id,
+                                  const wchar_t* serial_number, const char* path_substring) {
+    const Criteria c{vendor_id, product_id, serial_number, path_substring, nullptr};
+    hid_device_info* list = hid_enumerate(vendor_id, product_id);
+    int count = 0;
+    for (hid_device_info* e = list; e; e = e->next) {
+        if (qualifies(e, c)) ++count;
+    }
+    hid_free_enumeration(list);
+    return count;
+}
+
+hid_device HID_API_EXPORT* hid_open_path(const char* path) {
+    if (!path) {
+        lastOpenError = EINVAL;
+        return nullptr;
+    }
+    if (!ensureInit()) {
+        lastOpenError = ENODEV;
+        return nullptr;
+    }
+    int handle = -1;
+    int error = 0;
+    hidbackend::Device* backend = hidbackend::open(path, &handle, &error);
+    if (!backend) {
+        lastOpenError = error ? error : EIO;
+        return nullptr;
+    }
+    hid_device* dev = new (std::nothrow) hid_device_;
+    if (!dev) {
+        hidbackend::close(backend);
+        lastOpenError = ENOMEM;
+        return nullptr;
+    }
+    dev->backend = backend;
+    dev->platformHandle = handle;
+    try {
+        Registry& r = registry();
+        std::lock_guard g(r.lock);
+        r.devices.insert(dev);
+    } catch (...) {
+        hidbackend::close(backend);
+        delete dev;
+        lastOpenError = ENOMEM;
+        return nullptr;
+    }
+    lastOpenError = 0;
+    return dev;
+}
+
+int HID_API_EXPORT hid_write(hid_device* dev, const unsigned char* data, size_t length) {
+    if (!dev) return -1;
+    if (!data || length == 0) {
+        setError(dev, L"Nothing to write");
+        return -1;
+    }
+    const auto deadline = Clock::now() + kWriteBound;
+    try {
+        if (!dev->writer) {
+            auto writer = std::make_shared<Writer>();
+            writer->device = dev->backend;
+            writer->thread = std::thread(&Writer::run, writer);
+            dev->writer = std::move(writer);
+        }
+        Writer& w = *dev->writer;
+        std::unique_lock lk(w.lock);
+        // An earlier write that timed out may still be running: it shares
+        // this write's bound.
+        if (!w.done.wait_until(lk, deadline, [&] { return !w.pending && !w.inFlight; })) {
+            setError(dev, L"Write timed out");
+            return -1;
+        }
+        w.buffer.assign(data, data + length);
+        w.pending = true;
+        w.busy.store(true, std::memory_order_relaxed);
+        const unsigned long long ticket = ++w.submitted;
+        w.wake.notify_one();
+        if (!w.done.wait_until(lk, deadline, [&] { return w.completed == ticket; })) {
+            setError(dev, L"Write timed out");
+            return -1;
+        }
+        if (w.result < 0) setError(dev, w.error.empty() ? nullptr : w.error.c_str());
+        return w.result;
+    } catch (...) {
+        setError(dev, L"Write could not be started");
+        return -1;
+    }
+}
+
+int HID_API_EXPORT hid_read_timeout(hid_device* dev, unsigned char* data, size_t length,
+                                    int milliseconds) {
+    if (!dev || !data) return -1;
+    if (writeStillRunning(dev)) return -1;
+    int result = hidbackend::readTimeout(dev->backend, data, length, milliseconds);
+    if (result < 0) recordBackendError(dev);
+    return result;
+}
+
+int HID_API_EXPORT hid_read(hid_device* dev, unsigned char* data, size_t length) {
+    if (!dev) return -1;
+    return hid_read_timeout(dev, data, length,
+                            dev->nonblocking.load(std::memory_order_relaxed) ? 0 : -1);
+}
+
+int HID_API_EXPORT hid_set_nonblocking(hid_device* dev, int nonblock) {
+    if (!dev) return -1;
+    dev->nonblocking.store(nonblock != 0, std::memory_order_relaxed);
+    return 0;
+}
+
+int HID_API_EXPORT hid_send_feature_report(hid_device* dev, const unsigned char* data,
+                                           size_t length) {
+    if (!dev || !data || length == 0) return -1;
+    if (writeStillRunning(dev)) return -1;
+    int result = hidbackend::sendFeatureReport(dev->backend, data, length);
+    if (result < 0) recordBackendError(dev);
+    return result;
+}
+
+int HID_API_EXPORT hid_get_feature_report(hid_device* dev, unsigned char* data, size_t length) {
+    if (!dev || !data || length == 0) return -1;
+    if (writeStillRunning(dev)) return -1;
+    int result = hidbackend::getFeatureReport(dev->backend, data, length);
+    if (result < 0) recordBackendError(dev);
+    return result;
+}
+
+int HID_API_EXPORT hid_get_input_report(hid_device* dev, unsigned char* data, size_t length) {
+    if (!dev || !data || length == 0) return -1;
+    if (writeStillRunning(dev)) return -1;
+    int result = hidbackend::getInputReport(dev->backend, data, length);
+    if (result < 0) recordBackendError(dev);
+    return result;
+}
+
+void HID_API_EXPORT hid_close(hid_device* dev) {
+    if (!dev) return;
+    bool ours;
+    {
+        Registry& r = registry();
+        std::lock_guard g(r.lock);
+        ours = r.devices.erase(dev) != 0;
+    }
+    if (!ours) {
+        // The system library's hid_open_path closes its own half-opened
+        // device through the global symbol scope, which finds this function
+        // first when the executable exports it.
+        hidbackend::close(reinterpret_cast<hidbackend::Device*>(dev));
+        return;
+    }
+    bool closeHere = true;
+    if (dev->writer) {
+        Writer& w = *dev->writer;
+        {
+            std::lock_guard g(w.lock);
+            w.stop = true;
+            if (w.inFlight) {
+                // The stuck write keeps the device; its thread closes it
+                // when the write returns.
+                w.closeOnExit = true;
+                closeHere = false;
+            }
+        }
+        w.wake.notify_one();
+        if (closeHere) {
+            w.thread.join();
+        } else {
+            w.thread.detach();
+        }
+    }
+    if (closeHere) hidbackend::close(dev->backend);
+    delete dev;
+}
+
+// The enumeration asks devices for no strings, and the backend offers none.
+int HID_API_EXPORT hid_get_manufacturer_string(hid_device* dev, wchar_t*, size_t) {
+    if (dev) setError(dev, L"Not supported");
+    return -1;
+}
+
+int HID_API_EXPORT hid_get_product_string(hid_device* dev, wchar_t*, size_t) {
+    if (dev) setError(dev, L"Not supported");
+    return -1;
+}
+
+int HID_API_EXPORT hid_get_serial_number_string(hid_device* dev, wchar_t*, size_t) {
+    if (dev) setError(dev, L"Not supported");
+    return -1;
+}
+
+int HID_API_EXPORT hid_get_indexed_string(hid_device* dev, int string_index, wchar_t* string,
+                                          size_t maxlen) {
+    if (!dev || !string || maxlen == 0) return -1;
+    if (writeStillRunning(dev)) return -1;
+    int result = hidbackend::getIndexedString(dev->backend, string_index, string, maxlen);
+    if (result < 0) recordBackendError(dev);
+    return result;
+}
+
+const wchar_t HID_API_EXPORT* hid_error(hid_device* dev) {
+    if (!dev) return hidbackend::error(nullptr);
+    return dev->error.empty() ? L"Success" : dev->error.c_str();
+}
+
+const struct hid_api_version HID_API_EXPORT* hid_version(void) {
+    static const hid_api_version version{0, 10, 1};
+    return &version;
+}
+
+const char HID_API_EXPORT* hid_version_str(void) {
+    return "0.10.1";
+}
+
+int HID_API_EXPORT hid_get_release_num(int device_handle, unsigned short* vendor_id,
+                                       unsigned short* product_id, unsigned short* release_number) {
+    if (device_handle == -1) return 0;
+    uint16_t vendor = 0;
+    uint16_t product = 0;
+    uint16_t release = 0;
+    // A failing query leaves the outputs as they were.
+    if (!hidbackend::releaseInfo(device_handle, &vendor, &product, &release)) return 0;
+    *vendor_id = vendor;
+    *product_id = product;
+    *release_number = release;
+    return product;
+}
+
+}  // extern "C"
+
+int hid_last_open_error() {
+    return lastOpenError;
+}
+
+int hid_platform_handle(hid_device* device) {
+    return device ? device->platformHandle : -1;
+}

@@ -1,0 +1,407 @@
+// The whole application on the in-process emulated bus: real workers, the
+// real scan, watcher and update procedures, emulated mice and dongles.
+#include <QDir>
+#include <QFileInfo>
+#include <QProgressBar>
+#include <thread>
+
+#include "app/color_button.h"
+#include "app/static_text.h"
+#include "tests/gui/gui_support.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const QString kNoDevice =
+    QStringLiteral("No device found.\r\nPlease connect your device to get startd.");
+const QString kPermission = QStringLiteral(
+    "Your device was found but cannot be opened without permission.\r\nInstall the udev rule "
+    "70-zorvik-updater.rules (see README), then unplug and replug the device.");
+
+struct RowView {
+    StaticText* title;
+    StaticText* current;
+    StaticText* newVersion;
+    StaticText* progressText;
+    QProgressBar* bar;
+    CColorButton* button;
+    uint8_t* state;
+};
+
+RowView rowOf(CZorvikUpdaterDlg& d, uint8_t target) {
+    if (target == Mouse)
+        return {d.mouseTitle,       d.mouseCurrentVersion, d.mouseNewVersion,  d.mouseProgressText,
+                d.mouseProgress,    d.updateMouseButton,   &d.mouseState};
+    return {d.dongleTitle,      d.dongleCurrentVersion, d.dongleNewVersion, d.dongleProgressText,
+            d.dongleProgress,   d.updateDongleButton,   &d.dongleState};
+}
+
+QString versionText(uint16_t version) {
+    return QString::asprintf("Current Firmware Version:%04X", version);
+}
+
+// A dialog on the emulated bus, as InitInstance would have it, without its
+// modal loop: the test's waits run the events.
+class LiveTest : public BusTest {
+protected:
+    void start(CZorvikUpdaterDlg::WorkerFactory factory = {}) {
+        dialog = std::make_unique<CZorvikUpdaterDlg>(std::move(factory));
+        closer.dialog = dialog.get();
+        dialog->Create();
+    }
+    void TearDown() override {
+        if (dialog) dialog->OnClose();
+        dialog.reset();
+        devices.clear();
+        BusTest::TearDown();
+    }
+    emu::EmulatedDevice& attach(UpdateTarget target, uint8_t row, uint16_t firmware,
+                                emu::Scenario scenario = {}, emu::DeviceOptions options = {}) {
+        devices.push_back(std::make_unique<emu::EmulatedDevice>(bus, target, row, firmware,
+                                                                std::move(scenario), options));
+        devices.back()->connect();
+        return *devices.back();
+    }
+    bool rowShowsRunning(uint8_t target, uint16_t version) {
+        RowView row = rowOf(*dialog, target);
+        return *row.state == CZorvikUpdaterDlg::Running && row.current->isVisible() &&
+               row.current->text() == versionText(version) && row.button->isEnabled();
+    }
+    bool rowHidden(uint8_t target) {
+        RowView row = rowOf(*dialog, target);
+        return !row.title->isVisible() && !row.current->isVisible() &&
+               !row.newVersion->isVisible() && !row.progressText->isVisible() &&
+               !row.bar->isVisible() && !row.button->isVisible();
+    }
+
+    BoxCloser closer;
+    std::unique_ptr<CZorvikUpdaterDlg> dialog;
+    std::vector<std::unique_ptr<emu::EmulatedDevice>> devices;
+};
+
+// --- start-up, through the application object ---
+
+TEST_F(BusTest, NoDeviceAtStartShowsOneBoxAndEndsTheApplication) {
+    BoxCloser closer;
+    testApp().InitInstance();
+    ASSERT_EQ(closer.boxes.size(), 1u);
+    EXPECT_EQ(closer.boxes[0].caption, QStringLiteral("Firmware Updater"));
+    EXPECT_EQ(closer.boxes[0].text, kNoDevice);
+    EXPECT_EQ(closer.boxes[0].accessibleDescription, kNoDevice);
+    EXPECT_EQ(testApp().modalResult, 0);
+    QTest::qWait(50);
+    EXPECT_EQ(closer.boxes.size(), 1u);
+}
+
+TEST_F(BusTest, UnopenableDeviceAtStartShowsThePermissionBoxInstead) {
+    emu::DeviceOptions options;
+    options.permissionDenied = true;
+    emu::EmulatedDevice mouse(bus, Mouse, tableRow(Mouse, 1, 0), 0x1010, {}, options);
+    mouse.connect();
+    BoxCloser closer;
+    testApp().InitInstance();
+    ASSERT_EQ(closer.boxes.size(), 1u);
+    EXPECT_EQ(closer.boxes[0].caption, QStringLiteral("Firmware Updater"));
+    EXPECT_EQ(closer.boxes[0].text, kPermission);
+    EXPECT_EQ(testApp().modalResult, 0);
+}
+
+TEST_F(BusTest, ClosingRightAfterStartEndsWithTheCancelResult) {
+    emu::EmulatedDevice dongle(bus, Dongle, tableRow(Dongle, 0, 0), 0x0120);
+    dongle.connect();
+    BoxCloser closer;
+    testApp().onDialogCreated = [](CZorvikUpdaterDlg& dialog) {
+        QTimer::singleShot(0, &dialog, [&dialog] { dialog.close(); });
+    };
+    testApp().InitInstance();
+    EXPECT_EQ(testApp().modalResult, QDialog::Rejected);
+    EXPECT_TRUE(closer.boxes.empty());
+}
+
+// --- rows ---
+
+TEST_F(LiveTest, OnlyTheDongleShowsItsRowAndUnpluggingHidesItWithoutABox) {
+    emu::EmulatedDevice& dongle = attach(Dongle, tableRow(Dongle, 0, 0), 0x0120);
+    start();
+    ASSERT_TRUE(waitUntil([&] { return rowShowsRunning(Dongle, 0x0120); }));
+    ASSERT_TRUE(waitUntil([&] { return dialog->mouseState == CZorvikUpdaterDlg::Absent; }));
+    EXPECT_EQ(dialog->dongleTitle->text(), QStringLiteral("Dongle:"));
+    EXPECT_EQ(dialog->dongleNewVersion->text(), QStringLiteral("New Firmware Version:0125"));
+    EXPECT_TRUE(rowHidden(Mouse));
+
+    dongle.disconnect();
+    ASSERT_TRUE(waitUntil([&] { return dialog->dongleState == CZorvikUpdaterDlg::Absent; }));
+    EXPECT_TRUE(rowHidden(Dongle));
+    QTest::qWait(100);
+    EXPECT_TRUE(closer.boxes.empty());
+    EXPECT_TRUE(dialog->isVisible());
+
+    // And back.
+    dongle.connect();
+    ASSERT_TRUE(waitUntil([&] { return rowShowsRunning(Dongle, 0x0120); }));
+}
+
+struct BootloaderCase {
+    UpdateTarget target;
+    uint8_t dcduFamily;
+    const char* title;
+    const char* newVersion;
+};
+
+TEST_F(LiveTest, ADeviceInItsBootloaderAtStartShowsSoWithTheButtonEnabled) {
+    const BootloaderCase cases[] = {
+        {Mouse, 1, "Mouse: ", "New Firmware Version:1016"},
+        {Mouse, 0, "Mouse: ", "New Firmware Version:0125"},
+        {Dongle, 0, "Dongle: ", "New Firmware Version:0125"},
+        {Dongle, 1, "Dongle: ", "New Firmware Version:4016"},
+    };
+    for (const BootloaderCase& c : cases) {
+        SCOPED_TRACE(c.newVersion);
+        bus.reset();
+        devices.clear();
+        attach(c.target, tableRow(c.target, c.dcduFamily, 1), 0x0100);
+        start();
+        RowView row = rowOf(*dialog, c.target);
+        ASSERT_TRUE(waitUntil([&] { return *row.state == CZorvikUpdaterDlg::Bootloader; }));
+        EXPECT_EQ(row.title->text(), QString::fromUtf8(c.title));
+        EXPECT_EQ(row.current->text(), QStringLiteral("In Bootloader"));
+        EXPECT_EQ(row.newVersion->text(), QString::fromUtf8(c.newVersion));
+        EXPECT_TRUE(row.button->isVisible());
+        EXPECT_TRUE(row.button->isEnabled());
+        dialog->OnClose();
+        dialog.reset();
+    }
+    EXPECT_TRUE(closer.boxes.empty());
+}
+
+struct NewVersionCase {
+    UpdateTarget target;
+    uint8_t dcduFamily;
+    const char* label;
+};
+
+TEST_F(LiveTest, NewVersionLabelsComeFromTheVersionData) {
+    const NewVersionCase cases[] = {
+        {Mouse, 1, "New Firmware Version:1016"},
+        {Dongle, 1, "New Firmware Version:4016"},
+        {Mouse, 0, "New Firmware Version:0125"},
+        {Dongle, 0, "New Firmware Version:0125"},
+    };
+    for (const NewVersionCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        bus.reset();
+        devices.clear();
+        attach(c.target, tableRow(c.target, c.dcduFamily, 0), 0x0042);
+        start();
+        ASSERT_TRUE(waitUntil([&] { return rowShowsRunning(c.target, 0x0042); }));
+        EXPECT_EQ(rowOf(*dialog, c.target).newVersion->text(), QString::fromUtf8(c.label));
+        dialog->OnClose();
+        dialog.reset();
+    }
+    EXPECT_EQ(newVersionMouseDcdu, 0x1016);
+    EXPECT_EQ(newVersionDongleDcdu, 0x4016);
+    EXPECT_EQ(newVersion23dg, 0x0125);
+}
+
+TEST_F(LiveTest, TwoMiceRefuseTheUpdateAndNothingElseHappens) {
+    emu::EmulatedDevice& first = attach(Mouse, 0, 0x1010);
+    emu::EmulatedDevice& second = attach(Mouse, 1, 0x1010);
+    start();
+    ASSERT_TRUE(waitUntil([&] { return dialog->mouseWorker->foundDeviceCount() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return rowShowsRunning(Mouse, 0x1010); }));
+
+    dialog->updateMouseButton->click();
+    ASSERT_TRUE(waitUntil([&] { return !closer.boxes.empty(); }));
+    QTest::qWait(100);
+    ASSERT_EQ(closer.boxes.size(), 1u);
+    EXPECT_EQ(closer.boxes[0].caption, QStringLiteral("Firmware Updater"));
+    EXPECT_EQ(closer.boxes[0].text, QStringLiteral("Failed:Two or more mouse detected"));
+    EXPECT_TRUE(dialog->updateMouseButton->isEnabled());
+    EXPECT_FALSE(dialog->warning->isVisible());
+    EXPECT_EQ(first.recording().bootloaderEntries, 0u);
+    EXPECT_EQ(second.recording().bootloaderEntries, 0u);
+    EXPECT_EQ(first.mode(), emu::Mode::Normal);
+}
+
+// --- updates through the buttons ---
+
+struct UpdateCase {
+    const char* name;
+    UpdateTarget target;
+    uint8_t dcduFamily;
+    uint16_t firmware;
+    uint16_t newFirmware;
+    const char* success;
+    const char* reset;
+};
+
+class FullUpdateTest : public LiveTest, public ::testing::WithParamInterface<UpdateCase> {};
+
+TEST_P(FullUpdateTest, EndsInTheSuccessBoxAndTheRestartedRow) {
+    const UpdateCase& c = GetParam();
+    emu::Scenario scenario;
+    scenario.newFirmwareVersion = c.newFirmware;
+    emu::EmulatedDevice& device = attach(c.target, tableRow(c.target, c.dcduFamily, 0), c.firmware,
+                                         scenario);
+    start();
+    ASSERT_TRUE(waitUntil([&] { return rowShowsRunning(c.target, c.firmware); }));
+    RowView row = rowOf(*dialog, c.target);
+
+    const QString prefix = screenshotDir() + QStringLiteral("/%1-").arg(QString::fromUtf8(c.name));
+    QStringList shots;
+    auto shoot = [&](QWidget& widget, const char* state) {
+        const QString path = prefix + QString::fromUtf8(state) + QStringLiteral(".png");
+        EXPECT_TRUE(widget.grab().save(path)) << path.toStdString();
+        shots << path;
+    };
+    shoot(*dialog, "start");
+
+    int highest = -1;
+    bool midShot = false;
+    bool warningDuringProgress = true;
+    QObject::connect(dialog.get(), &CZorvikUpdaterDlg::displayChanged, dialog.get(), [&] {
+        const int value = row.bar->value();
+        if (value > highest && *row.state == CZorvikUpdaterDlg::Bootloader) {
+            highest = value;
+            warningDuringProgress = warningDuringProgress && dialog->warning->isVisible();
+        }
+        if (!midShot && value >= 50) {
+            midShot = true;
+            shoot(*dialog, "mid-update");
+        }
+    });
+    closer.onBox = [&](QMessageBox& box) { shoot(box, "result-box"); };
+
+    row.button->click();
+    // The dialog waited for the bootloader, so the update is under way.
+    EXPECT_FALSE(row.button->isEnabled());
+    EXPECT_TRUE(dialog->warning->isVisible());
+    ASSERT_TRUE(waitUntil([&] { return !closer.boxes.empty(); }));
+    EXPECT_EQ(closer.boxes[0].text, QString::fromUtf8(c.success));
+    EXPECT_EQ(highest, 100);
+    EXPECT_TRUE(warningDuringProgress);
+
+    ASSERT_TRUE(waitUntil([&] { return rowShowsRunning(c.target, c.newFirmware); }));
+    ASSERT_TRUE(waitUntil([&] { return !dialog->warning->isVisible(); }));
+    EXPECT_EQ(row.progressText->text(), QString::fromUtf8(c.reset));
+    EXPECT_EQ(row.bar->value(), 0);
+    shoot(*dialog, "after");
+    EXPECT_EQ(closer.boxes.size(), 1u);
+    EXPECT_EQ(device.recording().firmwareUpdates, 1u);
+    EXPECT_TRUE(device.recording().protocolErrors.empty());
+
+    for (const QString& path : shots) {
+        const QImage image(path);
+        EXPECT_FALSE(image.isNull()) << path.toStdString();
+    }
+    EXPECT_EQ(QImage(prefix + "start.png").size(), QSize(875, 343));
+    EXPECT_EQ(QImage(prefix + "after.png").pixelColor(2, 2), QColor(Qt::black));
+    EXPECT_TRUE(midShot);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Buttons, FullUpdateTest,
+    ::testing::Values(
+        UpdateCase{"dcdu-mouse", Mouse, 1, 0x1010, 0x1016,
+                   "Your mouse has been successfully updated.", "Mouse Completed:0%"},
+        UpdateCase{"23dg-dongle", Dongle, 0, 0x0120, 0x0125,
+                   "Your dongle has been successfully updated.", "Dongle Completed:0%"},
+        UpdateCase{"dcdu-dongle", Dongle, 1, 0x4010, 0x4016,
+                   "Your dongle has been successfully updated.", "Dongle Completed:0%"},
+        UpdateCase{"23dg-mouse", Mouse, 0, 0x0120, 0x0125,
+                   "Your mouse has been successfully updated.", "Mouse Completed:0%"}),
+    [](const ::testing::TestParamInfo<UpdateCase>& info) {
+        std::string name = info.param.name;
+        for (char& ch : name)
+            if (ch == '-') ch = '_';
+        return name;
+    });
+
+TEST_F(LiveTest, AFailedUpdateShowsTheFailureBoxAndKeepsTheWarningAndTheButtonDisabled) {
+    emu::Scenario scenario;
+    scenario.newFirmwareVersion = 0x1016;
+    scenario.faults.push_back(
+        emu::Fault{emu::FaultKind::StatusZero, emu::onCommand(emu::proto::kDcduEnd)});
+    emu::EmulatedDevice& mouse = attach(Mouse, tableRow(Mouse, 1, 0), 0x1010, scenario);
+    start();
+    ASSERT_TRUE(waitUntil([&] { return rowShowsRunning(Mouse, 0x1010); }));
+
+    dialog->updateMouseButton->click();
+    ASSERT_TRUE(waitUntil([&] { return !closer.boxes.empty(); }));
+    EXPECT_EQ(closer.boxes[0].caption, QStringLiteral("Firmware Updater"));
+    EXPECT_EQ(closer.boxes[0].text, QStringLiteral("Mouse update failed."));
+    QTest::qWait(200);
+    EXPECT_EQ(closer.boxes.size(), 1u);
+    EXPECT_TRUE(dialog->warning->isVisible());
+    EXPECT_TRUE(dialog->updateMouseButton->isVisible());
+    EXPECT_FALSE(dialog->updateMouseButton->isEnabled());
+    EXPECT_EQ(mouse.recording().firmwareUpdates, 0u);
+
+    // A later report that finds the worker idle gives the button back.
+    mouse.disconnect();
+    ASSERT_TRUE(waitUntil([&] { return dialog->mouseState == CZorvikUpdaterDlg::Absent; }));
+    mouse.connect();
+    ASSERT_TRUE(waitUntil([&] { return dialog->updateMouseButton->isEnabled(); }));
+    EXPECT_TRUE(dialog->warning->isVisible());
+}
+
+TEST_F(LiveTest, ASuccessWhileTheOtherWorkerUpdatesLeavesTheWarningUntilThatOneIsDone) {
+    auto mouseGate = std::make_shared<Gate>();
+    auto dongleGate = std::make_shared<Gate>();
+    emu::Scenario mouseScenario;
+    mouseScenario.newFirmwareVersion = 0x1016;
+    emu::Scenario dongleScenario;
+    dongleScenario.newFirmwareVersion = 0x0125;
+    attach(Mouse, tableRow(Mouse, 1, 0), 0x1010, mouseScenario);
+    attach(Dongle, tableRow(Dongle, 0, 0), 0x0120, dongleScenario);
+    start(gatedWorkers(mouseGate, dongleGate));
+    ASSERT_TRUE(waitUntil([&] { return rowShowsRunning(Mouse, 0x1010); }));
+    ASSERT_TRUE(waitUntil([&] { return rowShowsRunning(Dongle, 0x0120); }));
+
+    dialog->updateMouseButton->click();
+    dialog->updateDongleButton->click();
+    ASSERT_TRUE(waitUntil([&] { return mouseGate->entered && dongleGate->entered; }));
+    ASSERT_TRUE(dialog->dongleWorker->busy.load());
+
+    mouseGate->release();
+    ASSERT_TRUE(waitUntil([&] { return closer.boxes.size() == 1; }));
+    EXPECT_EQ(closer.boxes[0].text, QStringLiteral("Your mouse has been successfully updated."));
+    ASSERT_TRUE(waitUntil([&] { return rowShowsRunning(Mouse, 0x1016); }));
+    QTest::qWait(100);  // the acknowledgement has been handled
+    EXPECT_TRUE(dialog->warning->isVisible());
+
+    dongleGate->release();
+    ASSERT_TRUE(waitUntil([&] { return closer.boxes.size() == 2; }));
+    EXPECT_EQ(closer.boxes[1].text, QStringLiteral("Your dongle has been successfully updated."));
+    EXPECT_TRUE(closer.boxes[1].warningVisible);
+    ASSERT_TRUE(waitUntil([&] { return !dialog->warning->isVisible(); }));
+    ASSERT_TRUE(waitUntil([&] { return rowShowsRunning(Dongle, 0x0125); }));
+}
+
+TEST_F(LiveTest, ClosingDuringAnUpdateWaitsForItAndShowsNoResult) {
+    emu::Scenario scenario;
+    scenario.newFirmwareVersion = 0x1016;
+    // The first bootloader command is answered late (within its poll bound),
+    // so the update is surely running when the dialog is closed.
+    scenario.faults.push_back(emu::Fault{emu::FaultKind::DelayReply,
+                                         emu::onCommand(emu::proto::kDcduStart), 600});
+    emu::EmulatedDevice& mouse = attach(Mouse, tableRow(Mouse, 1, 0), 0x1010, scenario);
+    start();
+    ASSERT_TRUE(waitUntil([&] { return rowShowsRunning(Mouse, 0x1010); }));
+
+    dialog->updateMouseButton->click();
+    IAPThread* worker = dialog->mouseWorker;
+    ASSERT_TRUE(waitUntil([&] { return worker->busy.load() != 0; }));
+    EXPECT_EQ(mouse.recording().finishes, 0u);
+
+    dialog->OnClose();
+    // The update ran to its end before the close returned.
+    EXPECT_EQ(mouse.recording().finishes, 1u);
+    EXPECT_EQ(mouse.recording().firmwareUpdates, 1u);
+    EXPECT_FALSE(dialog->isVisible());
+    QTest::qWait(100);
+    EXPECT_TRUE(closer.boxes.empty());
+}
+
+}  // namespace

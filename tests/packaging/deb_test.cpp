@@ -1,0 +1,176 @@
+// The Debian package as `cpack -G DEB` builds it from this build: its declared
+// dependencies, its contents and its maintainer script.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "packaging_support.h"
+
+namespace {
+
+using namespace packaging_test;
+
+class DebPackage : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (!haveProgram("dpkg-deb")) return;
+        dir_ = std::make_unique<ScratchDir>();
+        // -B keeps the package and CPack's staging out of the build folder.
+        build_ = std::make_unique<CommandResult>(run(
+            {ZORVIK_CPACK_COMMAND, "-G", "DEB", "--config",
+             std::string(ZORVIK_BINARY_DIR) + "/CPackConfig.cmake", "-B", dir_->path().string()}));
+        for (const auto& entry : fs::directory_iterator(dir_->path()))
+            if (entry.path().extension() == ".deb") deb_ = entry.path();
+    }
+    static void TearDownTestSuite() {
+        build_.reset();
+        dir_.reset();
+    }
+    void SetUp() override {
+        if (!dir_) GTEST_SKIP() << "dpkg-deb missing: not a Debian system";
+        ASSERT_EQ(build_->status, 0) << "cpack failed:\n" << build_->output;
+        ASSERT_FALSE(deb_.empty()) << "cpack made no .deb:\n" << build_->output;
+    }
+
+    static std::unique_ptr<ScratchDir> dir_;
+    static std::unique_ptr<CommandResult> build_;
+    static fs::path deb_;
+};
+std::unique_ptr<ScratchDir> DebPackage::dir_;
+std::unique_ptr<CommandResult> DebPackage::build_;
+fs::path DebPackage::deb_;
+
+// Package names of a Depends field, without versions or alternatives.
+std::set<std::string> dependencyNames(const std::string& field) {
+    std::set<std::string> names;
+    std::istringstream parts(field);
+    std::string part;
+    while (std::getline(parts, part, ',')) {
+        std::istringstream words(part);
+        std::string name;
+        words >> name;
+        if (!name.empty()) names.insert(name);
+    }
+    return names;
+}
+
+TEST_F(DebPackage, DeclaresTheLibrariesItLoads) {
+    EXPECT_EQ(
+        deb_.filename().string().rfind(std::string("zorvik-updater_") + ZORVIK_VERSION + "_", 0),
+        0u)
+        << deb_.filename();
+    CommandResult depends = run({"dpkg-deb", "-f", deb_.string(), "Depends"});
+    ASSERT_EQ(depends.status, 0) << depends.output;
+    const auto names = dependencyNames(depends.output);
+    // libhidapi-hidraw0 is dlopened: no tool would find it for us.
+    for (const char* needed :
+         {"libqt6widgets6", "libqt6gui6", "libqt6core6", "libhidapi-hidraw0", "libudev1"})
+        EXPECT_EQ(names.count(needed), 1u) << needed << " missing from Depends: " << depends.output;
+
+    CommandResult version = run({"dpkg-deb", "-f", deb_.string(), "Version"});
+    EXPECT_EQ(version.output, std::string(ZORVIK_VERSION) + "\n");
+}
+
+TEST_F(DebPackage, ShipsExactlyTheInstalledProduct) {
+    CommandResult listing = run({"dpkg-deb", "-c", deb_.string()});
+    ASSERT_EQ(listing.status, 0) << listing.output;
+    // Lines look like "-rwxr-xr-x root/root 12345 2026-01-01 00:00 ./usr/bin/zorvik-updater".
+    std::set<std::string> files;
+    std::istringstream lines(listing.output);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.empty() || line[0] == 'd') continue;
+        const auto at = line.find(" ./");
+        if (at != std::string::npos) files.insert(line.substr(at + 3));
+    }
+    const std::string app = ZORVIK_APP_ID;
+    const std::string data = std::string("usr/") + ZORVIK_INSTALL_DATADIR + "/";
+    const std::string rules = ZORVIK_UDEV_RULES_DIR;
+    std::set<std::string> expected = {
+        std::string("usr/") + ZORVIK_INSTALL_BINDIR + "/zorvik-updater",
+        (rules[0] == '/' ? rules.substr(1) : "usr/" + rules) + "/" +
+            fs::path(ZORVIK_UDEV_RULES_FILE).filename().string(),
+        data + "applications/" + app + ".desktop",
+        data + "metainfo/" + app + ".metainfo.xml",
+        std::string("usr/") + ZORVIK_INSTALL_DOCDIR + "/supported-devices.md",
+    };
+    for (int size : {16, 24, 32, 48, 64, 128, 256}) {
+        const std::string n = std::to_string(size);
+        expected.insert(data + "icons/hicolor/" + n + "x" + n + "/apps/" + app + ".png");
+    }
+    EXPECT_EQ(files, expected) << listing.output;
+}
+
+// The maintainer scripts reload the rules where udev runs (/run/udev exists)
+// and skip it elsewhere; a failed reload must not fail the installation.
+TEST_F(DebPackage, MaintainerScriptsReloadUdevOnlyWhereItRunsAndNeverFail) {
+    ScratchDir work;
+    const fs::path control = work.path() / "control";
+    CommandResult extract = run({"dpkg-deb", "-e", deb_.string(), control.string()});
+    ASSERT_EQ(extract.status, 0) << extract.output;
+
+    // A stand-in udevadm first in PATH records its calls instead of touching
+    // the machine's udev; the script's /run/udev is pointed at a scratch path.
+    const fs::path bin = work.path() / "bin";
+    fs::create_directory(bin);
+    const fs::path runUdev = work.path() / "run-udev";
+    struct Case {
+        const char* script;
+        const char* action;
+        bool udevRuns;
+        int controlExit;  // of the stand-in "udevadm control"
+        int triggerExit;  // of the stand-in "udevadm trigger"
+    };
+    const Case cases[] = {
+        {"postinst", "configure", true, 0, 0}, {"postinst", "configure", true, 1, 0},
+        {"postinst", "configure", true, 0, 1}, {"postinst", "configure", false, 0, 0},
+        {"postrm", "remove", true, 0, 0},      {"postrm", "remove", true, 0, 1},
+        {"postrm", "purge", false, 0, 0},      {"postrm", "upgrade", true, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.script) + " " + c.action + (c.udevRuns ? ", udev runs" : "") +
+                     ", control exits " + std::to_string(c.controlExit) + ", trigger exits " +
+                     std::to_string(c.triggerExit));
+        const fs::path original = control / c.script;
+        ASSERT_TRUE(fs::is_regular_file(original));
+        EXPECT_EQ(fs::status(original).permissions() & fs::perms::all,
+                  fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                      fs::perms::others_read | fs::perms::others_exec);
+        std::string text = readFile(original);
+        const auto at = text.find("/run/udev");
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at, std::string("/run/udev").size(), runUdev.string());
+        const fs::path script = work.path() / c.script;
+        writeFile(script, text);
+
+        std::error_code ignored;
+        fs::remove_all(runUdev, ignored);
+        if (c.udevRuns) fs::create_directory(runUdev);
+        const fs::path log = work.path() / "calls";
+        fs::remove(log, ignored);
+        writeFile(bin / "udevadm", "#!/bin/sh\necho \"$*\" >> '" + log.string() +
+                                       "'\n[ \"$1\" = trigger ] && exit " +
+                                       std::to_string(c.triggerExit) + "\nexit " +
+                                       std::to_string(c.controlExit) + "\n");
+        fs::permissions(bin / "udevadm", fs::perms::owner_all);
+
+        CommandResult r = run(
+            {"env", "PATH=" + bin.string() + ":/usr/bin:/bin", "sh", script.string(), c.action});
+        EXPECT_EQ(r.status, 0) << r.output;
+        const std::string calls = readFile(log);
+        const bool acts = c.udevRuns && std::string(c.action) != "upgrade";
+        if (!acts) {
+            EXPECT_EQ(calls, "");
+        } else if (c.controlExit == 0) {
+            EXPECT_EQ(calls, "control --reload-rules\ntrigger --subsystem-match=hidraw\n");
+        } else {
+            EXPECT_EQ(calls, "control --reload-rules\n");
+        }
+    }
+}
+
+}  // namespace

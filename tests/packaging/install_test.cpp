@@ -1,0 +1,192 @@
+// `cmake --install` of this build into a scratch root (DESTDIR, prefix /usr,
+// as a package build does it) and checks of what lands there.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <regex>
+#include <set>
+#include <string>
+
+#include "packaging_support.h"
+
+namespace {
+
+using namespace packaging_test;
+
+const std::string kAppId = ZORVIK_APP_ID;
+const int kIconSizes[] = {16, 24, 32, 48, 64, 128, 256};
+
+// Where a path relative to the prefix lands under the scratch root.
+fs::path underPrefix(const fs::path& root, const std::string& relative) {
+    if (!relative.empty() && relative[0] == '/') return root / relative.substr(1);
+    return root / "usr" / relative;
+}
+
+std::string iconPath(int size) {
+    const std::string n = std::to_string(size);
+    return std::string(ZORVIK_INSTALL_DATADIR) + "/icons/hicolor/" + n + "x" + n + "/apps/" +
+           kAppId + ".png";
+}
+
+std::string desktopPath() {
+    return std::string(ZORVIK_INSTALL_DATADIR) + "/applications/" + kAppId + ".desktop";
+}
+
+std::string metainfoPath() {
+    return std::string(ZORVIK_INSTALL_DATADIR) + "/metainfo/" + kAppId + ".metainfo.xml";
+}
+
+std::string rulePath() {
+    return std::string(ZORVIK_UDEV_RULES_DIR) + "/" +
+           fs::path(ZORVIK_UDEV_RULES_FILE).filename().string();
+}
+
+class InstalledTree : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        root_ = std::make_unique<ScratchDir>();
+        result_ = std::make_unique<CommandResult>(
+            run({"env", "DESTDIR=" + root_->path().string(), ZORVIK_CMAKE_COMMAND, "--install",
+                 ZORVIK_BINARY_DIR, "--prefix", "/usr"}));
+    }
+    static void TearDownTestSuite() {
+        result_.reset();
+        root_.reset();
+    }
+    void SetUp() override {
+        ASSERT_FALSE(root_->path().empty());
+        ASSERT_EQ(result_->status, 0) << "cmake --install failed:\n" << result_->output;
+    }
+    static fs::path installed(const std::string& relative) {
+        return underPrefix(root_->path(), relative);
+    }
+
+    static std::unique_ptr<ScratchDir> root_;
+    static std::unique_ptr<CommandResult> result_;
+};
+std::unique_ptr<ScratchDir> InstalledTree::root_;
+std::unique_ptr<CommandResult> InstalledTree::result_;
+
+TEST_F(InstalledTree, HoldsExactlyTheProductFiles) {
+    std::set<std::string> expected = {
+        std::string(ZORVIK_INSTALL_BINDIR) + "/zorvik-updater",
+        rulePath(),
+        desktopPath(),
+        metainfoPath(),
+        std::string(ZORVIK_INSTALL_DOCDIR) + "/supported-devices.md",
+    };
+    for (int size : kIconSizes) expected.insert(iconPath(size));
+    std::set<fs::path> expectedPaths;
+    for (const auto& relative : expected) expectedPaths.insert(installed(relative));
+
+    // Nothing else: no demo, no emulator, no test binaries.
+    std::set<fs::path> found;
+    for (const auto& entry : fs::recursive_directory_iterator(root_->path()))
+        if (!entry.is_directory()) found.insert(entry.path());
+    EXPECT_EQ(found, expectedPaths);
+
+    const auto binary = installed(std::string(ZORVIK_INSTALL_BINDIR) + "/zorvik-updater");
+    ASSERT_TRUE(fs::is_regular_file(binary));
+    EXPECT_NE(fs::status(binary).permissions() & fs::perms::others_exec, fs::perms::none);
+
+    // The rule goes in as generated, and before the seat rules (73).
+    EXPECT_EQ(readFile(installed(rulePath())), readFile(ZORVIK_UDEV_RULES_FILE));
+    const std::string ruleName = fs::path(rulePath()).filename().string();
+    ASSERT_TRUE(std::isdigit(static_cast<unsigned char>(ruleName[0])) &&
+                std::isdigit(static_cast<unsigned char>(ruleName[1])));
+    EXPECT_LT(std::stoi(ruleName.substr(0, 2)), 73) << ruleName;
+}
+
+// Width and height from a PNG's IHDR chunk, or {0, 0} if it is no PNG.
+std::pair<uint32_t, uint32_t> pngSize(const std::string& data) {
+    static const std::string signature("\x89PNG\r\n\x1a\n", 8);
+    if (data.size() < 24 || data.compare(0, 8, signature) != 0 || data.compare(12, 4, "IHDR") != 0)
+        return {0, 0};
+    auto be32 = [&](size_t at) {
+        uint32_t v = 0;
+        for (size_t i = 0; i < 4; ++i) v = (v << 8) | static_cast<unsigned char>(data[at + i]);
+        return v;
+    };
+    return {be32(16), be32(20)};
+}
+
+TEST_F(InstalledTree, IconsHaveTheSizeOfTheirThemeFolder) {
+    for (int size : kIconSizes) {
+        const auto [width, height] = pngSize(readFile(installed(iconPath(size))));
+        EXPECT_EQ(width, static_cast<uint32_t>(size)) << iconPath(size);
+        EXPECT_EQ(height, static_cast<uint32_t>(size)) << iconPath(size);
+    }
+}
+
+std::map<std::string, std::string> desktopKeys(const std::string& text) {
+    std::map<std::string, std::string> keys;
+    std::istringstream lines(text);
+    std::string line;
+    bool inEntry = false;
+    while (std::getline(lines, line)) {
+        if (!line.empty() && line[0] == '[') {
+            inEntry = line == "[Desktop Entry]";
+            continue;
+        }
+        const auto eq = line.find('=');
+        if (inEntry && eq != std::string::npos) keys[line.substr(0, eq)] = line.substr(eq + 1);
+    }
+    return keys;
+}
+
+TEST_F(InstalledTree, DesktopEntryIsValidAndLaunchesTheProduct) {
+    const fs::path desktop = installed(desktopPath());
+    ASSERT_TRUE(fs::is_regular_file(desktop));
+    auto keys = desktopKeys(readFile(desktop));
+    EXPECT_EQ(keys["Type"], "Application");
+    EXPECT_EQ(keys["Name"], "Zorvik Mouse - Firmware Updater");
+    const std::string exec = keys["Exec"].substr(0, keys["Exec"].find(' '));
+    EXPECT_TRUE(fs::is_regular_file(installed(std::string(ZORVIK_INSTALL_BINDIR) + "/" + exec)))
+        << "Exec=" << keys["Exec"] << " names no installed program";
+    EXPECT_EQ(keys["Icon"], kAppId) << "Icon must name the installed theme icon";
+    EXPECT_FALSE(keys["Categories"].empty());
+
+    if (!haveProgram("desktop-file-validate"))
+        GTEST_SKIP() << "desktop-file-validate missing (package desktop-file-utils)";
+    CommandResult v = run({"desktop-file-validate", desktop.string()});
+    EXPECT_EQ(v.status, 0) << v.output;
+    EXPECT_EQ(v.output, "") << "warnings or hints:\n" << v.output;
+}
+
+TEST_F(InstalledTree, MetainfoValidatesAndListsTheTable) {
+    const fs::path metainfo = installed(metainfoPath());
+    ASSERT_TRUE(fs::is_regular_file(metainfo));
+    const std::string text = readFile(metainfo);
+
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(text, m, std::regex("<id>([^<]*)</id>")));
+    EXPECT_EQ(m[1], kAppId);
+    ASSERT_TRUE(
+        std::regex_search(text, m, std::regex(R"re(<launchable type="desktop-id">([^<]*)<)re")));
+    EXPECT_EQ(m[1], kAppId + ".desktop");
+    ASSERT_TRUE(std::regex_search(text, m, std::regex(R"re(<release version="([^"]*)")re")));
+    EXPECT_EQ(m[1], ZORVIK_VERSION);
+
+    // Software centres match plugged-in hardware by these; same set as the table.
+    std::set<std::string> listed;
+    const std::regex modalias("<modalias>usb:v([0-9A-F]{4})p([0-9A-F]{4})d\\*</modalias>");
+    for (std::sregex_iterator it(text.begin(), text.end(), modalias), end; it != end; ++it) {
+        std::string id = (*it)[1].str() + ":" + (*it)[2].str();
+        for (auto& ch : id) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        listed.insert(id);
+    }
+    EXPECT_EQ(listed, tableIdentities());
+
+    if (!haveProgram("appstreamcli")) GTEST_SKIP() << "appstreamcli missing (package appstream)";
+    CommandResult file =
+        run({"appstreamcli", "validate", "--no-net", "--pedantic", metainfo.string()});
+    EXPECT_EQ(file.status, 0) << file.output;
+    // The tree check also ties the metainfo to the desktop entry and icons.
+    CommandResult tree = run({"appstreamcli", "validate-tree", "--no-net", root_->path().string()});
+    EXPECT_EQ(tree.status, 0) << tree.output;
+}
+
+}  // namespace

@@ -1,0 +1,176 @@
+// Helpers for the packaging tests: running the build's tools, scratch folders,
+// and reading the device table and udev rules into comparable sets.
+#pragma once
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+extern char** environ;
+
+namespace packaging_test {
+
+namespace fs = std::filesystem;
+
+struct CommandResult {
+    int status = -1;     // exit code; -1 if it could not run or died from a signal
+    std::string output;  // stdout and stderr together
+};
+
+// Runs argv[0] (searched in PATH) and collects its output.
+inline CommandResult run(const std::vector<std::string>& argv) {
+    CommandResult result;
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0) return result;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDERR_FILENO);
+    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+    posix_spawn_file_actions_addclose(&actions, pipeFds[1]);
+    std::vector<char*> args;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    pid_t pid = 0;
+    int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeFds[1]);
+    if (spawned != 0) {
+        close(pipeFds[0]);
+        result.output = "cannot run " + argv[0];
+        return result;
+    }
+    char buffer[4096];
+    for (;;) {
+        ssize_t n = read(pipeFds[0], buffer, sizeof buffer);
+        if (n > 0) {
+            result.output.append(buffer, static_cast<size_t>(n));
+        } else if (n == 0 || errno != EINTR) {
+            break;
+        }
+    }
+    close(pipeFds[0]);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
+    return result;
+}
+
+inline bool haveProgram(const std::string& name) {
+    return run({"sh", "-c", "command -v " + name}).status == 0;
+}
+
+// A scratch folder, removed with everything in it.
+class ScratchDir {
+public:
+    ScratchDir() {
+        std::string pattern = (fs::temp_directory_path() / "zorvik-packaging-XXXXXX").string();
+        if (mkdtemp(pattern.data())) path_ = pattern;
+    }
+    ~ScratchDir() {
+        std::error_code ignored;
+        if (!path_.empty()) fs::remove_all(path_, ignored);
+    }
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+inline std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+inline void writeFile(const fs::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+inline std::string usbId(unsigned vendorId, unsigned productId) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%04x:%04x", vendorId, productId);
+    return text;
+}
+
+// The identities of the device table, read by the C preprocessor exactly as
+// the product's tables are, so the rule's own parser is checked against it.
+inline std::set<std::string> tableIdentities() {
+    std::set<std::string> ids;
+#define ZORVIK_ENTRY_CODE(code)
+#define ZORVIK_DEVICE(table, vid, pid, dcdu, boot, mi) ids.insert(usbId(vid, pid));
+#include "devices/supported_devices.def"
+#undef ZORVIK_DEVICE
+#undef ZORVIK_ENTRY_CODE
+    return ids;
+}
+
+struct ParsedRules {
+    std::vector<std::string> ids;     // "vvvv:pppp" per rule, in file order
+    std::vector<std::string> errors;  // one per line that is not an access rule
+};
+
+// Accepts only rules of the form
+//   SUBSYSTEM=="hidraw", ATTRS{idVendor}=="vvvv", ATTRS{idProduct}=="pppp", TAG+="uaccess"
+// (keys in any order). Any other key (MODE, GROUP, OWNER, RUN...) is an error.
+inline ParsedRules parseRules(const std::string& text) {
+    static const std::regex token(
+        R"re(^\s*([A-Z]+(\{[A-Za-z]+\})?)\s*(==|\+=|=|!=)\s*"([^"]*)"\s*$)re");
+    static const std::regex usbHex("^[0-9a-f]{4}$");
+    ParsedRules parsed;
+    std::istringstream lines(text);
+    std::string line;
+    int number = 0;
+    while (std::getline(lines, line)) {
+        ++number;
+        if (line.find_first_not_of(" \t") == std::string::npos || line[0] == '#') continue;
+        std::string where = "line " + std::to_string(number) + ": " + line;
+        std::string vendor, product;
+        bool hidraw = false, uaccess = false, other = false;
+        std::istringstream fields(line);
+        std::string field;
+        while (std::getline(fields, field, ',')) {
+            std::smatch m;
+            if (!std::regex_match(field, m, token)) {
+                other = true;
+                continue;
+            }
+            std::string key = m[1], op = m[3], value = m[4];
+            if (key == "SUBSYSTEM" && op == "==" && value == "hidraw" && !hidraw)
+                hidraw = true;
+            else if (key == "ATTRS{idVendor}" && op == "==" && vendor.empty())
+                vendor = value;
+            else if (key == "ATTRS{idProduct}" && op == "==" && product.empty())
+                product = value;
+            else if (key == "TAG" && op == "+=" && value == "uaccess" && !uaccess)
+                uaccess = true;
+            else
+                other = true;
+        }
+        if (other || !hidraw || !uaccess || !std::regex_match(vendor, usbHex) ||
+            !std::regex_match(product, usbHex)) {
+            parsed.errors.push_back(where);
+            continue;
+        }
+        parsed.ids.push_back(vendor + ":" + product);
+    }
+    return parsed;
+}
+
+}  // namespace packaging_test

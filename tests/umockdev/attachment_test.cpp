@@ -1,0 +1,278 @@
+// The umockdev attachment seen through plain system calls on /dev/hidrawN:
+// what the kernel's hidraw driver would give, without hidapi in between.
+#include <fcntl.h>
+#include <linux/hidraw.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <numeric>
+
+#include "tests/umockdev/umockdev_fixture.h"
+
+namespace {
+
+using namespace umockdev_test;
+
+// An open descriptor that closes itself.
+class Fd {
+public:
+    explicit Fd(int fd) : fd_(fd) {}
+    ~Fd() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+int openNode(const std::string& path) { return ::open(path.c_str(), O_RDWR | O_NONBLOCK); }
+
+bool readable(int fd, int timeoutMs = 0) {
+    pollfd p{fd, POLLIN, 0};
+    return ::poll(&p, 1, timeoutMs) == 1 && (p.revents & POLLIN);
+}
+
+std::vector<uint8_t> report(uint8_t first) {
+    std::vector<uint8_t> r(64);
+    std::iota(r.begin(), r.end(), first);
+    return r;
+}
+
+class AttachmentTest : public UmockdevTest {};
+
+TEST_F(AttachmentTest, NodeAnswersTheIoctlsOfAHidrawNode) {
+    emu::InterfaceSpec s = spec(0x3A1F, 0x1001, 0x0105, 2, "Zorvik Test Mouse");
+    std::string path = plugRecorded(s);
+    Fd fd(openNode(path));
+    ASSERT_GE(fd.get(), 0) << std::strerror(errno);
+
+    int size = 0;
+    ASSERT_EQ(::ioctl(fd.get(), HIDIOCGRDESCSIZE, &size), 0) << std::strerror(errno);
+    hidraw_report_descriptor desc{};
+    desc.size = static_cast<__u32>(size);
+    ASSERT_EQ(::ioctl(fd.get(), HIDIOCGRDESC, &desc), 0);
+    // Vendor page FF00, then a 64-byte input and a 64-byte output report.
+    ASSERT_GE(size, 3);
+    EXPECT_EQ(desc.value[0], 0x06);
+    EXPECT_EQ(desc.value[1], 0x00);
+    EXPECT_EQ(desc.value[2], 0xFF);
+    std::vector<uint8_t> bytes(desc.value, desc.value + size);
+    auto has = [&](std::vector<uint8_t> seq) {
+        return std::search(bytes.begin(), bytes.end(), seq.begin(), seq.end()) != bytes.end();
+    };
+    EXPECT_TRUE(has({0x95, 0x40, 0x81, 0x02}));  // 64 x input
+    EXPECT_TRUE(has({0x95, 0x40, 0x91, 0x02}));  // 64 x output
+    EXPECT_FALSE(has({0x85}));                   // no report IDs
+
+    hidraw_devinfo info{};
+    ASSERT_EQ(::ioctl(fd.get(), HIDIOCGRAWINFO, &info), 0);
+    EXPECT_EQ(info.bustype, 3u);
+    EXPECT_EQ(static_cast<uint16_t>(info.vendor), 0x3A1F);
+    EXPECT_EQ(static_cast<uint16_t>(info.product), 0x1001);
+
+    char name[64] = {};
+    EXPECT_EQ(::ioctl(fd.get(), HIDIOCGRAWNAME(sizeof name), name),
+              static_cast<int>(std::strlen("Zorvik Test Mouse") + 1));
+    EXPECT_STREQ(name, "Zorvik Test Mouse");
+
+    // Feature reports are not part of these devices.
+    uint8_t feature[65] = {};
+    EXPECT_EQ(::ioctl(fd.get(), HIDIOCGFEATURE(sizeof feature), feature), -1);
+    EXPECT_EQ(errno, EPIPE);
+}
+
+TEST_F(AttachmentTest, FstatShowsTheNodeAsTheCharacterDeviceInSysfs) {
+    std::string path = plugRecorded(spec(0x3A1F, 0x1001, 0x0105, 2));
+    Fd fd(openNode(path));
+    ASSERT_GE(fd.get(), 0);
+    struct stat st {};
+    ASSERT_EQ(::fstat(fd.get(), &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode));
+
+    std::ifstream devAttr(attachment().rootDir() + attachment().sysfsPath(path) + "/dev");
+    unsigned major = 0, minor = 0;
+    char colon = 0;
+    ASSERT_TRUE(devAttr >> major >> colon >> minor);
+    EXPECT_EQ(st.st_rdev, makedev(major, minor));
+}
+
+TEST_F(AttachmentTest, WriteReachesTheHandlerWhole) {
+    std::shared_ptr<RecordingHandler> handler;
+    std::string path = plugRecorded(spec(0x3A1F, 0x1001, 0x0105, 2), &handler);
+    Fd fd(openNode(path));
+    ASSERT_GE(fd.get(), 0);
+
+    std::vector<uint8_t> out(65);
+    std::iota(out.begin(), out.end(), uint8_t{0});  // report ID 0, then 1..64
+    ASSERT_EQ(::write(fd.get(), out.data(), out.size()), 65);
+    ASSERT_EQ(handler->count(), 1u);  // the write returns only once it was handled
+    EXPECT_EQ(handler->reports()[0], out);
+}
+
+TEST_F(AttachmentTest, PollAndReadFollowTheInputQueue) {
+    std::string path = plugRecorded(spec(0x3A1F, 0x1001, 0x0105, 2));
+    Fd fd(openNode(path));
+    ASSERT_GE(fd.get(), 0);
+    uint8_t in[64];
+
+    EXPECT_FALSE(readable(fd.get()));
+    EXPECT_EQ(::read(fd.get(), in, sizeof in), -1);
+    EXPECT_EQ(errno, EAGAIN);
+
+    auto first = report(1), second = report(100);
+    attachment().pushInput(path, first.data(), first.size());
+    attachment().pushInput(path, second.data(), second.size());
+    ASSERT_TRUE(readable(fd.get()));
+    ASSERT_EQ(::read(fd.get(), in, sizeof in), 64);
+    EXPECT_EQ(std::vector<uint8_t>(in, in + 64), first);
+    ASSERT_TRUE(readable(fd.get()));
+    ASSERT_EQ(::read(fd.get(), in, sizeof in), 64);
+    EXPECT_EQ(std::vector<uint8_t>(in, in + 64), second);
+
+    EXPECT_FALSE(readable(fd.get()));
+    EXPECT_EQ(::read(fd.get(), in, sizeof in), -1);
+    EXPECT_EQ(errno, EAGAIN);
+}
+
+TEST_F(AttachmentTest, DelayedInputArrivesLaterAndInTimeOrder) {
+    std::string path = plugRecorded(spec(0x3A1F, 0x1001, 0x0105, 2));
+    Fd fd(openNode(path));
+    ASSERT_GE(fd.get(), 0);
+
+    auto late = report(1), soon = report(100);
+    attachment().pushInput(path, late.data(), late.size(), 1000);
+    attachment().pushInput(path, soon.data(), soon.size(), 50);
+    EXPECT_FALSE(readable(fd.get()));  // neither is due yet
+
+    uint8_t in[64];
+    ASSERT_TRUE(readable(fd.get(), 5000));
+    ASSERT_EQ(::read(fd.get(), in, sizeof in), 64);
+    EXPECT_EQ(std::vector<uint8_t>(in, in + 64), soon);
+    ASSERT_TRUE(readable(fd.get(), 5000));
+    ASSERT_EQ(::read(fd.get(), in, sizeof in), 64);
+    EXPECT_EQ(std::vector<uint8_t>(in, in + 64), late);
+}
+
+TEST_F(AttachmentTest, UnpluggedNodeFailsLikeAVanishedDevice) {
+    std::shared_ptr<RecordingHandler> handler;
+    std::string path = plugRecorded(spec(0x3A1F, 0x1001, 0x0105, 2), &handler);
+    Fd fd(openNode(path));
+    ASSERT_GE(fd.get(), 0);
+    auto queued = report(1);
+    attachment().pushInput(path, queued.data(), queued.size());
+
+    attachment().unplug(path);
+    EXPECT_FALSE(attachment().isPlugged(path));
+
+    // Readable at once, so a poller wakes up and learns of the loss.
+    uint8_t buffer[65] = {};
+    ASSERT_TRUE(readable(fd.get()));
+    EXPECT_EQ(::read(fd.get(), buffer, 64), -1);
+    EXPECT_EQ(errno, EIO);
+    EXPECT_EQ(::read(fd.get(), buffer, 64), -1);
+    EXPECT_EQ(errno, EIO);
+    EXPECT_EQ(::write(fd.get(), buffer, 65), -1);
+    EXPECT_EQ(errno, ENODEV);
+    int size = 0;
+    EXPECT_EQ(::ioctl(fd.get(), HIDIOCGRDESCSIZE, &size), -1);
+    EXPECT_EQ(errno, ENODEV);
+    EXPECT_EQ(handler->count(), 0u);
+
+    EXPECT_EQ(openNode(path), -1);
+    EXPECT_EQ(errno, ENOENT);
+    // Later input for the gone node is dropped.
+    attachment().pushInput(path, queued.data(), queued.size());
+    EXPECT_EQ(attachment().readableReports(path), 0u);
+}
+
+// umockdev 0.17's preload aborts the process after 50 failed opens of /dev
+// paths unless the attachment's interposer stops them first; the updater
+// retries opens far more often than that.
+TEST_F(AttachmentTest, RepeatedFailedOpensFailCleanly) {
+    emu::InterfaceSpec refused = spec(0x3A20, 0xB002, 0x0100, 0);
+    refused.permissionDenied = true;
+    std::string refusedPath = plugRecorded(refused);
+    std::string gonePath = plugRecorded(spec(0x3A1F, 0x1001, 0x0105, 2));
+    attachment().unplug(gonePath);
+
+    struct Case {
+        std::string path;
+        int error;
+    };
+    for (const Case& c : {Case{refusedPath, EACCES}, Case{gonePath, ENOENT},
+                          Case{"/dev/hidraw999", ENOENT}}) {
+        SCOPED_TRACE(c.path);
+        for (int attempt = 0; attempt < 120; ++attempt) {
+            errno = 0;
+            ASSERT_EQ(openNode(c.path), -1);
+            ASSERT_EQ(errno, c.error);
+        }
+    }
+    // The refused node is present all the same.
+    EXPECT_TRUE(attachment().isPlugged(refusedPath));
+}
+
+TEST_F(AttachmentTest, HandlerMayUnplugAndPlugFromUmockdevThread) {
+    // A device that leaves and comes back under another identity from
+    // inside its write handler, as a bootloader switch with no delay does.
+    std::string newPath;
+    std::string oldPath;
+    auto bootloader = std::make_shared<RecordingHandler>();
+    oldPath = plugRecorded(spec(0x3A1F, 0x1001, 0x0105, 2), nullptr, [&](const auto&) {
+        attachment().unplug(oldPath);
+        newPath = attachment().plug(spec(0x3A20, 0xB002, 0x0100, 0), bootloader);
+    });
+    {
+        Fd fd(openNode(oldPath));
+        ASSERT_GE(fd.get(), 0);
+        uint8_t frame[65] = {};
+        ASSERT_EQ(::write(fd.get(), frame, sizeof frame), 65);
+    }
+    ASSERT_FALSE(newPath.empty());
+    EXPECT_NE(newPath, oldPath);
+    EXPECT_FALSE(attachment().isPlugged(oldPath));
+
+    Fd fd(openNode(newPath));
+    ASSERT_GE(fd.get(), 0);
+    uint8_t frame[65] = {0, 0x42};
+    ASSERT_EQ(::write(fd.get(), frame, sizeof frame), 65);
+    ASSERT_EQ(bootloader->count(), 1u);
+    EXPECT_EQ(bootloader->reports()[0][1], 0x42);
+}
+
+TEST_F(AttachmentTest, FullSpeedPacingAcceptsOneReportPerMillisecond) {
+    emu::InterfaceSpec s = spec(0x3A1F, 0x1001, 0x0105, 2);
+    s.fullSpeedPacing = true;
+    std::shared_ptr<RecordingHandler> handler;
+    std::string path = plugRecorded(s, &handler);
+    Fd fd(openNode(path));
+    ASSERT_GE(fd.get(), 0);
+
+    uint8_t frame[65] = {};
+    for (int i = 0; i < 20; ++i) {
+        frame[1] = static_cast<uint8_t>(i);
+        ASSERT_EQ(::write(fd.get(), frame, sizeof frame), 65);
+    }
+    auto times = handler->times();
+    auto reports = handler->reports();
+    ASSERT_EQ(times.size(), 20u);
+    // Report i is accepted no earlier than i slots after the first one (the
+    // margin covers the moment between taking the first slot and calling the
+    // device).
+    for (size_t i = 1; i < times.size(); ++i) {
+        EXPECT_EQ(reports[i][1], i);
+        EXPECT_GE(times[i] - times[0], i * 1ms - 100us) << "report " << i;
+    }
+}
+
+}  // namespace

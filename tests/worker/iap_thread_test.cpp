@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "tests/support/recording_receiver.h"
+#include "worker/iap_thread.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// What a test worker saw; outlives the worker, which its own thread destroys.
+struct Journal {
+    std::mutex mutex;
+    std::vector<std::string> events;
+    std::atomic<int> updatesStarted{0};
+    std::atomic<int> updatesFinished{0};
+    std::atomic<int> busyDuringUpdate{0};
+    std::atomic<int> requestsLeftAtDestruction{-1};
+    std::atomic<bool> destroyed{false};
+
+    void note(std::string what) {
+        std::lock_guard<std::mutex> lock(mutex);
+        events.push_back(std::move(what));
+    }
+};
+
+// A worker whose update procedure is replaced by a gate the test controls.
+class GatedWorker : public IAPThread {
+public:
+    GatedWorker(NotifyWindow window, Journal& journal, std::shared_future<void> gate)
+        : IAPThread(std::move(window), Mouse), journal_(journal), gate_(std::move(gate)) {}
+    ~GatedWorker() override {
+        std::lock_guard<std::mutex> lock(requestsLock);
+        journal_.requestsLeftAtDestruction = static_cast<int>(requests.size());
+        journal_.destroyed = true;
+    }
+
+protected:
+    void runUpdateProcedure() override {
+        int n = ++journal_.updatesStarted;
+        journal_.busyDuringUpdate += busy.load();
+        journal_.note("start " + std::to_string(n));
+        if (n == 1) gate_.wait();
+        journal_.note("end " + std::to_string(n));
+        ++journal_.updatesFinished;
+    }
+
+private:
+    Journal& journal_;
+    std::shared_future<void> gate_;
+};
+
+template <typename Pred>
+bool eventually(Pred pred, std::chrono::milliseconds limit = 10s) {
+    auto until = std::chrono::steady_clock::now() + limit;
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::sleep_for(1ms);
+    }
+    return true;
+}
+
+bool waitBounded(Thread& thread) {
+    auto done = std::async(std::launch::async, [&] { return thread.wait(); });
+    return done.wait_for(10s) == std::future_status::ready && done.get();
+}
+
+class WorkerTest : public ::testing::Test {
+protected:
+    RecordingReceiver receiver;
+    Journal journal;
+    std::promise<void> release;
+    std::shared_future<void> gate = release.get_future().share();
+};
+
+TEST_F(WorkerTest, UpdateQueuedDuringAnUpdateRunsAfterIt) {
+    auto* worker = new GatedWorker(receiver.window(), journal, gate);
+    Thread thread(worker);
+    ASSERT_TRUE(thread.start());
+    ASSERT_TRUE(receiver.waitForCount(WM_THREAD_COMM, 1)) << "the scan reports once";
+
+    worker->queueUpdate();
+    ASSERT_TRUE(eventually([&] { return journal.updatesStarted.load() == 1; }));
+    worker->queueUpdate();
+    std::this_thread::sleep_for(30ms);
+    EXPECT_EQ(journal.updatesStarted.load(), 1) << "second update must wait for the first";
+    EXPECT_EQ(worker->busy.load(), 1);
+
+    release.set_value();
+    ASSERT_TRUE(eventually([&] { return journal.updatesFinished.load() == 2; }));
+    EXPECT_TRUE(eventually([&] { return worker->busy.load() == 0; }));
+    EXPECT_EQ(journal.busyDuringUpdate.load(), 2);
+
+    receiver.handBackReports();
+    worker->stopRequested.store(1);
+    ASSERT_TRUE(waitBounded(thread));
+    ASSERT_TRUE(journal.destroyed.load());
+    std::lock_guard<std::mutex> lock(journal.mutex);
+    EXPECT_EQ(journal.events,
+              (std::vector<std::string>{"start 1", "end 1", "start 2", "end 2"}));
+}
+
+TEST_F(WorkerTest, StoppingDropsQueuedRequestsAndFreesTheirReports) {
+    release.set_value();
+    auto* worker = new GatedWorker(receiver.window(), journal, gate);
+    // Stop before the loop's first pass: everything queued must be dropped,
+    // not carried out. LeakSanitizer checks that the reports are freed.
+    worker->stopRequested.store(1);
+    for (int i = 0; i < 3; ++i) {
+        auto* report = new DeviceReport();
+        report->worker = worker;
+        worker->queueReleaseReport(report);
+    }
+    worker->queueUpdate();
+    Thread thread(worker);
+    ASSERT_TRUE(thread.start());
+    ASSERT_TRUE(waitBounded(thread));
+    ASSERT_TRUE(journal.destroyed.load());
+    EXPECT_EQ(journal.requestsLeftAtDestruction.load(), 0) << "run() drains the queue";
+    EXPECT_EQ(journal.updatesStarted.load(), 0) << "a dropped update never runs";
+    receiver.freeReports();  // the scan's report; its worker is gone
+}
+
+TEST_F(WorkerTest, IdleWorkerWithoutDevicesReportsOnceAndStops) {
+    release.set_value();
+    auto* worker = new GatedWorker(receiver.window(), journal, gate);
+    Thread thread(worker);
+    ASSERT_TRUE(thread.start());
+    ASSERT_TRUE(receiver.waitForCount(WM_THREAD_COMM, 1));
+    std::this_thread::sleep_for(20ms);
+    auto reports = receiver.reports();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].present, 0);
+    EXPECT_EQ(reports[0].spareWord, -1);
+    EXPECT_EQ(reports[0].worker, worker);
+
+    // The dialog hands the report back; the worker frees it on its thread.
+    receiver.handBackReports();
+    worker->stopRequested.store(1);
+    ASSERT_TRUE(waitBounded(thread));
+    EXPECT_EQ(journal.requestsLeftAtDestruction.load(), 0);
+}
+
+TEST_F(WorkerTest, ConstructionRegistersTheWorkerOfItsTarget) {
+    release.set_value();
+    RecordingReceiver other;
+    IAPThread mouse(other.window(), Mouse);
+    IAPThread dongle(other.window(), Dongle);
+    EXPECT_EQ(currentMouseWorker.load(), &mouse);
+    EXPECT_EQ(currentDongleWorker.load(), &dongle);
+    EXPECT_EQ(mouse.deviceTableSize, 12);
+    EXPECT_EQ(dongle.deviceTableSize, 5);
+    EXPECT_EQ(mouse.deviceTable, mouseTable);
+    EXPECT_EQ(dongle.deviceTable, dongleTable);
+}
+
+}  // namespace

@@ -1,0 +1,61 @@
+#include "update/bootloader_wait.h"
+
+#include <mutex>
+
+#include "platform/timing.h"
+#include "worker/iap_thread.h"
+
+namespace update {
+
+namespace {
+
+// Under foundDevicesLock. activeDevice is only a reference: the watcher may
+// have closed its record's device since it was set (the device was unplugged
+// before the worker took the request), so it is used only while listed.
+hid_device* listedBootloader(IAPThread& worker) {
+    if (worker.activeDevice) {
+        for (const auto& record : worker.foundDevices)
+            if (record->device == worker.activeDevice) return worker.activeDevice;
+        worker.activeDevice = nullptr;
+    }
+    if (worker.foundDevices.size() != 1) return nullptr;
+    const FoundDevice& record = *worker.foundDevices.front();
+    if (!record.inBootloader || !record.device) return nullptr;
+    worker.activeDevice = record.device;
+    return record.device;
+}
+
+}  // namespace
+
+hid_device* takeBootloaderDevice(IAPThread& worker) {
+    hid_device* device;
+    {
+        std::lock_guard<std::mutex> lock(worker.foundDevicesLock);
+        device = listedBootloader(worker);
+    }
+    if (device) {
+        worker.bootloaderWaitStart.reset();
+        return device;
+    }
+
+    const auto now = std::chrono::steady_clock::now();
+    if (!worker.bootloaderWaitStart) {
+        worker.bootloaderWaitStart = now;
+    } else if (now - *worker.bootloaderWaitStart >= kBootloaderWaitBound) {
+        // Give up once, so the user sees a failure instead of a row that
+        // waits forever.
+        worker.bootloaderWaitStart.reset();
+        UpdaterEnd end(worker.notifyWindow, worker.target);
+        return nullptr;
+    }
+    // The queue is never empty while waiting, so the loop would not sleep.
+    platform::sleepOneMs();
+    worker.queueUpdate();
+    return nullptr;
+}
+
+void postProgress(const IAPThread& worker, uint32_t percent) {
+    if (worker.notifyWindow) worker.notifyWindow.post(WM_UPDATE_PROGRESS, worker.target, percent);
+}
+
+}  // namespace update

@@ -1,0 +1,20 @@
+// The six firmware images built into the updater, read in place.
+#pragma once
+
+#include <cstdint>
+
+#include "worker/messages.h"
+
+namespace update {
+
+struct FirmwareImage {
+    const uint8_t* data = nullptr;  // null: no such image
+    uint32_t length = 0;
+    explicit operator bool() const { return data != nullptr; }
+};
+
+// The DCDU image is number 1; 23DG images are numbered 1 and 2. Any other
+// combination gives an empty FirmwareImage.
+FirmwareImage lookupImage(UpdateTarget target, uint8_t dcduFamily, int imageNumber);
+
+}  // namespace update
