@@ -20,6 +20,11 @@ int MulDiv(int number, int numerator, int denominator) {
 }
 
 QRect MapDialogRect(const QRect& dialogUnits, const DialogBaseUnits& base) {
-    return QRect(MulDiv(dialogUnits.x(), base.x, 4), MulDiv(dialogUnits.y(), base.y, 8),
-                 MulDiv(dialogUnits.width(), base.x, 4), MulDiv(dialogUnits.height(), base.y, 8));
+    // Each edge is converted, not the size: controls that meet in dialog
+    // units still meet in pixels.
+    const int left = MulDiv(dialogUnits.x(), base.x, 4);
+    const int top = MulDiv(dialogUnits.y(), base.y, 8);
+    const int right = MulDiv(dialogUnits.x() + dialogUnits.width(), base.x, 4);
+    const int bottom = MulDiv(dialogUnits.y() + dialogUnits.height(), base.y, 8);
+    return QRect(left, top, right - left, bottom - top);
 }

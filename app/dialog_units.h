@@ -17,5 +17,6 @@ DialogBaseUnits dialogBaseUnits(const QFont& font);
 // -1 for a zero denominator.
 int MulDiv(int number, int numerator, int denominator);
 
-// x, y, width and height in dialog units to pixels.
+// A rectangle (x, y, width, height) in dialog units to pixels. Like the
+// Windows call of that name, it converts the four edges.
 QRect MapDialogRect(const QRect& dialogUnits, const DialogBaseUnits& base);

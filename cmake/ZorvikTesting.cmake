@@ -3,35 +3,44 @@
 #  UMOCKDEV: every case runs under umockdev-wrapper (label umockdev).
 #  GUI: cases run with QT_QPA_PLATFORM=offscreen (label gui).
 # Discovery happens at test time, so sanitizer builds under the wrapper work.
+#
+# gtest_discover_tests loses the separators of list-valued properties, so the
+# environment travels through `env` as the test launcher, and the labels are
+# set on the test folder (one kind of test binary per folder).
 include(GoogleTest)
 find_package(GTest REQUIRED)
 find_program(UMOCKDEV_WRAPPER umockdev-wrapper)
+find_program(ENV_PROGRAM env REQUIRED)
 
 function(zorvik_add_gtest name)
   cmake_parse_arguments(T "UMOCKDEV;GUI" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
-  set(env "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=1"
-          "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
-          "XDG_RUNTIME_DIR=${CMAKE_BINARY_DIR}/xdg-runtime")
   file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/xdg-runtime)
+  set(launcher ${ENV_PROGRAM}
+      "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=1"
+      "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
+      "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1"
+      "XDG_RUNTIME_DIR=${CMAKE_BINARY_DIR}/xdg-runtime")
   set(labels ${T_LABELS})
   if(T_GUI)
-    list(APPEND env "QT_QPA_PLATFORM=offscreen")
+    list(APPEND launcher "QT_QPA_PLATFORM=offscreen")
     list(APPEND labels gui)
   endif()
   if(T_UMOCKDEV)
     if(NOT UMOCKDEV_WRAPPER)
       message(FATAL_ERROR "umockdev-wrapper not found: install the umockdev package")
     endif()
-    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR ${UMOCKDEV_WRAPPER})
+    list(APPEND launcher ${UMOCKDEV_WRAPPER})
     list(APPEND labels umockdev)
   endif()
   if(NOT labels)
     set(labels unit)
   endif()
+  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${launcher}")
+  set_property(DIRECTORY APPEND PROPERTY LABELS ${labels})
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${labels}" ENVIRONMENT "${env}" TIMEOUT 120)
+    PROPERTIES TIMEOUT 300)
 endfunction()

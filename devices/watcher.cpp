@@ -40,8 +40,7 @@ std::unique_ptr<DeviceReport> newReport(IAPThread& worker) {
 
 }  // namespace
 
-DeviceWatcher::DeviceWatcher(IAPThread& worker,
-                             std::unique_ptr<platform::DeviceEventSource> source)
+DeviceWatcher::DeviceWatcher(IAPThread& worker, std::unique_ptr<platform::DeviceEventSource> source)
     : worker_(worker), source_(std::move(source)) {}
 
 DeviceWatcher::~DeviceWatcher() {

@@ -99,7 +99,7 @@ void Bus::unplug(const std::string& path) {
     if (NodeRef node = findPresent(path)) unplugLocked(node);
 }
 
-void Bus::unplugLocked(const NodeRef& node) {
+void Bus::unplugLocked(NodeRef node) {
     node->present = false;
     node->input.clear();
     node->handler.reset();  // a write already past its checks keeps its own copy

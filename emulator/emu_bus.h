@@ -118,7 +118,7 @@ private:
     };
 
     NodeRef findPresent(const std::string& path) const;  // under mutex_
-    void unplugLocked(const NodeRef& node);
+    void unplugLocked(NodeRef node);  // by value: it erases the list's own copy
 
     mutable std::mutex mutex_;
     std::vector<NodeRef> nodes_;  // present, in plug order

@@ -46,8 +46,9 @@ void Scheduler::loop() {
             continue;
         }
         auto first = pending_.begin();
-        if (Clock::now() < first->first.first) {
-            wake_.wait_until(lock, first->first.first);
+        const Clock::time_point due = first->first.first;  // a copy: the entry may go meanwhile
+        if (Clock::now() < due) {
+            wake_.wait_until(lock, due);
             continue;  // re-check: an earlier action may have been posted
         }
         std::function<void()> action = std::move(first->second);

@@ -32,7 +32,9 @@ struct ScanCase {
 };
 
 // gtest prints a failing parameter with this instead of its bytes.
-void PrintTo(const ScanCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ScanCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 std::vector<ScanCase> scanCases() {
     const SupportedDevice& dcduMouse = mouseTable[0];
@@ -49,10 +51,16 @@ std::vector<ScanCase> scanCases() {
         {"KeyboardOnly", Mouse, {keyboardSpec()}, {}, {}},
         {"NormalModeDcduMouse", Mouse, {rowSpec(dcduMouse, 0x0123)}, {0}, {1, 0, 0x0123, 1, 0}},
         {"NormalMode23dgMouse", Mouse, {rowSpec(dg23Mouse, 0x0456)}, {0}, {1, 0, 0x0456, 0, 0}},
-        {"MouseInBootloader23dg", Mouse, {rowSpec(mouseBoot23dg, 0x0B00)}, {0},
+        {"MouseInBootloader23dg",
+         Mouse,
+         {rowSpec(mouseBoot23dg, 0x0B00)},
+         {0},
          {1, 1, 0x0B00, 0, 0}},
         // The bootloader row names no interface: any one matches.
-        {"MouseInBootloaderOnInterface3", Mouse, {rowSpec(mouseBootDcdu, 0x0B02, 3)}, {0},
+        {"MouseInBootloaderOnInterface3",
+         Mouse,
+         {rowSpec(mouseBootDcdu, 0x0B02, 3)},
+         {0},
          {1, 1, 0x0B02, 1, 0}},
         {"OtherInterfaceOfSameDevice", Mouse, {rowSpec(dcduMouse, 0x0123, 0)}, {}, {}},
         {"OnlyTheMatchingInterfaceIsListed",

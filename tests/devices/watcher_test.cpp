@@ -266,8 +266,7 @@ TEST_F(WatcherTest, DescriptionFailureAsksTheDialogAndTheArrivalGoesOn) {
         IAPThread worker(local.window(), target);
         worker.scanDevices();
         startWatcher(worker);
-        emu::InterfaceSpec spec =
-            rowSpec(target == Mouse ? mouseTable[0] : dongleTable[0], 0x0123);
+        emu::InterfaceSpec spec = rowSpec(target == Mouse ? mouseTable[0] : dongleTable[0], 0x0123);
         spec.noDescription = true;
         const std::string path = plug(spec);
         drain(worker);
@@ -338,14 +337,17 @@ struct HandleCase {
     int handlesAfter;  // the watcher's open handles on the node
 };
 
-void PrintTo(const HandleCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const HandleCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class HandleEventTest : public WatcherTest, public ::testing::WithParamInterface<HandleCase> {};
 
 TEST_P(HandleEventTest, DrivesTheTrackedRecord) {
     const HandleCase& c = GetParam();
     IAPThread& worker = startedWorker(Mouse);
-    const std::string path = plug(keyboardSpec());  // no listed device: every handle is the watcher's
+    const std::string path =
+        plug(keyboardSpec());  // no listed device: every handle is the watcher's
     drain(worker);
     auto& tracked = worker.watcher->trackedInterfaces;
     ASSERT_EQ(tracked.size(), 1u);
@@ -365,7 +367,8 @@ TEST_P(HandleEventTest, DrivesTheTrackedRecord) {
     if (c.keptTracked) {
         const TrackedInterface& record = tracked.front();
         EXPECT_EQ(record.interfaceHandle >= 0, c.handlesAfter == 1);
-        EXPECT_EQ(bus().handleRegistrations(path), std::vector<intptr_t>{record.handleNotification});
+        EXPECT_EQ(bus().handleRegistrations(path),
+                  std::vector<intptr_t>{record.handleNotification});
     } else {
         EXPECT_TRUE(bus().handleRegistrations(path).empty());
     }
@@ -377,25 +380,42 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // The handle is given up; the registration waits for the outcome.
         HandleCase{"QueryRemoveClosesAndKeepsRegistration",
-                   {DeviceEventKind::HandleQueryRemove}, false, true, 0},
+                   {DeviceEventKind::HandleQueryRemove},
+                   false,
+                   true,
+                   0},
         HandleCase{"QueryRemoveFailedReopens",
                    {DeviceEventKind::HandleQueryRemove, DeviceEventKind::HandleQueryRemoveFailed},
-                   false, true, 1},
+                   false,
+                   true,
+                   1},
         // Without a query-remove first the old handle must not be left open.
         HandleCase{"QueryRemoveFailedAloneDoesNotLeakTheOldHandle",
-                   {DeviceEventKind::HandleQueryRemoveFailed}, false, true, 1},
+                   {DeviceEventKind::HandleQueryRemoveFailed},
+                   false,
+                   true,
+                   1},
         HandleCase{"QueryRemoveFailedDropsWhenReopenFails",
                    {DeviceEventKind::HandleQueryRemove, DeviceEventKind::HandleQueryRemoveFailed},
-                   true, false, 0},
+                   true,
+                   false,
+                   0},
         HandleCase{"RemovePendingAfterQueryRemoveDrops",
                    {DeviceEventKind::HandleQueryRemove, DeviceEventKind::HandleRemovePending},
-                   false, false, 0},
+                   false,
+                   false,
+                   0},
         HandleCase{"RemovePendingAloneDropsAndCloses",
-                   {DeviceEventKind::HandleRemovePending}, false, false, 0},
+                   {DeviceEventKind::HandleRemovePending},
+                   false,
+                   false,
+                   0},
         HandleCase{"RemoveCompleteDrops", {DeviceEventKind::HandleRemoveComplete}, false, false, 0},
         HandleCase{"RemoveCompleteAfterQueryRemoveDrops",
                    {DeviceEventKind::HandleQueryRemove, DeviceEventKind::HandleRemoveComplete},
-                   false, false, 0}),
+                   false,
+                   false,
+                   0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WatcherTest, ReopenAfterQueryRemoveFailedRegistersAnew) {

@@ -10,6 +10,7 @@
 #include "devices/watcher.h"
 #include "emulator/emu_device.h"
 #include "hid/hid_api.h"
+#include "hid/hid_internal.h"
 #include "tests/support/recording_receiver.h"
 #include "tests/umockdev/umockdev_fixture.h"
 #include "update/frames.h"
@@ -126,6 +127,13 @@ TEST_F(DiscoveryUmockdevTest, ArrivalIsListedWithTheVersionTheOpenDeviceGives) {
     EXPECT_EQ(w.foundDevices.front()->vendorId, mouseTable[4].vendorId);
     EXPECT_EQ(w.foundDevices.front()->productId, mouseTable[4].productId);
     EXPECT_EQ(w.foundDevices.front()->firmwareVersion, 0x0456);
+    // The open device answers for itself here; the udev data is only the
+    // fallback.
+    unsigned short vendor = 0, product = 0, release = 0;
+    EXPECT_EQ(hid_get_release_num(hid_platform_handle(w.foundDevices.front()->device), &vendor,
+                                  &product, &release),
+              mouseTable[4].productId);
+    EXPECT_EQ(release, 0x0456);
 }
 
 struct SwitchCase {

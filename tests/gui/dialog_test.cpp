@@ -269,11 +269,14 @@ TEST_F(DialogTest, PermissionAndDescriptionBoxes) {
     const QString permission = QStringLiteral(
         "Your device was found but cannot be opened without permission.\r\nInstall the udev rule "
         "70-zorvik-updater.rules (see README), then unplug and replug the device.");
+    // One at a time: a box opened while another is open would stack on it.
     post(WM_ACCESS_DENIED, Mouse, 0);
+    ASSERT_TRUE(waitUntil([&] { return closer.boxes.size() == 1; }));
     post(WM_ACCESS_DENIED, Dongle, 0);
+    settle();
     post(WM_DESCRIPTION_FAILED, Dongle, 0);
+    ASSERT_TRUE(waitUntil([&] { return closer.boxes.size() == 2; }));
     post(WM_ACCESS_DENIED, Mouse, 0);
-    ASSERT_TRUE(waitUntil([&] { return closer.boxes.size() >= 2; }));
     settle();
     ASSERT_EQ(closer.boxes.size(), 2u) << "the permission box shows once per run";
     EXPECT_EQ(closer.boxes[0].caption, QStringLiteral("Firmware Updater"));
@@ -321,38 +324,43 @@ TEST_F(DialogTest, NotificationsQueuedAtCloseAreFreedNotHandled) {
 
 // --- the look ---
 
+// The lettering's colour is the brightest pixel of the button: antialiased
+// edges only blend it with the face.
+int lettering(QWidget* button) {
+    const QImage image = button->grab().toImage();
+    int brightest = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) brightest = std::max(brightest, qGray(image.pixel(x, y)));
+    return brightest;
+}
+
 TEST_F(DialogTest, ButtonLetteringFollowsHoverAndEnabledState) {
     showRow(Mouse);
     showRow(Dongle);
     CColorButton* button = dialog->updateMouseButton;
-    auto lettering = [&] {
-        const QImage image = button->grab().toImage();
-        return std::make_pair(countPixels(image, kWhite), countPixels(image, kGrey));
-    };
     const QImage resting = button->grab().toImage();
     EXPECT_EQ(resting.pixelColor(0, 0), kFace);
     EXPECT_EQ(resting.pixelColor(resting.width() - 1, resting.height() - 1), kFace);
-    auto [white, grey] = lettering();
-    EXPECT_GT(white, 10);
-    EXPECT_EQ(grey, 0);
+    EXPECT_GT(countPixels(resting, kWhite), 0);
+    EXPECT_EQ(lettering(button), 255);
 
     QTest::mouseMove(button, button->rect().center());
-    ASSERT_TRUE(waitUntil([&] { return lettering().second > 10; }, 5000));
-    EXPECT_EQ(lettering().first, 0);
+    ASSERT_TRUE(waitUntil([&] { return lettering(button) == 150; }, 5000));
     EXPECT_EQ(button->mouseOutside, 0);
+    EXPECT_GT(countPixels(button->grab().toImage(), kGrey), 0);
 
     QTest::mouseMove(dialog.get(), QPoint(5, 330));
-    ASSERT_TRUE(waitUntil([&] { return lettering().first > 10; }, 5000));
-    EXPECT_EQ(lettering().second, 0);
+    ASSERT_TRUE(waitUntil([&] { return lettering(button) == 255; }, 5000));
     EXPECT_EQ(button->mouseOutside, 1);
 
     button->setEnabled(false);
-    auto [disabledWhite, disabledGrey] = lettering();
-    EXPECT_EQ(disabledWhite, 0);
-    EXPECT_GT(disabledGrey, 10);
+    EXPECT_EQ(lettering(button), 150);
     QTest::mouseMove(button, button->rect().center());
     QTest::qWait(50);
-    EXPECT_EQ(lettering().first, 0);
+    EXPECT_EQ(lettering(button), 150);
+    QTest::mouseMove(dialog.get(), QPoint(5, 330));
+    QTest::qWait(50);
+    EXPECT_EQ(lettering(button), 150);
 
     // Pressed and focused look exactly like resting.
     CColorButton* other = dialog->updateDongleButton;

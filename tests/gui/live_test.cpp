@@ -84,6 +84,8 @@ protected:
 
 TEST_F(BusTest, NoDeviceAtStartShowsOneBoxAndEndsTheApplication) {
     BoxCloser closer;
+    const QString shot = screenshotDir() + QStringLiteral("/no-device-box.png");
+    closer.onBox = [&](QMessageBox& box) { EXPECT_TRUE(box.grab().save(shot)); };
     testApp().InitInstance();
     ASSERT_EQ(closer.boxes.size(), 1u);
     EXPECT_EQ(closer.boxes[0].caption, QStringLiteral("Firmware Updater"));

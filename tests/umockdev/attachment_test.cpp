@@ -164,35 +164,40 @@ TEST_F(AttachmentTest, DelayedInputArrivesLaterAndInTimeOrder) {
 }
 
 TEST_F(AttachmentTest, UnpluggedNodeFailsLikeAVanishedDevice) {
-    std::shared_ptr<RecordingHandler> handler;
-    std::string path = plugRecorded(spec(0x3A1F, 0x1001, 0x0105, 2), &handler);
-    Fd fd(openNode(path));
-    ASSERT_GE(fd.get(), 0);
-    auto queued = report(1);
-    attachment().pushInput(path, queued.data(), queued.size());
+    for (bool reportQueued : {false, true}) {
+        SCOPED_TRACE(reportQueued ? "with a report queued" : "with nothing queued");
+        std::shared_ptr<RecordingHandler> handler;
+        std::string path = plugRecorded(spec(0x3A1F, 0x1001, 0x0105, 2), &handler);
+        Fd fd(openNode(path));
+        ASSERT_GE(fd.get(), 0);
+        auto queued = report(1);
+        if (reportQueued) attachment().pushInput(path, queued.data(), queued.size());
 
-    attachment().unplug(path);
-    EXPECT_FALSE(attachment().isPlugged(path));
+        attachment().unplug(path);
+        EXPECT_FALSE(attachment().isPlugged(path));
 
-    // Readable at once, so a poller wakes up and learns of the loss.
-    uint8_t buffer[65] = {};
-    ASSERT_TRUE(readable(fd.get()));
-    EXPECT_EQ(::read(fd.get(), buffer, 64), -1);
-    EXPECT_EQ(errno, EIO);
-    EXPECT_EQ(::read(fd.get(), buffer, 64), -1);
-    EXPECT_EQ(errno, EIO);
-    EXPECT_EQ(::write(fd.get(), buffer, 65), -1);
-    EXPECT_EQ(errno, ENODEV);
-    int size = 0;
-    EXPECT_EQ(::ioctl(fd.get(), HIDIOCGRDESCSIZE, &size), -1);
-    EXPECT_EQ(errno, ENODEV);
-    EXPECT_EQ(handler->count(), 0u);
+        // Readable at once, so a poller wakes up and learns of the loss; a
+        // queued report is lost with the device.
+        uint8_t buffer[65] = {};
+        ASSERT_TRUE(readable(fd.get()));
+        EXPECT_EQ(::read(fd.get(), buffer, 64), -1);
+        EXPECT_EQ(errno, EIO);
+        ASSERT_TRUE(readable(fd.get()));
+        EXPECT_EQ(::read(fd.get(), buffer, 64), -1);
+        EXPECT_EQ(errno, EIO);
+        EXPECT_EQ(::write(fd.get(), buffer, 65), -1);
+        EXPECT_EQ(errno, ENODEV);
+        int size = 0;
+        EXPECT_EQ(::ioctl(fd.get(), HIDIOCGRDESCSIZE, &size), -1);
+        EXPECT_EQ(errno, ENODEV);
+        EXPECT_EQ(handler->count(), 0u);
 
-    EXPECT_EQ(openNode(path), -1);
-    EXPECT_EQ(errno, ENOENT);
-    // Later input for the gone node is dropped.
-    attachment().pushInput(path, queued.data(), queued.size());
-    EXPECT_EQ(attachment().readableReports(path), 0u);
+        EXPECT_EQ(openNode(path), -1);
+        EXPECT_EQ(errno, ENOENT);
+        // Later input for the gone node is dropped.
+        attachment().pushInput(path, queued.data(), queued.size());
+        EXPECT_EQ(attachment().readableReports(path), 0u);
+    }
 }
 
 // umockdev 0.17's preload aborts the process after 50 failed opens of /dev

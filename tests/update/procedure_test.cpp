@@ -121,8 +121,9 @@ TEST_P(FullUpdateTest, DeviceReceivesTheImagesWholeAndComesBackUpdated) {
         // The final frame's bytes behind the image: image bytes L-64 .. L-n-1.
         const uint32_t n = shape.bytesInFinalFrame;
         EXPECT_EQ(got.trailing.size(), 64 - n);
-        if (n < 64)
+        if (n < 64) {
             EXPECT_EQ(got.trailing, std::vector<uint8_t>(image.end() - 64, image.end() - n));
+        }
         EXPECT_EQ(got.checksum, emu::frameRuleChecksum(image));
     }
 
@@ -253,7 +254,9 @@ TEST_P(FailureTest, OneFailureResultWithTheProgressSoFar) {
         ASSERT_FALSE(rec.images.empty());
         EXPECT_EQ(rec.images.back().framesReceived, static_cast<uint32_t>(c.framesReceived));
     }
-    if (c.reads >= 0) EXPECT_EQ(HidCalls::reads(), c.reads);
+    if (c.reads >= 0) {
+        EXPECT_EQ(HidCalls::reads(), c.reads);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Failures, FailureTest, ::testing::ValuesIn(kFailures),
