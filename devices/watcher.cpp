@@ -22,7 +22,7 @@ const SupportedDevice* firstMatchingRow(const IAPThread& worker, uint16_t vendor
     return nullptr;
 }
 
-// Copies a path NUL-terminated into a pooled buffer. Null when it does not
+// Copies a path NUL-terminated into a pooled buffer. False when it does not
 // fit. Device paths are compared byte for byte: Linux paths are case
 // sensitive, and hidapi and udev give them in the same form.
 bool copyPath(const PooledBlock& buffer, const std::string& path) {

@@ -122,8 +122,7 @@ void Bus::unplugLocked(NodeRef node) {
     }
 }
 
-void Bus::pushInput(const std::string& path, const uint8_t* data, size_t length,
-                    unsigned delayMs) {
+void Bus::pushInput(const std::string& path, const uint8_t* data, size_t length, unsigned delayMs) {
     std::lock_guard<std::mutex> lock(mutex_);
     NodeRef node = findPresent(path);
     if (!node) return;
@@ -211,6 +210,9 @@ std::vector<intptr_t> Bus::handleRegistrations(const std::string& path) const {
 }
 
 bool Bus::injectHandleEvent(intptr_t registration, platform::DeviceEventKind kind) {
+    if (kind == platform::DeviceEventKind::InterfaceArrival ||
+        kind == platform::DeviceEventKind::InterfaceRemoval)
+        return false;  // those come from plug() and unplug()
     std::lock_guard<std::mutex> lock(mutex_);
     auto it = registrations_.find(registration);
     if (it == registrations_.end()) return false;

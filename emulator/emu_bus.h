@@ -80,7 +80,8 @@ public:
     // The live handle registrations on a present node, oldest first.
     std::vector<intptr_t> handleRegistrations(const std::string& path) const;
     // Delivers one handle event (HandleQueryRemove ... HandleRemoveComplete)
-    // for a registration to the source that made it. False when unknown.
+    // for a registration to the source that made it. False when unknown or
+    // for an interface event kind.
     bool injectHandleEvent(intptr_t registration, platform::DeviceEventKind kind);
 
     // ---- The host side, used by the emulated seams. ----
@@ -118,7 +119,7 @@ private:
     };
 
     NodeRef findPresent(const std::string& path) const;  // under mutex_
-    void unplugLocked(NodeRef node);  // by value: it erases the list's own copy
+    void unplugLocked(NodeRef node);                     // by value: it erases the list's own copy
 
     mutable std::mutex mutex_;
     std::vector<NodeRef> nodes_;  // present, in plug order

@@ -16,7 +16,9 @@ using std::chrono::milliseconds;
 
 namespace {
 
-uint16_t le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint16_t le16(const uint8_t* p) {
+    return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
 uint32_t le32(const uint8_t* p) {
     return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
            (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
@@ -159,7 +161,9 @@ private:
         return {};
     }
     void protocolError(std::string what) { recording_.protocolErrors.push_back(std::move(what)); }
-    const uint8_t* ownTag() const { return normalRow_.dcduFamily ? proto::kDcduTag : proto::kDg23Tag; }
+    const uint8_t* ownTag() const {
+        return normalRow_.dcduFamily ? proto::kDcduTag : proto::kDg23Tag;
+    }
     const uint8_t* otherTag() const {
         return normalRow_.dcduFamily ? proto::kDg23Tag : proto::kDcduTag;
     }
@@ -264,8 +268,7 @@ void EmulatedDevice::Core::onReport(uint64_t portId, const uint8_t* data, size_t
         for (auto& reply : replies) out.push_back(Outgoing{path, std::move(reply)});
     }
     for (const auto& o : out)
-        attachment_.pushInput(o.path, o.reply.bytes.data(), o.reply.bytes.size(),
-                              o.reply.delayMs);
+        attachment_.pushInput(o.path, o.reply.bytes.data(), o.reply.bytes.size(), o.reply.delayMs);
 }
 
 void EmulatedDevice::Core::onNormalFrame(const Frame& frame, std::vector<Reply>& replies) {
@@ -273,9 +276,9 @@ void EmulatedDevice::Core::onNormalFrame(const Frame& frame, std::vector<Reply>&
     if (std::memcmp(frame.data(), ownTag(), 4) != 0) return;
     const uint16_t word = le16(&frame[4]);
     if (faultsBefore(onCommand(word), replies)) return;
-    const bool enter = normalRow_.dcduFamily
-                           ? word == proto::kDcduEnterBootloader
-                           : word == proto::kDg23EnterBootloader && le16(&frame[6]) == dg23EntryCode;
+    const bool enter = normalRow_.dcduFamily ? word == proto::kDcduEnterBootloader
+                                             : word == proto::kDg23EnterBootloader &&
+                                                   le16(&frame[6]) == dg23EntryCode;
     if (!enter) return;
     ++recording_.bootloaderEntries;
     if (scenario_.bootloaderNeverAppears)
@@ -298,8 +301,8 @@ void EmulatedDevice::Core::onBootloaderFrame(const Frame& frame, std::vector<Rep
     if (faultsBefore(at, replies)) return;
     std::optional<Reply> reply =
         normalRow_.dcduFamily ? dcduCommand(word, frame) : dg23Command(word, frame);
-    const bool endReply = word == proto::kDcduEnd || word == proto::kDg23End1 ||
-                          word == proto::kDg23End2;
+    const bool endReply =
+        word == proto::kDcduEnd || word == proto::kDg23End1 || word == proto::kDg23End2;
     if (reply && faultsOnReply(at, *reply, endReply)) replies.push_back(std::move(*reply));
 }
 
@@ -322,7 +325,8 @@ std::optional<Reply> EmulatedDevice::Core::dcduCommand(uint16_t word, const Fram
             phase_ = Phase::Started;
             return commandReply(word, 0x01);
         case proto::kDcduLength:
-            if (phase_ != Phase::Started) return outOfOrder(word, "DCDU: Image length out of order");
+            if (phase_ != Phase::Started)
+                return outOfOrder(word, "DCDU: Image length out of order");
             beginImage(le32(&frame[6]));
             return commandReply(word, 0x01);
         case proto::kDcduEnd: {
@@ -359,7 +363,8 @@ std::optional<Reply> EmulatedDevice::Core::dg23Command(uint16_t word, const Fram
             phase_ = Phase::Started;
             return commandReply(word, 0x01);
         case proto::kDg23Length1:
-            if (phase_ != Phase::Started) return outOfOrder(word, "23DG: first length out of order");
+            if (phase_ != Phase::Started)
+                return outOfOrder(word, "23DG: first length out of order");
             beginImage(le32(&frame[6]));
             return commandReply(word, 0x01);
         case proto::kDg23End1:
@@ -487,9 +492,8 @@ void EmulatedDevice::Core::scheduleLeave(unsigned leaveMs, Mode back,
     phase_ = Phase::Idle;
     const uint64_t generation = generation_;
     const bool stayOff = !backMs.has_value();
-    scheduler_.post(milliseconds(leaveMs), [this, generation, stayOff] {
-        leaveNow(generation, stayOff);
-    });
+    scheduler_.post(milliseconds(leaveMs),
+                    [this, generation, stayOff] { leaveNow(generation, stayOff); });
     if (backMs) {
         scheduler_.post(milliseconds(leaveMs + *backMs), [this, generation, back] {
             std::lock_guard<std::mutex> transition(transition_);
@@ -539,7 +543,8 @@ std::vector<InterfaceSpec> EmulatedDevice::Core::specsFor(Mode mode,
         base.releaseNumber = options_.bootloaderVersion;
         base.interfaceNumber = 0;
         if (!options_.noDescription)
-            base.name = base.product = mouse ? "Zorvik Mouse Bootloader" : "Zorvik Receiver Bootloader";
+            base.name = base.product =
+                mouse ? "Zorvik Mouse Bootloader" : "Zorvik Receiver Bootloader";
         base.permissionDenied = options_.permissionDenied;
         specs.push_back(base);
         isMain.push_back(true);
@@ -604,7 +609,8 @@ void EmulatedDevice::Core::plugIn(Mode mode) {
     for (const auto& [id, spec] : plan) {
         // A frame may reach the node before plug() returns; its replies wait
         // in the port until the path is known.
-        std::string path = attachment_.plug(spec, std::make_shared<PortHandler>(weak_from_this(), id));
+        std::string path =
+            attachment_.plug(spec, std::make_shared<PortHandler>(weak_from_this(), id));
         {
             std::lock_guard<std::mutex> lock(mutex_);
             auto port = ports_.find(id);
@@ -755,22 +761,48 @@ EmulatedDevice::EmulatedDevice(Attachment& attachment, const SupportedDevice& ro
                      std::move(options));
 }
 
-EmulatedDevice::~EmulatedDevice() { core_->shutdown(); }
+EmulatedDevice::~EmulatedDevice() {
+    core_->shutdown();
+}
 
-void EmulatedDevice::connect() { core_->connect(); }
-void EmulatedDevice::disconnect() { core_->disconnect(); }
-void EmulatedDevice::setScenario(Scenario scenario) { core_->setScenario(std::move(scenario)); }
-void EmulatedDevice::sendUnsolicited() { core_->sendUnsolicited(); }
-Mode EmulatedDevice::mode() const { return core_->mode(); }
+void EmulatedDevice::connect() {
+    core_->connect();
+}
+void EmulatedDevice::disconnect() {
+    core_->disconnect();
+}
+void EmulatedDevice::setScenario(Scenario scenario) {
+    core_->setScenario(std::move(scenario));
+}
+void EmulatedDevice::sendUnsolicited() {
+    core_->sendUnsolicited();
+}
+Mode EmulatedDevice::mode() const {
+    return core_->mode();
+}
 bool EmulatedDevice::waitForMode(Mode mode, std::chrono::milliseconds timeout) const {
     return core_->waitForMode(mode, timeout);
 }
-uint16_t EmulatedDevice::firmwareVersion() const { return core_->firmwareVersion(); }
-uint8_t EmulatedDevice::dcduFamily() const { return core_->dcduFamily(); }
-SupportedDevice EmulatedDevice::currentIdentity() const { return core_->currentIdentity(); }
-std::vector<std::string> EmulatedDevice::paths() const { return core_->paths(); }
-std::string EmulatedDevice::mainPath() const { return core_->mainPath(); }
-Recording EmulatedDevice::recording() const { return core_->recording(); }
-void EmulatedDevice::clearRecording() { core_->clearRecording(); }
+uint16_t EmulatedDevice::firmwareVersion() const {
+    return core_->firmwareVersion();
+}
+uint8_t EmulatedDevice::dcduFamily() const {
+    return core_->dcduFamily();
+}
+SupportedDevice EmulatedDevice::currentIdentity() const {
+    return core_->currentIdentity();
+}
+std::vector<std::string> EmulatedDevice::paths() const {
+    return core_->paths();
+}
+std::string EmulatedDevice::mainPath() const {
+    return core_->mainPath();
+}
+Recording EmulatedDevice::recording() const {
+    return core_->recording();
+}
+void EmulatedDevice::clearRecording() {
+    core_->clearRecording();
+}
 
 }  // namespace emu

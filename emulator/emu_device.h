@@ -51,7 +51,9 @@ struct Step {
     unsigned image = 1;    // DataFrame: 1, or 2 for the second 23DG image
     unsigned frame = 0;    // DataFrame: 1-based number within its image; 0: every frame
 };
-inline Step onCommand(uint16_t word) { return Step{Step::Command, word, 1, 0}; }
+inline Step onCommand(uint16_t word) {
+    return Step{Step::Command, word, 1, 0};
+}
 inline Step onDataFrame(unsigned frame, unsigned image = 1) {
     return Step{Step::DataFrame, 0, image, frame};
 }
@@ -105,8 +107,8 @@ struct DeviceOptions {
     // Further interfaces of the normal-mode device, same identity, matching
     // no row: 0 is a pointer, 1 a keyboard, others vendor-defined.
     std::vector<int> extraInterfaces;
-    bool permissionDenied = false;  // the matching / bootloader nodes refuse opening
-    bool noDescription = false;     // no HID_NAME and no product string
+    bool permissionDenied = false;        // the matching / bootloader nodes refuse opening
+    bool noDescription = false;           // no HID_NAME and no product string
     uint16_t bootloaderVersion = 0x0100;  // release number of the bootloader identity
     // Normal-mode row when the device is built from a bootloader row; -1: the
     // first normal row of the family in its table.
@@ -148,6 +150,8 @@ struct Recording {
     unsigned firmwareUpdates = 0;    // finishes that booted the new firmware
 };
 
+// Every method may be called from any thread. The attachment must outlive the
+// device.
 class EmulatedDevice {
 public:
     // The device of row `row` of the target's table, carrying firmwareVersion.

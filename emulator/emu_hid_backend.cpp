@@ -32,8 +32,12 @@ int fail(Device* device, const char* why) {
 
 }  // namespace
 
-int init() { return 0; }
-int exit() { return 0; }
+int init() {
+    return 0;
+}
+int exit() {
+    return 0;
+}
 
 std::vector<Entry> enumerate(uint16_t vendorId, uint16_t productId) {
     return emu::Bus::instance().enumerate(vendorId, productId);

@@ -6,7 +6,9 @@ namespace emu {
 
 Scheduler::Scheduler() : thread_([this] { loop(); }) {}
 
-Scheduler::~Scheduler() { stop(); }
+Scheduler::~Scheduler() {
+    stop();
+}
 
 void Scheduler::post(std::chrono::milliseconds delay, std::function<void()> action) {
     std::lock_guard<std::mutex> lock(mutex_);

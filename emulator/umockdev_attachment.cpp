@@ -711,9 +711,12 @@ void UmockdevAttachment::unplugLocked(Node& node) {
     // Children first, each while its sysfs directory still exists.
     for (auto it = node.sysPaths.rbegin(); it != node.sysPaths.rend(); ++it)
         umockdev_testbed_uevent(bed_->bed, it->c_str(), "remove");
-    GError* error = nullptr;
-    if (!umockdev_testbed_detach_ioctl(bed_->bed, node.devPath.c_str(), &error) && error)
-        g_error_free(error);
+    // The handler stays attached: detaching cancels umockdev's listener, and
+    // a connection that it has not fully taken over by then (an open made
+    // just before the unplug) is dropped, after which the next read or write
+    // on it aborts the process. Attached, it answers the gone node's
+    // descriptors with errors; nothing new can open the node, whose /dev
+    // entry is removed with the device.
     for (auto it = node.sysPaths.rbegin(); it != node.sysPaths.rend(); ++it)
         umockdev_testbed_remove_device(bed_->bed, it->c_str());
     // The node's own /dev entry, in case the testbed left it (the refused

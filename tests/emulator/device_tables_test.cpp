@@ -26,11 +26,12 @@ TEST(DeviceTables, SizesAndRolesByRow) {
     struct Role {
         uint8_t dcdu, boot, interfaceNumber;
     };
-    const std::vector<Role> mouse = {{1, 0, 2}, {1, 0, 2}, {1, 0, 2}, {1, 0, 2}, {0, 0, 2}, {0, 0, 2},
-                                     {0, 0, 2}, {0, 0, 2}, {1, 0, 2}, {1, 0, 2}, {0, 1, 0}, {1, 1, 0}};
+    const std::vector<Role> mouse = {{1, 0, 2}, {1, 0, 2}, {1, 0, 2}, {1, 0, 2},
+                                     {0, 0, 2}, {0, 0, 2}, {0, 0, 2}, {0, 0, 2},
+                                     {1, 0, 2}, {1, 0, 2}, {0, 1, 0}, {1, 1, 0}};
     const std::vector<Role> dongle = {{1, 0, 2}, {1, 0, 2}, {0, 0, 2}, {0, 1, 0}, {1, 1, 0}};
     const std::pair<const Table*, const std::vector<Role>*> both[] = {{&kTables[0], &mouse},
-                                                                       {&kTables[1], &dongle}};
+                                                                      {&kTables[1], &dongle}};
     for (const auto& [table, roles] : both) {
         ASSERT_EQ(table->size, roles->size()) << table->name;
         for (uint8_t i = 0; i < table->size; ++i) {
@@ -38,7 +39,8 @@ TEST(DeviceTables, SizesAndRolesByRow) {
             const Role& role = (*roles)[i];
             EXPECT_EQ(row.dcduFamily, role.dcdu) << table->name << " row " << int(i);
             EXPECT_EQ(row.inBootloader, role.boot) << table->name << " row " << int(i);
-            EXPECT_EQ(row.interfaceNumber, role.interfaceNumber) << table->name << " row " << int(i);
+            EXPECT_EQ(row.interfaceNumber, role.interfaceNumber)
+                << table->name << " row " << int(i);
         }
     }
 }
@@ -60,9 +62,10 @@ TEST(DeviceTables, OneBootloaderRowPerFamilyInEachTable) {
 
 TEST(DeviceTables, BootloaderIdentitiesAreOneVendorAndConsecutiveProducts) {
     // base, base+1, base+2, base+3: Mouse-23DG, Dongle-23DG, Mouse-DCDU, Dongle-DCDU.
-    const SupportedDevice* order[] = {
-        bootloaderRow(mouseTable, mouseTableSize, 0), bootloaderRow(dongleTable, dongleTableSize, 0),
-        bootloaderRow(mouseTable, mouseTableSize, 1), bootloaderRow(dongleTable, dongleTableSize, 1)};
+    const SupportedDevice* order[] = {bootloaderRow(mouseTable, mouseTableSize, 0),
+                                      bootloaderRow(dongleTable, dongleTableSize, 0),
+                                      bootloaderRow(mouseTable, mouseTableSize, 1),
+                                      bootloaderRow(dongleTable, dongleTableSize, 1)};
     for (const SupportedDevice* row : order) ASSERT_NE(row, nullptr);
     const uint16_t vendor = order[0]->vendorId;
     const uint16_t base = order[0]->productId;

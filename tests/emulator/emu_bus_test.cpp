@@ -32,7 +32,8 @@ struct RecordingHandler : emu::InterfaceHandler {
     std::vector<std::vector<uint8_t>> reports;
 };
 
-emu::InterfaceSpec spec(uint16_t vid, uint16_t pid, int interfaceNumber, uint16_t release = 0x0101) {
+emu::InterfaceSpec spec(uint16_t vid, uint16_t pid, int interfaceNumber,
+                        uint16_t release = 0x0101) {
     emu::InterfaceSpec s;
     s.vendorId = vid;
     s.productId = pid;
@@ -48,7 +49,9 @@ struct Opened {
     hidbackend::Device* device = nullptr;
     int handle = -1;
     int error = -1;
-    explicit Opened(const std::string& path) { device = hidbackend::open(path.c_str(), &handle, &error); }
+    explicit Opened(const std::string& path) {
+        device = hidbackend::open(path.c_str(), &handle, &error);
+    }
     ~Opened() { hidbackend::close(device); }
 };
 
@@ -80,11 +83,8 @@ TEST_F(BusTest, EnumerationFiltersByIdentityAndKeepsPlugOrder) {
         std::vector<std::string> paths;
     };
     const Case cases[] = {
-        {0, 0, {a, b, c}},
-        {0x3A1F, 0, {a, b}},
-        {0, 0x1001, {a, c}},
-        {0x3A1F, 0x2001, {b}},
-        {0x3A1F, 0x9999, {}},
+        {0, 0, {a, b, c}},     {0x3A1F, 0, {a, b}},  {0, 0x1001, {a, c}},
+        {0x3A1F, 0x2001, {b}}, {0x3A1F, 0x9999, {}},
     };
     for (const Case& k : cases) {
         std::vector<std::string> got;
@@ -145,7 +145,8 @@ TEST_F(BusTest, WriteReachesTheHandlerAndReadsFollowReadyTimes) {
 }
 
 TEST_F(BusTest, BlockingReadWakesOnInputAndFailsOnUnplug) {
-    const std::string path = bus.plug(spec(0x3A1F, 0x1001, 2), std::make_shared<RecordingHandler>());
+    const std::string path =
+        bus.plug(spec(0x3A1F, 0x1001, 2), std::make_shared<RecordingHandler>());
     Opened dev(path);
     ASSERT_NE(dev.device, nullptr);
 
@@ -223,7 +224,8 @@ TEST_F(BusTest, AStalledWriteIsHeldUntilReleasedOrUnplugged) {
     };
 
     bus.stallWrites(path, 600000);
-    auto released = std::async(std::launch::async, [&] { return hidbackend::write(dev.device, out, 65); });
+    auto released =
+        std::async(std::launch::async, [&] { return hidbackend::write(dev.device, out, 65); });
     ASSERT_EQ(waitForStall(), 1u);
     EXPECT_EQ(h->count(), 0u) << "a stalled write has not reached the device";
     bus.stallWrites(path, 0);
@@ -232,7 +234,8 @@ TEST_F(BusTest, AStalledWriteIsHeldUntilReleasedOrUnplugged) {
     EXPECT_EQ(h->count(), 1u);
 
     bus.stallWrites(path, 600000);
-    auto lost = std::async(std::launch::async, [&] { return hidbackend::write(dev.device, out, 65); });
+    auto lost =
+        std::async(std::launch::async, [&] { return hidbackend::write(dev.device, out, 65); });
     ASSERT_EQ(waitForStall(), 1u);
     bus.unplug(path);
     ASSERT_EQ(lost.wait_for(std::chrono::seconds(10)), std::future_status::ready);
@@ -330,6 +333,8 @@ TEST_F(BusTest, HandleRegistrationsGetRemovalAndInjectedEvents) {
     EXPECT_EQ(events[1].registration, reg);
     ASSERT_EQ(drain(*other).size(), 1u);
 
+    EXPECT_FALSE(bus.injectHandleEvent(reg, DeviceEventKind::InterfaceRemoval))
+        << "interface events come only from unplugging";
     watcher->unregisterHandle(reg);
     EXPECT_FALSE(bus.injectHandleEvent(reg, DeviceEventKind::HandleQueryRemove));
 }
@@ -353,7 +358,8 @@ TEST_F(BusTest, InterfaceHandleOpenFailsWhenArmedOrRefused) {
 }
 
 TEST_F(BusTest, ADestroyedSourceReleasesItsHandles) {
-    const std::string path = bus.plug(spec(0x3A1F, 0x1001, 2), std::make_shared<RecordingHandler>());
+    const std::string path =
+        bus.plug(spec(0x3A1F, 0x1001, 2), std::make_shared<RecordingHandler>());
     {
         auto source = platform::createDeviceEventSource();
         const int handle = source->openInterfaceHandle(path);

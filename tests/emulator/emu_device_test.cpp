@@ -232,11 +232,13 @@ class SwitchTest : public EmulatedDeviceTest, public ::testing::WithParamInterfa
 
 TEST_P(SwitchTest, LeavesAsNormalReturnsAsBootloaderThenWithTheNewVersion) {
     const SwitchCase& c = GetParam();
-    const SupportedDevice& row = (c.target == UpdateTarget::Mouse ? mouseTable : dongleTable)[c.row];
+    const SupportedDevice& row =
+        (c.target == UpdateTarget::Mouse ? mouseTable : dongleTable)[c.row];
     const bool dcdu = row.dcduFamily != 0;
     const std::vector<std::vector<uint8_t>> images =
         dcdu ? std::vector<std::vector<uint8_t>>{host::randomImage(3000, 4)}
-             : std::vector<std::vector<uint8_t>>{host::randomImage(3000, 5), host::randomImage(1280, 6)};
+             : std::vector<std::vector<uint8_t>>{host::randomImage(3000, 5),
+                                                 host::randomImage(1280, 6)};
     emu::Scenario scenario;
     scenario.newFirmwareVersion = 0x0206;
     scenario.expectedImages = images;
@@ -247,15 +249,17 @@ TEST_P(SwitchTest, LeavesAsNormalReturnsAsBootloaderThenWithTheNewVersion) {
     device.connect();
     std::vector<std::string> normalPaths;
     for (int number : {0, 1, 2})
-        normalPaths.push_back(expectArrival(*source, {row.vendorId, row.productId, number, 0x0105}));
+        normalPaths.push_back(
+            expectArrival(*source, {row.vendorId, row.productId, number, 0x0105}));
     EXPECT_EQ(device.paths(), normalPaths);
     EXPECT_EQ(device.mainPath(), normalPaths[2]);
 
     {
         host::Device dev(device.mainPath());
         ASSERT_TRUE(dev.ok());
-        EXPECT_EQ(dev.send(dcdu ? host::command(host::kDcdu, 0xFF00) : host::dg23Switch(dg23EntryCode)),
-                  65);
+        EXPECT_EQ(
+            dev.send(dcdu ? host::command(host::kDcdu, 0xFF00) : host::dg23Switch(dg23EntryCode)),
+            65);
         for (const auto& path : normalPaths) expectRemoval(*source, path);
     }
     const std::string bootPath = expectArrival(*source, c.boot);
@@ -290,15 +294,17 @@ TEST_P(SwitchTest, LeavesAsNormalReturnsAsBootloaderThenWithTheNewVersion) {
 // Mouse-DCDU, Dongle-DCDU.
 INSTANTIATE_TEST_SUITE_P(
     Families, SwitchTest,
-    ::testing::Values(SwitchCase{"MouseDcdu", UpdateTarget::Mouse, 0, {0x3A20, 0xB002, 0, 0x0100}},
-                      SwitchCase{"MouseDg23", UpdateTarget::Mouse, 4, {0x3A20, 0xB000, 0, 0x0100}},
-                      SwitchCase{"DongleDcdu", UpdateTarget::Dongle, 1, {0x3A20, 0xB003, 0, 0x0100}},
-                      SwitchCase{"DongleDg23", UpdateTarget::Dongle, 2, {0x3A20, 0xB001, 0, 0x0100}}),
+    ::testing::Values(
+        SwitchCase{"MouseDcdu", UpdateTarget::Mouse, 0, {0x3A20, 0xB002, 0, 0x0100}},
+        SwitchCase{"MouseDg23", UpdateTarget::Mouse, 4, {0x3A20, 0xB000, 0, 0x0100}},
+        SwitchCase{"DongleDcdu", UpdateTarget::Dongle, 1, {0x3A20, 0xB003, 0, 0x0100}},
+        SwitchCase{"DongleDg23", UpdateTarget::Dongle, 2, {0x3A20, 0xB001, 0, 0x0100}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(EmulatedDeviceTest, NormalFirmwareIgnoresEveryOtherFrame) {
     const uint16_t code = dg23EntryCode;
-    const host::Frame swappedCode = host::dg23Switch(static_cast<uint16_t>((code << 8) | (code >> 8)));
+    const host::Frame swappedCode =
+        host::dg23Switch(static_cast<uint16_t>((code << 8) | (code >> 8)));
     host::Frame wrongTag = host::command(host::kDcdu, 0xFF00);
     wrongTag[3] = 'X';
     const struct {
@@ -466,7 +472,8 @@ TEST_P(FaultTest, HostScriptFailsAtTheFaultyStep) {
     mouse.connect();
     const std::vector<std::vector<uint8_t>> images =
         c.dcdu ? std::vector<std::vector<uint8_t>>{host::randomImage(1000, 8)}
-               : std::vector<std::vector<uint8_t>>{host::randomImage(700, 9), host::randomImage(300, 10)};
+               : std::vector<std::vector<uint8_t>>{host::randomImage(700, 9),
+                                                   host::randomImage(300, 10)};
     host::Device dev(mouse.mainPath());
     ASSERT_TRUE(dev.ok());
     const host::Outcome outcome = host::runUpdate(dev, c.dcdu, images, 100);
@@ -491,7 +498,8 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"DcduWrongTag", true, fault(FaultKind::WrongTag, emu::onCommand(0x0100)), "Start",
                   "tag"},
         FaultCase{"DcduWrongCommandWord", true,
-                  fault(FaultKind::WrongCommandWord, emu::onCommand(0x0200)), "length 1", "command"},
+                  fault(FaultKind::WrongCommandWord, emu::onCommand(0x0200)), "length 1",
+                  "command"},
         FaultCase{"DcduChecksumSwapped", true,
                   fault(FaultKind::SwapChecksum, emu::onCommand(0x0300)), "end 1", "checksum"},
         FaultCase{"DcduReplyTooLate", true,
@@ -518,7 +526,8 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"Dg23ChecksumSwapped", false,
                   fault(FaultKind::SwapChecksum, emu::onCommand(0xFF06)), "end 2", "checksum"},
         FaultCase{"Dg23ReplyTooLate", false,
-                  fault(FaultKind::DelayReply, emu::onCommand(0xFF02), 1500), "length 1", "no reply"},
+                  fault(FaultKind::DelayReply, emu::onCommand(0xFF02), 1500), "length 1",
+                  "no reply"},
         FaultCase{"Dg23UnsolicitedBeforeAReply", false,
                   fault(FaultKind::Unsolicited, emu::onCommand(0xFF05)), "length 2", "tag"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -576,7 +585,8 @@ TEST_F(EmulatedDeviceTest, DroppingOffInTheMiddleOfTheData) {
         EXPECT_EQ(rec.images[0].framesReceived, 5u);
         EXPECT_EQ(nextEvent(*source, 200ms), std::nullopt) << "it stays away";
         mouse.connect();
-        expectArrival(*source, {0x3A20, static_cast<uint16_t>(c.dcdu ? 0xB002 : 0xB000), 0, 0x0100});
+        expectArrival(*source,
+                      {0x3A20, static_cast<uint16_t>(c.dcdu ? 0xB002 : 0xB000), 0, 0x0100});
     }
 }
 
@@ -615,7 +625,8 @@ TEST_F(EmulatedDeviceTest, TwoCollectionsOnTheMatchingInterfaceBesidePointerAndK
     const struct {
         int interfaceNumber;
         uint16_t usagePage, usage;
-    } expected[] = {{0, 0x0001, 0x0002}, {1, 0x0001, 0x0006}, {2, 0xFF00, 0x0001}, {2, 0xFF00, 0x0002}};
+    } expected[] = {
+        {0, 0x0001, 0x0002}, {1, 0x0001, 0x0006}, {2, 0xFF00, 0x0001}, {2, 0xFF00, 0x0002}};
     int matching = 0;
     for (size_t i = 0; i < entries.size(); ++i) {
         EXPECT_EQ(entries[i].interfaceNumber, expected[i].interfaceNumber) << i;
@@ -649,7 +660,8 @@ TEST_F(EmulatedDeviceTest, UnsolicitedReportReachesTheHost) {
     dongle.sendUnsolicited();
     const auto report = dev.reply(1000);
     ASSERT_TRUE(report.has_value());
-    EXPECT_TRUE(std::equal(report->begin(), report->end(), EmulatedDevice::unsolicitedReport().begin()));
+    EXPECT_TRUE(
+        std::equal(report->begin(), report->end(), EmulatedDevice::unsolicitedReport().begin()));
 }
 
 TEST_F(EmulatedDeviceTest, TimingModelPacesWritesAndDelaysReplies) {
@@ -683,7 +695,8 @@ TEST_F(EmulatedDeviceTest, OutOfOrderCommandsAreRefusedWithStatusZero) {
     };
     for (const auto& s : script) {
         ASSERT_EQ(dev.send(host::command(host::kDg23, s.word, 640)), 65);
-        EXPECT_EQ(dev.reply(1000), expectedReply(host::kDg23, s.word, {s.status})) << std::hex << s.word;
+        EXPECT_EQ(dev.reply(1000), expectedReply(host::kDg23, s.word, {s.status}))
+            << std::hex << s.word;
     }
     EXPECT_EQ(mouse.recording().protocolErrors.size(), 3u);
 }

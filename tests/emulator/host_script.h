@@ -173,7 +173,8 @@ inline Outcome runUpdate(Device& device, bool dcdu, const std::vector<std::vecto
         if (const char* why = checkReply(r, endWord, dcdu)) return fail("end " + n, why, r);
         const uint16_t sum = checksum(frames);
         const size_t low = dcdu ? 7 : 6;
-        if ((*r)[low] != static_cast<uint8_t>(sum) || (*r)[low + 1] != static_cast<uint8_t>(sum >> 8))
+        if ((*r)[low] != static_cast<uint8_t>(sum) ||
+            (*r)[low + 1] != static_cast<uint8_t>(sum >> 8))
             return fail("end " + n, "checksum", r);
     }
     device.send(command(tag, dcdu ? 0x0400 : 0xFF07));  // not examined
