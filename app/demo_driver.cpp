@@ -2,8 +2,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QPainter>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPixmap>
 #include <QProgressBar>
 #include <QTimer>
@@ -55,7 +55,8 @@ void DemoDriver::start() {
 QString DemoDriver::rowLine(uint8_t target) const {
     const bool mouse = target == Mouse;
     const QWidget* title = mouse ? dialog_.mouseTitle : dialog_.dongleTitle;
-    if (!title->isVisible()) return QStringLiteral("%1 row: hidden").arg(mouse ? "mouse" : "dongle");
+    if (!title->isVisible())
+        return QStringLiteral("%1 row: hidden").arg(mouse ? "mouse" : "dongle");
     const StaticText* current = mouse ? dialog_.mouseCurrentVersion : dialog_.dongleCurrentVersion;
     const StaticText* next = mouse ? dialog_.mouseNewVersion : dialog_.dongleNewVersion;
     const StaticText* progress = mouse ? dialog_.mouseProgressText : dialog_.dongleProgressText;
@@ -139,7 +140,7 @@ void DemoDriver::onDisplayChanged() {
         if (bar->value() >= 50) {
             midShot_ = true;
             screenshot(dialog_, stage_ == Stage::MouseUpdating ? "02-mouse-mid-update.png"
-                                                                : "05-dongle-mid-update.png");
+                                                               : "05-dongle-mid-update.png");
         }
     }
     // Steps run from the event loop, never inside the notification handler.

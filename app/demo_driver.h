@@ -33,7 +33,14 @@ public:
     void start();
 
 private:
-    enum class Stage { WaitRows, MouseUpdating, MouseRestarting, DongleUpdating, DongleRestarting, Done };
+    enum class Stage {
+        WaitRows,
+        MouseUpdating,
+        MouseRestarting,
+        DongleUpdating,
+        DongleRestarting,
+        Done
+    };
 
     void onDisplayChanged();
     void onMessageBox(QMessageBox* box);

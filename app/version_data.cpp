@@ -12,7 +12,8 @@ namespace {
 // Closes the descriptor on every way out.
 class FileReader {
 public:
-    explicit FileReader(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+    explicit FileReader(const std::string& path)
+        : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
     ~FileReader() {
         if (fd_ >= 0) ::close(fd_);
     }
@@ -41,7 +42,9 @@ constexpr size_t kMaxSections = 65535;
 constexpr uint64_t kMaxStringTable = 1 << 20;
 constexpr uint64_t kMaxNoteSection = 4096;
 
-uint64_t align4(uint64_t n) { return (n + 3) & ~uint64_t{3}; }
+uint64_t align4(uint64_t n) {
+    return (n + 3) & ~uint64_t{3};
+}
 
 bool parseNotes(const std::vector<unsigned char>& data, VersionData& out) {
     uint64_t at = 0;
@@ -52,11 +55,10 @@ bool parseNotes(const std::vector<unsigned char>& data, VersionData& out) {
         const uint64_t descAt = nameAt + align4(header.n_namesz);
         const uint64_t next = descAt + align4(header.n_descsz);
         if (next > data.size() || next <= at) return false;
-        const bool ours = header.n_type == kVersionNoteType &&
-                          header.n_namesz == sizeof kVersionNoteOwner &&
-                          std::memcmp(data.data() + nameAt, kVersionNoteOwner,
-                                      sizeof kVersionNoteOwner) == 0 &&
-                          header.n_descsz == 16;
+        const bool ours =
+            header.n_type == kVersionNoteType && header.n_namesz == sizeof kVersionNoteOwner &&
+            std::memcmp(data.data() + nameAt, kVersionNoteOwner, sizeof kVersionNoteOwner) == 0 &&
+            header.n_descsz == 16;
         if (ours) {
             uint16_t versions[8];
             std::memcpy(versions, data.data() + descAt, sizeof versions);

@@ -7,7 +7,9 @@ CZorvikUpdaterApp::CZorvikUpdaterApp(int& argc, char** argv) {
     if (!QCoreApplication::instance()) application_ = std::make_unique<QApplication>(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("zorvik-updater"));
     // Lets Wayland compositors match the window to the desktop entry's icon.
-    QGuiApplication::setDesktopFileName(QStringLiteral("zorvik-updater"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("io.zorvik.updater"));
+    // InitInstance decides when the application ends, not the last window.
+    QApplication::setQuitOnLastWindowClosed(false);
 }
 
 CZorvikUpdaterApp::~CZorvikUpdaterApp() = default;

@@ -51,7 +51,8 @@ constexpr DialogItem kTemplate[] = {
     {IDC_UPDATE_MOUSE, DialogItem::Button, "Update Mouse", 405, 61, 71, 14},
     {IDC_UPDATE_DONGLE, DialogItem::Button, "Update Dongle", 405, 84, 71, 14},
     {IDC_DONGLE_NEW_VERSION, DialogItem::Static, "New Firmware Version:0000", 187, 88, 109, 8},
-    {IDC_MOUSE_CURRENT_VERSION, DialogItem::Static, "Current Firmware Version:0000", 59, 65, 109, 8},
+    {IDC_MOUSE_CURRENT_VERSION, DialogItem::Static, "Current Firmware Version:0000", 59, 65, 109,
+     8},
     {IDC_DONGLE_CURRENT_VERSION, DialogItem::Static, "Current Firmware Version:0000", 59, 88, 109,
      8},
     {IDC_MOUSE_NEW_VERSION, DialogItem::Static, "New Firmware Version:0000", 187, 65, 109, 8},
@@ -104,9 +105,13 @@ constexpr RowTexts kDongleTexts = {
 
 const char* const kControlId = "dialogControlId";
 
-bool isTarget(intptr_t value) { return value == Mouse || value == Dongle; }
+bool isTarget(intptr_t value) {
+    return value == Mouse || value == Dongle;
+}
 
-bool isBusy(const IAPThread* worker) { return worker && worker->busy.load() != 0; }
+bool isBusy(const IAPThread* worker) {
+    return worker && worker->busy.load() != 0;
+}
 
 // Windows fonts are sized by cell height (ascent + descent); Qt sizes by em.
 // The largest pixel size whose cell fits the requested height.
@@ -165,12 +170,12 @@ struct CZorvikUpdaterDlg::Row {
 
 CZorvikUpdaterDlg::Row CZorvikUpdaterDlg::row(uint8_t target) {
     if (target == Mouse)
-        return Row{mouseState,          dongleState,     mouseWorker,       mouseUpdatePending_,
-                   mouseTitle,          mouseCurrentVersion, mouseNewVersion, mouseProgressText,
-                   mouseProgress,       updateMouseButton,   newVersionMouseDcdu, kMouseTexts};
-    return Row{dongleState,          mouseState,       dongleWorker,       dongleUpdatePending_,
-               dongleTitle,          dongleCurrentVersion, dongleNewVersion, dongleProgressText,
-               dongleProgress,       updateDongleButton,   newVersionDongleDcdu, kDongleTexts};
+        return Row{mouseState,    dongleState,         mouseWorker,         mouseUpdatePending_,
+                   mouseTitle,    mouseCurrentVersion, mouseNewVersion,     mouseProgressText,
+                   mouseProgress, updateMouseButton,   newVersionMouseDcdu, kMouseTexts};
+    return Row{dongleState,    mouseState,           dongleWorker,         dongleUpdatePending_,
+               dongleTitle,    dongleCurrentVersion, dongleNewVersion,     dongleProgressText,
+               dongleProgress, updateDongleButton,   newVersionDongleDcdu, kDongleTexts};
 }
 
 // --- construction, start and close ---
@@ -210,8 +215,8 @@ CZorvikUpdaterDlg::CZorvikUpdaterDlg(WorkerFactory workerFactory, QWidget* paren
                 label->setPixmap(logo);
                 label->setAccessibleName(QStringLiteral("Zorvik"));
                 // A bitmap picture takes the size of its bitmap.
-                label->setGeometry(QRect(geometry.topLeft(), logo.isNull() ? geometry.size()
-                                                                           : logo.size()));
+                label->setGeometry(
+                    QRect(geometry.topLeft(), logo.isNull() ? geometry.size() : logo.size()));
                 control = label;
                 picture = label;
                 break;
@@ -343,9 +348,9 @@ void CZorvikUpdaterDlg::loadNewVersions() {
     VersionData version;
     if (!readVersionData("/proc/self/exe", version)) return;
     const auto low4 = [](uint16_t part) { return static_cast<uint16_t>(part & 0xF); };
-    const uint16_t fileLow = static_cast<uint16_t>(low4(version.fileVersion[1]) * 0x100 +
-                                                   low4(version.fileVersion[2]) * 0x10 +
-                                                   low4(version.fileVersion[3]));
+    const uint16_t fileLow =
+        static_cast<uint16_t>(low4(version.fileVersion[1]) * 0x100 +
+                              low4(version.fileVersion[2]) * 0x10 + low4(version.fileVersion[3]));
     newVersionMouseDcdu = static_cast<uint16_t>(0x1000 + fileLow);
     newVersionDongleDcdu = static_cast<uint16_t>(0x4000 + fileLow);
     newVersion23dg = static_cast<uint16_t>(low4(version.productVersion[1]) * 0x100 +
@@ -520,8 +525,12 @@ void CZorvikUpdaterDlg::updateRow(const DeviceReport& report) {
     emit displayChanged();
 }
 
-void CZorvikUpdaterDlg::OnUpdateMouse() { OnUpdate(Mouse); }
-void CZorvikUpdaterDlg::OnUpdateDongle() { OnUpdate(Dongle); }
+void CZorvikUpdaterDlg::OnUpdateMouse() {
+    OnUpdate(Mouse);
+}
+void CZorvikUpdaterDlg::OnUpdateDongle() {
+    OnUpdate(Dongle);
+}
 
 void CZorvikUpdaterDlg::OnUpdate(uint8_t target) {
     Row r = row(target);
@@ -566,8 +575,8 @@ intptr_t CZorvikUpdaterDlg::OnUpdateResult(uintptr_t wParam, intptr_t lParam) {
 intptr_t CZorvikUpdaterDlg::OnUpdateAcknowledged(uintptr_t wParam, intptr_t) {
     if (wParam != 1) return 0;
     // An update that is queued but waits for its bootloader counts as running.
-    const bool updating = isBusy(mouseWorker) || isBusy(dongleWorker) || mouseUpdatePending_ ||
-                          dongleUpdatePending_;
+    const bool updating =
+        isBusy(mouseWorker) || isBusy(dongleWorker) || mouseUpdatePending_ || dongleUpdatePending_;
     if (!updating) {
         warning->hide();
         emit displayChanged();

@@ -11,8 +11,8 @@
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/sysmacros.h>
-#include <unistd.h>
 #include <umockdev.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -24,6 +24,7 @@
 #include <cstring>
 #include <deque>
 #include <functional>
+#include <iterator>
 #include <stdexcept>
 #include <thread>
 #include <utility>
@@ -199,19 +200,20 @@ std::vector<uint8_t> reportDescriptor(uint16_t usagePage, uint16_t usage) {
         d.insert(d.end(), {0x0A, uint8_t(usage & 0xFF), uint8_t(usage >> 8)});
     else
         d.insert(d.end(), {0x09, uint8_t(usage)});
-    d.insert(d.end(), {
-                          0xA1, 0x01,        // Collection (Application)
-                          0x09, 0x01,        //   Usage
-                          0x15, 0x00,        //   Logical Minimum (0)
-                          0x26, 0xFF, 0x00,  //   Logical Maximum (255)
-                          0x75, 0x08,        //   Report Size (8)
-                          0x95, 0x40,        //   Report Count (64)
-                          0x81, 0x02,        //   Input (Data,Var,Abs)
-                          0x09, 0x02,        //   Usage
-                          0x95, 0x40,        //   Report Count (64)
-                          0x91, 0x02,        //   Output (Data,Var,Abs)
-                          0xC0,              // End Collection
-                      });
+    static constexpr uint8_t kBody[] = {
+        0xA1, 0x01,        // Collection (Application)
+        0x09, 0x01,        //   Usage
+        0x15, 0x00,        //   Logical Minimum (0)
+        0x26, 0xFF, 0x00,  //   Logical Maximum (255)
+        0x75, 0x08,        //   Report Size (8)
+        0x95, 0x40,        //   Report Count (64)
+        0x81, 0x02,        //   Input (Data,Var,Abs)
+        0x09, 0x02,        //   Usage
+        0x95, 0x40,        //   Report Count (64)
+        0x91, 0x02,        //   Output (Data,Var,Abs)
+        0xC0,              // End Collection
+    };
+    d.insert(d.end(), std::begin(kBody), std::end(kBody));
     return d;
 }
 
@@ -241,8 +243,6 @@ std::string oneLine(std::string value) {
     return value;
 }
 
-}  // namespace
-
 // In-flight calls into device logic, so that the attachment's destructor can
 // wait for them; shared with the nodes, which may outlive the attachment.
 struct Gate {
@@ -251,6 +251,8 @@ struct Gate {
     int inFlight = 0;
     bool closing = false;
 };
+
+}  // namespace
 
 struct UmockdevAttachment::Node {
     ~Node() {
@@ -533,16 +535,17 @@ gboolean onWrite(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer data)
     if (slot > Clock::now()) {
         std::vector<uint8_t> copy(arg->data, arg->data + length);
         g_object_ref(client);
-        handlerData->deferred->post(
-            slot, {[node, client, copy, length] {
-                       node->deliverOutput(copy.data(), copy.size());
-                       umockdev_ioctl_client_complete(client, length, 0);
-                       g_object_unref(client);
-                   },
-                   [client] {
-                       umockdev_ioctl_client_complete(client, -1, ENODEV);
-                       g_object_unref(client);
-                   }});
+        UmockdevAttachment::Deferred::Action accept;
+        accept.run = [node, client, copy, length] {
+            node->deliverOutput(copy.data(), copy.size());
+            umockdev_ioctl_client_complete(client, length, 0);
+            g_object_unref(client);
+        };
+        accept.cancel = [client] {
+            umockdev_ioctl_client_complete(client, -1, ENODEV);
+            g_object_unref(client);
+        };
+        handlerData->deferred->post(slot, std::move(accept));
         return TRUE;
     }
     node->deliverOutput(arg->data, static_cast<size_t>(length));
@@ -672,8 +675,8 @@ std::string UmockdevAttachment::plug(const InterfaceSpec& spec,
     }
 
     std::string raw = "P: " + hidraw + "\nE: SUBSYSTEM=hidraw\n";
-    raw += format("E: DEVNAME=%s\nE: MAJOR=%u\nE: MINOR=%u\n", node->devPath.c_str(),
-                  kHidrawMajor, index);
+    raw += format("E: DEVNAME=%s\nE: MAJOR=%u\nE: MINOR=%u\n", node->devPath.c_str(), kHidrawMajor,
+                  index);
     raw += format("A: dev=%u:%u\n", kHidrawMajor, index);
     raw += "L: device=../../../" + hidName + "\n\n";
     if (!umockdev_testbed_add_from_string(bed_->bed, raw.c_str(), &error)) {
@@ -750,7 +753,9 @@ void UmockdevAttachment::pushInput(const std::string& path, const uint8_t* data,
                      nullptr});
 }
 
-std::string UmockdevAttachment::rootDir() const { return bed_->root; }
+std::string UmockdevAttachment::rootDir() const {
+    return bed_->root;
+}
 
 std::string UmockdevAttachment::sysfsPath(const std::string& path) const {
     std::lock_guard<std::mutex> lock(mutex_);

@@ -36,6 +36,7 @@ public:
     UmockdevAttachment(const UmockdevAttachment&) = delete;
     UmockdevAttachment& operator=(const UmockdevAttachment&) = delete;
 
+    // Once the destructor has begun, plug() does nothing and returns "".
     std::string plug(const InterfaceSpec& spec, std::shared_ptr<InterfaceHandler> handler) override;
     void unplug(const std::string& path) override;
     void pushInput(const std::string& path, const uint8_t* data, size_t length,

@@ -34,7 +34,9 @@ bool readHex(udev_device* device, const char* name, unsigned long limit, unsigne
     return true;
 }
 
-bool nonEmpty(const char* text) { return text != nullptr && *text != '\0'; }
+bool nonEmpty(const char* text) {
+    return text != nullptr && *text != '\0';
+}
 
 class UdevEventSource final : public DeviceEventSource {
 public:
@@ -118,7 +120,8 @@ private:
     // Identity and description from the node's parents (the parent handles
     // belong to the child and are not unreferenced).
     static void describe(udev_device* device, DeviceEvent& event) {
-        udev_device* usb = udev_device_get_parent_with_subsystem_devtype(device, "usb", "usb_device");
+        udev_device* usb =
+            udev_device_get_parent_with_subsystem_devtype(device, "usb", "usb_device");
         udev_device* intf =
             udev_device_get_parent_with_subsystem_devtype(device, "usb", "usb_interface");
         udev_device* hid = udev_device_get_parent_with_subsystem_devtype(device, "hid", nullptr);

@@ -86,9 +86,10 @@ TEST(DialogUnits, MulDivRoundsHalfAwayFromZero) {
         int number, numerator, denominator, expected;
     } cases[] = {
         {61, 14, 8, 107},  // 106.75
-        {500, 7, 4, 875},  {196, 14, 8, 343},  {5, 1, 2, 3},
-        {-5, 1, 2, -3},    {-3, 7, 4, -5},     {3, -7, 4, -5},
-        {1, 1, 0, -1},     {2000000000, 3, 3, 2000000000},  // no 32-bit overflow
+        {500, 7, 4, 875}, {196, 14, 8, 343},
+        {5, 1, 2, 3},     {-5, 1, 2, -3},
+        {-3, 7, 4, -5},   {3, -7, 4, -5},
+        {1, 1, 0, -1},    {2000000000, 3, 3, 2000000000},  // no 32-bit overflow
     };
     for (const Case& c : cases)
         EXPECT_EQ(MulDiv(c.number, c.numerator, c.denominator), c.expected)
@@ -178,7 +179,8 @@ TEST_F(DialogTest, ReportsShowAndHideOnlyTheirOwnRow) {
     showRow(Dongle, 0x0120, 0);
     EXPECT_TRUE(dialog->dongleTitle->isVisible());
     EXPECT_EQ(dialog->dongleTitle->text(), QStringLiteral("Dongle:"));
-    EXPECT_EQ(dialog->dongleCurrentVersion->text(), QStringLiteral("Current Firmware Version:0120"));
+    EXPECT_EQ(dialog->dongleCurrentVersion->text(),
+              QStringLiteral("Current Firmware Version:0120"));
     EXPECT_EQ(dialog->dongleProgressText->text(), QStringLiteral("Dongle Completed:0%"));
     EXPECT_TRUE(dialog->updateDongleButton->isEnabled());
     for (QWidget* w : {static_cast<QWidget*>(dialog->mouseTitle),
@@ -234,12 +236,14 @@ TEST_F(DialogTest, ProgressSetsTheRowsTextAndBarUnchanged) {
                                                       : dialog->mouseProgressText->text();
         post(WM_UPDATE_PROGRESS, c.target, c.percent);
         settle();
-        StaticText* text = c.target == Mouse ? dialog->mouseProgressText : dialog->dongleProgressText;
+        StaticText* text =
+            c.target == Mouse ? dialog->mouseProgressText : dialog->dongleProgressText;
         QProgressBar* bar = c.target == Mouse ? dialog->mouseProgress : dialog->dongleProgress;
         EXPECT_EQ(text->text(), QString::fromUtf8(c.text));
         EXPECT_EQ(bar->value(), c.percent);
-        EXPECT_EQ((c.target == Mouse ? dialog->dongleProgressText : dialog->mouseProgressText)->text(),
-                  otherBefore);
+        EXPECT_EQ(
+            (c.target == Mouse ? dialog->dongleProgressText : dialog->mouseProgressText)->text(),
+            otherBefore);
     }
 }
 
@@ -330,7 +334,8 @@ int lettering(QWidget* button) {
     const QImage image = button->grab().toImage();
     int brightest = 0;
     for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) brightest = std::max(brightest, qGray(image.pixel(x, y)));
+        for (int x = 0; x < image.width(); ++x)
+            brightest = std::max(brightest, qGray(image.pixel(x, y)));
     return brightest;
 }
 
@@ -404,10 +409,28 @@ TEST_F(DialogTest, LongTextIsCutAtTheLabelsRightEdge) {
     const QRect label = dialog->mouseTitle->geometry();
     const QImage image = dialog->grab().toImage();
     // Between the title and the current version there is only background.
-    const QImage gap = image.copy(QRect(label.right() + 1, label.top(),
-                                        dialog->mouseCurrentVersion->x() - label.right() - 1,
-                                        label.height()));
+    const QImage gap =
+        image.copy(QRect(label.right() + 1, label.top(),
+                         dialog->mouseCurrentVersion->x() - label.right() - 1, label.height()));
     EXPECT_EQ(countPixels(gap, QColor(Qt::black)), gap.width() * gap.height());
+}
+
+TEST_F(DialogTest, MinimisedTheDialogShowsItsIconCentred) {
+    const QPoint centre(dialog->width() / 2, dialog->height() / 2);
+    EXPECT_EQ(dialog->grab().toImage().pixelColor(centre), QColor(Qt::black));
+    dialog->setWindowState(Qt::WindowMinimized);
+    ASSERT_TRUE(dialog->isMinimized());
+    const QImage image = dialog->grab().toImage();
+    // The icon's red arrow sits in the middle of its tile.
+    const QImage middle = image.copy(QRect(centre - QPoint(16, 16), QSize(32, 32)));
+    int reddish = 0;
+    for (int y = 0; y < middle.height(); ++y)
+        for (int x = 0; x < middle.width(); ++x) {
+            const QColor c = middle.pixelColor(x, y);
+            reddish += c.red() > 150 && c.green() < 80;
+        }
+    EXPECT_GT(reddish, 10);
+    dialog->setWindowState(Qt::WindowNoState);
 }
 
 // --- accessibility ---

@@ -8,7 +8,9 @@ namespace {
 CZorvikUpdaterApp* application = nullptr;
 }
 
-CZorvikUpdaterApp& testApp() { return *application; }
+CZorvikUpdaterApp& testApp() {
+    return *application;
+}
 
 int main(int argc, char** argv) {
     // Real widgets, never a real screen.

@@ -22,7 +22,9 @@ BoxCloser::BoxCloser(int delayMs) : delayMs_(delayMs) {
     timer_.start();
 }
 
-BoxCloser::~BoxCloser() { timer_.stop(); }
+BoxCloser::~BoxCloser() {
+    timer_.stop();
+}
 
 void BoxCloser::poll() {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
@@ -53,8 +55,7 @@ CZorvikUpdaterDlg::WorkerFactory idleWorkers() {
 CZorvikUpdaterDlg::WorkerFactory gatedWorkers(std::shared_ptr<Gate> mouseGate,
                                               std::shared_ptr<Gate> dongleGate) {
     return [mouseGate, dongleGate](NotifyWindow window, UpdateTarget target) -> IAPThread* {
-        return new GatedWorker(std::move(window), target,
-                               target == Mouse ? mouseGate : dongleGate);
+        return new GatedWorker(std::move(window), target, target == Mouse ? mouseGate : dongleGate);
     };
 }
 

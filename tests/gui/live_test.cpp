@@ -31,10 +31,10 @@ struct RowView {
 
 RowView rowOf(CZorvikUpdaterDlg& d, uint8_t target) {
     if (target == Mouse)
-        return {d.mouseTitle,       d.mouseCurrentVersion, d.mouseNewVersion,  d.mouseProgressText,
-                d.mouseProgress,    d.updateMouseButton,   &d.mouseState};
-    return {d.dongleTitle,      d.dongleCurrentVersion, d.dongleNewVersion, d.dongleProgressText,
-            d.dongleProgress,   d.updateDongleButton,   &d.dongleState};
+        return {d.mouseTitle,    d.mouseCurrentVersion, d.mouseNewVersion, d.mouseProgressText,
+                d.mouseProgress, d.updateMouseButton,   &d.mouseState};
+    return {d.dongleTitle,    d.dongleCurrentVersion, d.dongleNewVersion, d.dongleProgressText,
+            d.dongleProgress, d.updateDongleButton,   &d.dongleState};
 }
 
 QString versionText(uint16_t version) {
@@ -238,14 +238,18 @@ struct UpdateCase {
     const char* reset;
 };
 
+void PrintTo(const UpdateCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class FullUpdateTest : public LiveTest, public ::testing::WithParamInterface<UpdateCase> {};
 
 TEST_P(FullUpdateTest, EndsInTheSuccessBoxAndTheRestartedRow) {
     const UpdateCase& c = GetParam();
     emu::Scenario scenario;
     scenario.newFirmwareVersion = c.newFirmware;
-    emu::EmulatedDevice& device = attach(c.target, tableRow(c.target, c.dcduFamily, 0), c.firmware,
-                                         scenario);
+    emu::EmulatedDevice& device =
+        attach(c.target, tableRow(c.target, c.dcduFamily, 0), c.firmware, scenario);
     start();
     ASSERT_TRUE(waitUntil([&] { return rowShowsRunning(c.target, c.firmware); }));
     RowView row = rowOf(*dialog, c.target);
@@ -302,23 +306,25 @@ TEST_P(FullUpdateTest, EndsInTheSuccessBoxAndTheRestartedRow) {
     EXPECT_TRUE(midShot);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Buttons, FullUpdateTest,
-    ::testing::Values(
-        UpdateCase{"dcdu-mouse", Mouse, 1, 0x1010, 0x1016,
-                   "Your mouse has been successfully updated.", "Mouse Completed:0%"},
-        UpdateCase{"23dg-dongle", Dongle, 0, 0x0120, 0x0125,
-                   "Your dongle has been successfully updated.", "Dongle Completed:0%"},
-        UpdateCase{"dcdu-dongle", Dongle, 1, 0x4010, 0x4016,
-                   "Your dongle has been successfully updated.", "Dongle Completed:0%"},
-        UpdateCase{"23dg-mouse", Mouse, 0, 0x0120, 0x0125,
-                   "Your mouse has been successfully updated.", "Mouse Completed:0%"}),
-    [](const ::testing::TestParamInfo<UpdateCase>& info) {
-        std::string name = info.param.name;
-        for (char& ch : name)
-            if (ch == '-') ch = '_';
-        return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Buttons, FullUpdateTest,
+                         ::testing::Values(UpdateCase{"dcdu-mouse", Mouse, 1, 0x1010, 0x1016,
+                                                      "Your mouse has been successfully updated.",
+                                                      "Mouse Completed:0%"},
+                                           UpdateCase{"23dg-dongle", Dongle, 0, 0x0120, 0x0125,
+                                                      "Your dongle has been successfully updated.",
+                                                      "Dongle Completed:0%"},
+                                           UpdateCase{"dcdu-dongle", Dongle, 1, 0x4010, 0x4016,
+                                                      "Your dongle has been successfully updated.",
+                                                      "Dongle Completed:0%"},
+                                           UpdateCase{"23dg-mouse", Mouse, 0, 0x0120, 0x0125,
+                                                      "Your mouse has been successfully updated.",
+                                                      "Mouse Completed:0%"}),
+                         [](const ::testing::TestParamInfo<UpdateCase>& info) {
+                             std::string name = info.param.name;
+                             for (char& ch : name)
+                                 if (ch == '-') ch = '_';
+                             return name;
+                         });
 
 TEST_F(LiveTest, AFailedUpdateShowsTheFailureBoxAndKeepsTheWarningAndTheButtonDisabled) {
     emu::Scenario scenario;
@@ -386,8 +392,8 @@ TEST_F(LiveTest, ClosingDuringAnUpdateWaitsForItAndShowsNoResult) {
     scenario.newFirmwareVersion = 0x1016;
     // The first bootloader command is answered late (within its poll bound),
     // so the update is surely running when the dialog is closed.
-    scenario.faults.push_back(emu::Fault{emu::FaultKind::DelayReply,
-                                         emu::onCommand(emu::proto::kDcduStart), 600});
+    scenario.faults.push_back(
+        emu::Fault{emu::FaultKind::DelayReply, emu::onCommand(emu::proto::kDcduStart), 600});
     emu::EmulatedDevice& mouse = attach(Mouse, tableRow(Mouse, 1, 0), 0x1010, scenario);
     start();
     ASSERT_TRUE(waitUntil([&] { return rowShowsRunning(Mouse, 0x1010); }));

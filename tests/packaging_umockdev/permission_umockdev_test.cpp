@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -133,25 +134,36 @@ INSTANTIATE_TEST_SUITE_P(
                                 kPermissionBox}),
     [](const ::testing::TestParamInfo<StartCase>& info) { return std::string(info.param.name); });
 
+bool loopRunning(IAPThread* worker) {
+    if (!worker) return false;
+    std::lock_guard<std::mutex> lock(worker->requestsLock);
+    return worker->requests.empty();
+}
+
 // Running with an openable dongle, a mouse arrives that cannot be opened: the
 // permission box comes up and the updater keeps running.
 TEST_F(PermissionTest, RefusedArrivalShowsThePermissionBoxAndKeepsRunning) {
     plug(dongleTable[0], false);
     bool plugged = false;
     bool boxSeen = false;
+    bool closedByTest = false;
     QTimer poll;
     const std::vector<Box> boxes = runUpdater([&](CZorvikUpdaterDlg& dialog) {
         QObject::connect(&dialog, &CZorvikUpdaterDlg::messageBoxShown, &dialog,
                          [&] { boxSeen = true; });
         QObject::connect(&poll, &QTimer::timeout, &dialog, [&] {
-            // Only after the start-up scan, so the mouse is an arrival.
-            if (!plugged && dialog.dongleState == CZorvikUpdaterDlg::Running) {
+            // Plug only once the mouse worker watches: it has reported its
+            // empty scan and taken the report back, which its loop does
+            // after the watcher exists.
+            if (!plugged && dialog.dongleState == CZorvikUpdaterDlg::Running &&
+                dialog.mouseState == CZorvikUpdaterDlg::Absent && loopRunning(dialog.mouseWorker)) {
                 plugged = true;
                 add(mouseTable[0], true).connect();
             }
             // Still running once the box is closed: the test ends it.
             if (boxSeen && !QApplication::activeModalWidget()) {
                 poll.stop();
+                closedByTest = !dialog.quitReceived;
                 dialog.OnClose();
             }
         });
@@ -159,6 +171,7 @@ TEST_F(PermissionTest, RefusedArrivalShowsThePermissionBoxAndKeepsRunning) {
     });
     poll.stop();
     EXPECT_TRUE(plugged);
+    EXPECT_TRUE(closedByTest) << "the updater ended by itself";
     EXPECT_EQ(boxes, std::vector<Box>{kPermissionBox});
 }
 

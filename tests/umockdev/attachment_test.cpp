@@ -35,7 +35,9 @@ private:
     int fd_;
 };
 
-int openNode(const std::string& path) { return ::open(path.c_str(), O_RDWR | O_NONBLOCK); }
+int openNode(const std::string& path) {
+    return ::open(path.c_str(), O_RDWR | O_NONBLOCK);
+}
 
 bool readable(int fd, int timeoutMs = 0) {
     pollfd p{fd, POLLIN, 0};
@@ -214,8 +216,8 @@ TEST_F(AttachmentTest, RepeatedFailedOpensFailCleanly) {
         std::string path;
         int error;
     };
-    for (const Case& c : {Case{refusedPath, EACCES}, Case{gonePath, ENOENT},
-                          Case{"/dev/hidraw999", ENOENT}}) {
+    for (const Case& c :
+         {Case{refusedPath, EACCES}, Case{gonePath, ENOENT}, Case{"/dev/hidraw999", ENOENT}}) {
         SCOPED_TRACE(c.path);
         for (int attempt = 0; attempt < 120; ++attempt) {
             errno = 0;

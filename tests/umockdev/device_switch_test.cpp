@@ -32,7 +32,9 @@ struct SwitchCase {
     std::vector<size_t> imageLengths;
 };
 
-void PrintTo(const SwitchCase& c, std::ostream* os) { *os << c.family; }
+void PrintTo(const SwitchCase& c, std::ostream* os) {
+    *os << c.family;
+}
 
 class DeviceSwitchTest : public UmockdevTest, public ::testing::WithParamInterface<SwitchCase> {
 protected:
@@ -91,8 +93,8 @@ TEST_P(DeviceSwitchTest, IntoTheBootloaderAndBackWithTheNewVersion) {
     scenario.newFirmwareVersion = c.newVersion;
     emu::DeviceOptions options;
     options.bootloaderVersion = 0x0042;
-    device = std::make_unique<emu::EmulatedDevice>(attachment(), row, c.oldVersion, scenario,
-                                                   options);
+    device =
+        std::make_unique<emu::EmulatedDevice>(attachment(), row, c.oldVersion, scenario, options);
     device->connect();
 
     const Identity normal{row.vendorId, row.productId, c.oldVersion, row.interfaceNumber};
@@ -105,8 +107,8 @@ TEST_P(DeviceSwitchTest, IntoTheBootloaderAndBackWithTheNewVersion) {
     {
         host::Device host(normalPath);
         ASSERT_TRUE(host.ok());
-        host::Frame enter = dcdu ? host::command(host::kDcdu, 0xFF00)
-                                 : host::dg23Switch(dg23EntryCode);
+        host::Frame enter =
+            dcdu ? host::command(host::kDcdu, 0xFF00) : host::dg23Switch(dg23EntryCode);
         ASSERT_EQ(host.send(enter), 65);
     }
     DeviceEvent gone = nextEvent();
@@ -145,13 +147,12 @@ TEST_P(DeviceSwitchTest, IntoTheBootloaderAndBackWithTheNewVersion) {
     EXPECT_EQ(recording.firmwareUpdates, 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    BothFamilies, DeviceSwitchTest,
-    ::testing::Values(
-        // Row 0: DCDU mouse. One image with a partly filled final frame.
-        SwitchCase{"DCDU", 0, 0x0105, 0x0106, {1000}},
-        // Row 4: 23DG mouse. Two images, the second a whole number of frames.
-        SwitchCase{"DG23", 4, 0x0A10, 0x0A11, {700, 640}}),
-    [](const auto& info) { return std::string(info.param.family); });
+INSTANTIATE_TEST_SUITE_P(BothFamilies, DeviceSwitchTest,
+                         ::testing::Values(
+                             // Row 0: DCDU mouse. One image with a partly filled final frame.
+                             SwitchCase{"DCDU", 0, 0x0105, 0x0106, {1000}},
+                             // Row 4: 23DG mouse. Two images, the second a whole number of frames.
+                             SwitchCase{"DG23", 4, 0x0A10, 0x0A11, {700, 640}}),
+                         [](const auto& info) { return std::string(info.param.family); });
 
 }  // namespace

@@ -87,7 +87,7 @@ TEST_P(FullUpdateTest, DeviceReceivesTheImagesWholeAndComesBackUpdated) {
     ASSERT_TRUE(w.EnterBootloader());
     ASSERT_TRUE(waitForResult());
     ASSERT_TRUE(device.waitForMode(emu::Mode::Normal, 10s));
-    ASSERT_TRUE(receiver.waitFor([&](const auto&) {
+    ASSERT_TRUE(eventually([&] {
         const auto reports = receiver.reports();
         return !reports.empty() && reports.back().present && !reports.back().inBootloader &&
                reports.back().firmwareVersion == kNewVersion;

@@ -45,6 +45,17 @@ const SupportedDevice& rowFor(UpdateTarget target, uint8_t dcduFamily, bool inBo
 // The images the store hands a procedure, as the device should receive them.
 std::vector<std::vector<uint8_t>> storeImages(UpdateTarget target, uint8_t dcduFamily);
 
+// Polls pred every few milliseconds until it holds or the limit passes.
+template <typename Pred>
+bool eventually(Pred pred, std::chrono::milliseconds limit = 10s) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::sleep_for(5ms);
+    }
+    return true;
+}
+
 // A worker whose update runs the test can count.
 class CountingWorker : public IAPThread {
 public:
