@@ -30,11 +30,26 @@ uint8_t normalRow(const SupportedDevice* table, uint8_t size, uint8_t dcduFamily
     return 0;
 }
 
+// The offscreen platform warns about every message box it lays out; that is
+// noise in the demo's report.
+QtMessageHandler defaultHandler = nullptr;
+void quietHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (message == QLatin1String("This plugin does not support propagateSizeHints()")) return;
+    if (defaultHandler) {
+        defaultHandler(type, context, message);
+    } else {
+        std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const bool driveItself = headless();
-    if (driveItself) qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (driveItself) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        defaultHandler = qInstallMessageHandler(quietHandler);
+    }
 
     CZorvikUpdaterApp app(argc, argv);
 

@@ -125,7 +125,8 @@ Outcome runOne(const char* name, UpdateTarget target, uint8_t dcduFamily) {
     const Clock::time_point start = Clock::now();
     const bool queued = worker->EnterBootloader();
     int result = 0;
-    const std::optional<Clock::time_point> end = queued ? inbox.waitForResult(&result) : std::nullopt;
+    const std::optional<Clock::time_point> end =
+        queued ? inbox.waitForResult(&result) : std::nullopt;
     const double cpuAfter = threadCpuSeconds(workerClock);
 
     worker->stopRequested.store(1);
@@ -181,8 +182,9 @@ int main() {
     }
     emu::Bus::instance().reset();
     const bool within = allOk && worst <= 1.10;
-    std::printf("summary: %s wall=%.3fs limit=%.3fs worst-ratio=%.2f (target <= 1.10) cpu=%.2fs: %s\n",
-                allOk ? "4 updates" : "some updates failed", wall, limit, worst, cpu,
-                within ? "within target" : "OVER TARGET");
+    std::printf(
+        "summary: %s wall=%.3fs limit=%.3fs worst-ratio=%.2f (target <= 1.10) cpu=%.2fs: %s\n",
+        allOk ? "4 updates" : "some updates failed", wall, limit, worst, cpu,
+        within ? "within target" : "OVER TARGET");
     return within ? 0 : 1;
 }

@@ -12,7 +12,7 @@ namespace {
 struct ImageSteps {
     uint16_t lengthCommand;
     uint16_t endCommand;
-    uint32_t span;    // progress = (c - n) * span / c + base
+    uint32_t span;  // progress = (c - n) * span / c + base
     uint32_t base;
     int progressAfterLength;  // posted after the length pause; 0 for none
 };

@@ -18,7 +18,9 @@ void putLe32(uint8_t* at, uint32_t value) {
     for (int i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>(value >> (8 * i));
 }
 
-uint16_t getLe16(const uint8_t* at) { return static_cast<uint16_t>(at[0] | (at[1] << 8)); }
+uint16_t getLe16(const uint8_t* at) {
+    return static_cast<uint16_t>(at[0] | (at[1] << 8));
+}
 
 uint32_t getLe32(const uint8_t* at) {
     return static_cast<uint32_t>(at[0]) | static_cast<uint32_t>(at[1]) << 8 |
@@ -102,7 +104,9 @@ bool isDg23EndReply(const Frame& reply, uint16_t endCommand, uint16_t checksum) 
            reply[7] == (checksum >> 8);
 }
 
-bool isDg23Ack(const Frame& reply, uint16_t sequence) { return getLe16(&reply[0]) == sequence; }
+bool isDg23Ack(const Frame& reply, uint16_t sequence) {
+    return getLe16(&reply[0]) == sequence;
+}
 
 bool DataFrameBuilder::next() {
     if (remaining_ == 0) return false;

@@ -43,7 +43,9 @@ constexpr uint32_t kReplyPollLimit = 100;
 // Fixed pause after accepted length and end commands.
 constexpr unsigned kCommandPauseMs = 10;
 
-constexpr uint32_t familyTag(uint8_t dcduFamily) { return dcduFamily ? kDcduTag : kDg23Tag; }
+constexpr uint32_t familyTag(uint8_t dcduFamily) {
+    return dcduFamily ? kDcduTag : kDg23Tag;
+}
 
 // Tag, little-endian command word, and the image length for length commands;
 // every other byte 0.

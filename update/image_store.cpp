@@ -3,28 +3,33 @@
 // The image files are assembled straight into read-only data, so the images
 // cost no copy at start and are never parsed. ZORVIK_IMAGE_DIR (a string) is
 // the folder that the build chose: real firmware or generated placeholders.
-#define ZORVIK_EMBED(symbol, file)                                            \
-    ".pushsection .rodata.zorvik_images,\"a\"\n"                             \
-    ".balign 64\n"                                                            \
-    ".global " #symbol "_data\n"                                              \
-    ".type " #symbol "_data, @object\n" #symbol "_data:\n"                    \
-    ".incbin \"" ZORVIK_IMAGE_DIR "/" file "\"\n" ".L" #symbol "_end:\n" \
-    ".size " #symbol "_data, " ".L" #symbol "_end - " #symbol "_data\n"            \
-    ".balign 4\n"                                                             \
-    ".global " #symbol "_size\n"                                              \
-    ".type " #symbol "_size, @object\n" #symbol "_size:\n"                    \
-    ".4byte " ".L" #symbol "_end - " #symbol "_data\n"                             \
-    ".size " #symbol "_size, 4\n"                                             \
+// clang-format off
+#define ZORVIK_EMBED(symbol, file)                                  \
+    ".pushsection .rodata.zorvik_images,\"a\"\n"                   \
+    ".balign 64\n"                                                  \
+    ".global " #symbol "_data\n"                                    \
+    ".type " #symbol "_data, @object\n"                             \
+    #symbol "_data:\n"                                              \
+    ".incbin \"" ZORVIK_IMAGE_DIR "/" file "\"\n"                   \
+    ".L" #symbol "_end:\n"                                          \
+    ".size " #symbol "_data, .L" #symbol "_end - " #symbol "_data\n" \
+    ".balign 4\n"                                                   \
+    ".global " #symbol "_size\n"                                    \
+    ".type " #symbol "_size, @object\n"                             \
+    #symbol "_size:\n"                                              \
+    ".4byte .L" #symbol "_end - " #symbol "_data\n"                 \
+    ".size " #symbol "_size, 4\n"                                   \
     ".popsection\n"
 
 asm(ZORVIK_EMBED(zorvik_fw_mouse_dcdu, "mouse-dcdu.bin")
-        ZORVIK_EMBED(zorvik_fw_dongle_dcdu, "dongle-dcdu.bin")
-            ZORVIK_EMBED(zorvik_fw_mouse_23dg_1, "mouse-23dg-1.bin")
-                ZORVIK_EMBED(zorvik_fw_mouse_23dg_2, "mouse-23dg-2.bin")
-                    ZORVIK_EMBED(zorvik_fw_dongle_23dg_1, "dongle-23dg-1.bin")
-                        ZORVIK_EMBED(zorvik_fw_dongle_23dg_2, "dongle-23dg-2.bin"));
+    ZORVIK_EMBED(zorvik_fw_dongle_dcdu, "dongle-dcdu.bin")
+    ZORVIK_EMBED(zorvik_fw_mouse_23dg_1, "mouse-23dg-1.bin")
+    ZORVIK_EMBED(zorvik_fw_mouse_23dg_2, "mouse-23dg-2.bin")
+    ZORVIK_EMBED(zorvik_fw_dongle_23dg_1, "dongle-23dg-1.bin")
+    ZORVIK_EMBED(zorvik_fw_dongle_23dg_2, "dongle-23dg-2.bin"));
+// clang-format on
 
-#define ZORVIK_DECLARE(symbol)             \
+#define ZORVIK_DECLARE(symbol)                \
     extern "C" const uint8_t symbol##_data[]; \
     extern "C" const uint32_t symbol##_size;
 

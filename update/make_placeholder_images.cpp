@@ -15,8 +15,8 @@ struct Placeholder {
 };
 
 constexpr Placeholder kImages[] = {
-    {"mouse-dcdu.bin", 119952},   {"dongle-dcdu.bin", 59016},   {"mouse-23dg-1.bin", 155676},
-    {"mouse-23dg-2.bin", 40844},  {"dongle-23dg-1.bin", 55076}, {"dongle-23dg-2.bin", 39808},
+    {"mouse-dcdu.bin", 119952},  {"dongle-dcdu.bin", 59016},   {"mouse-23dg-1.bin", 155676},
+    {"mouse-23dg-2.bin", 40844}, {"dongle-23dg-1.bin", 55076}, {"dongle-23dg-2.bin", 39808},
 };
 
 // xorshift32; a distinct seed per image keeps the images apart.

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <mutex>
 #include <numeric>
 
 #include "tests/umockdev/umockdev_fixture.h"
@@ -232,19 +233,25 @@ TEST_F(AttachmentTest, RepeatedFailedOpensFailCleanly) {
 TEST_F(AttachmentTest, HandlerMayUnplugAndPlugFromUmockdevThread) {
     // A device that leaves and comes back under another identity from
     // inside its write handler, as a bootloader switch with no delay does.
-    std::string newPath;
-    std::string oldPath;
+    std::mutex mutex;  // the paths cross to umockdev's thread and back
+    std::string oldPath, newPath;
     auto bootloader = std::make_shared<RecordingHandler>();
-    oldPath = plugRecorded(spec(0x3A1F, 0x1001, 0x0105, 2), nullptr, [&](const auto&) {
+    auto comeBack = [&](const std::vector<uint8_t>&) {
+        std::lock_guard<std::mutex> lock(mutex);
         attachment().unplug(oldPath);
         newPath = attachment().plug(spec(0x3A20, 0xB002, 0x0100, 0), bootloader);
-    });
+    };
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        oldPath = plugRecorded(spec(0x3A1F, 0x1001, 0x0105, 2), nullptr, comeBack);
+    }
     {
         Fd fd(openNode(oldPath));
         ASSERT_GE(fd.get(), 0);
         uint8_t frame[65] = {};
         ASSERT_EQ(::write(fd.get(), frame, sizeof frame), 65);
     }
+    std::lock_guard<std::mutex> lock(mutex);
     ASSERT_FALSE(newPath.empty());
     EXPECT_NE(newPath, oldPath);
     EXPECT_FALSE(attachment().isPlugged(oldPath));

@@ -44,11 +44,14 @@ protected:
 };
 
 // The base of the four consecutive bootloader product identifiers.
-uint16_t bootloaderBase() { return rowFor(Mouse, 0, true).productId; }
+uint16_t bootloaderBase() {
+    return rowFor(Mouse, 0, true).productId;
+}
 
 TEST_F(EntryTest, AlreadyInItsBootloaderNothingIsWritten) {
     for (auto [target, family] : {std::pair{Mouse, uint8_t{1}}, std::pair{Dongle, uint8_t{0}}}) {
-        SCOPED_TRACE(std::string(target == Mouse ? "mouse" : "dongle") + (family ? " DCDU" : " 23DG"));
+        SCOPED_TRACE(std::string(target == Mouse ? "mouse" : "dongle") +
+                     (family ? " DCDU" : " 23DG"));
         emu::EmulatedDevice& device = plugDevice(target, family, true);
         IAPThread& w = scannedWorker(target);
         w.dcduFamily = 1 - family;
@@ -74,14 +77,21 @@ struct SwitchCase {
     std::vector<uint8_t> frameHead;  // the rest of the 64 bytes is zero
     uint16_t productOffset;          // bootloader identity: base + offset
 };
+void PrintTo(const SwitchCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const SwitchCase kSwitches[] = {
     {"DcduMouse", Mouse, 1, {0x44, 0x43, 0x44, 0x55, 0x00, 0xFF}, 2},
-    {"Dg23Dongle", Dongle, 0,
+    {"Dg23Dongle",
+     Dongle,
+     0,
      {0x32, 0x33, 0x44, 0x47, 0x22, 0x00, static_cast<uint8_t>(dg23EntryCode),
       static_cast<uint8_t>(dg23EntryCode >> 8)},
      1},
-    {"Dg23Mouse", Mouse, 0,
+    {"Dg23Mouse",
+     Mouse,
+     0,
      {0x32, 0x33, 0x44, 0x47, 0x22, 0x00, static_cast<uint8_t>(dg23EntryCode),
       static_cast<uint8_t>(dg23EntryCode >> 8)},
      0},

@@ -30,6 +30,9 @@ struct UpdateCase {
     size_t framesPostingOne = 0;
     size_t framesPostingSeventyEight = 0;
 };
+void PrintTo(const UpdateCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const UpdateCase kUpdates[] = {
     {"DcduMouse", Mouse, 1, {{119952, 1875, 16}}},
@@ -163,14 +166,21 @@ struct FailureCase {
     int framesReceived;
     int reads = -1;  // hid_read calls of the whole run; -1: not checked
 };
+void PrintTo(const FailureCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
-Fault onCommand(FaultKind kind, uint16_t word) { return Fault{kind, emu::onCommand(word)}; }
+Fault onCommand(FaultKind kind, uint16_t word) {
+    return Fault{kind, emu::onCommand(word)};
+}
 Fault wrongAck(unsigned frame, unsigned image, int offset) {
     Fault f{FaultKind::WrongAck, emu::onDataFrame(frame, image)};
     f.ackOffset = offset;
     return f;
 }
-Fault dropOffAt(unsigned frame) { return Fault{FaultKind::DropOff, emu::onDataFrame(frame)}; }
+Fault dropOffAt(unsigned frame) {
+    return Fault{FaultKind::DropOff, emu::onDataFrame(frame)};
+}
 
 template <intptr_t... values>
 void exactly(const std::vector<intptr_t>& p) {
@@ -178,23 +188,43 @@ void exactly(const std::vector<intptr_t>& p) {
 }
 
 const FailureCase kFailures[] = {
-    {"DcduStartNeverAnswered", Mouse, 1, {onCommand(FaultKind::NoReply, 0x0100)}, exactly<>, -1,
+    {"DcduStartNeverAnswered",
+     Mouse,
+     1,
+     {onCommand(FaultKind::NoReply, 0x0100)},
+     exactly<>,
+     -1,
      5000},
-    {"Dg23StartNeverAnswered", Dongle, 0, {onCommand(FaultKind::NoReply, 0xFF01)}, exactly<1>, -1,
+    {"Dg23StartNeverAnswered",
+     Dongle,
+     0,
+     {onCommand(FaultKind::NoReply, 0xFF01)},
+     exactly<1>,
+     -1,
      5000},
     {"DcduStartStatusZero", Mouse, 1, {onCommand(FaultKind::StatusZero, 0x0100)}, exactly<>, -1},
     {"DcduLengthStatusZero", Dongle, 1, {onCommand(FaultKind::StatusZero, 0x0200)}, exactly<2>, 0},
     {"Dg23LengthStatusZero", Mouse, 0, {onCommand(FaultKind::StatusZero, 0xFF02)}, exactly<1>, 0},
     {"DcduWrongTag", Mouse, 1, {onCommand(FaultKind::WrongTag, 0x0100)}, exactly<>, -1},
-    {"Dg23WrongCommandWord", Dongle, 0, {onCommand(FaultKind::WrongCommandWord, 0xFF01)},
-     exactly<1>, -1},
-    {"DcduChecksumSwapped", Mouse, 1, {onCommand(FaultKind::SwapChecksum, 0x0300)},
+    {"Dg23WrongCommandWord",
+     Dongle,
+     0,
+     {onCommand(FaultKind::WrongCommandWord, 0xFF01)},
+     exactly<1>,
+     -1},
+    {"DcduChecksumSwapped",
+     Mouse,
+     1,
+     {onCommand(FaultKind::SwapChecksum, 0x0300)},
      [](const std::vector<intptr_t>& p) {
          ASSERT_EQ(p.size(), 2u + 1875u);
          EXPECT_EQ(p.back(), 98);
      },
      1875},
-    {"Dg23ChecksumSwapped", Dongle, 0, {onCommand(FaultKind::SwapChecksum, 0xFF03)},
+    {"Dg23ChecksumSwapped",
+     Dongle,
+     0,
+     {onCommand(FaultKind::SwapChecksum, 0xFF03)},
      [](const std::vector<intptr_t>& p) {
          ASSERT_EQ(p.size(), 1u + 861u);
          EXPECT_EQ(p.back(), 76);
@@ -204,13 +234,19 @@ const FailureCase kFailures[] = {
     {"Dg23RepeatedAck", Mouse, 0, {wrongAck(2, 1, -1)}, exactly<1, 1>, 2},
     // The second image counts from 1 again; a bootloader that goes on from
     // the first image's last number fails the update.
-    {"Dg23SecondImageAckNotRestarted", Dongle, 0, {wrongAck(1, 2, 861)},
+    {"Dg23SecondImageAckNotRestarted",
+     Dongle,
+     0,
+     {wrongAck(1, 2, 861)},
      [](const std::vector<intptr_t>& p) {
          ASSERT_EQ(p.size(), 1u + 861u + 2u);
          EXPECT_EQ(p.back(), 78);
      },
      1},
-    {"Dg23DropsOffMidData", Mouse, 0, {dropOffAt(100)},
+    {"Dg23DropsOffMidData",
+     Mouse,
+     0,
+     {dropOffAt(100)},
      [](const std::vector<intptr_t>& p) {
          ASSERT_EQ(p.size(), 1u + 99u);  // no acknowledgement for frame 100
          EXPECT_EQ(p.back(), 4);         // 99 * 64 * 75 / 155676 + 1
@@ -218,7 +254,10 @@ const FailureCase kFailures[] = {
      99},
     // DCDU frames get no reply: the writes fail once the node is gone, a
     // few frames after the one that was lost.
-    {"DcduDropsOffMidData", Mouse, 1, {dropOffAt(100)},
+    {"DcduDropsOffMidData",
+     Mouse,
+     1,
+     {dropOffAt(100)},
      [](const std::vector<intptr_t>& p) {
          ASSERT_GE(p.size(), 2u + 99u);
          EXPECT_LT(p.size(), 2u + 1875u);
@@ -336,10 +375,10 @@ TEST_F(UpdateTest, Dg23EndReplyLaidOutLikeDcduFails) {
 
 // Finish is not answered and its write is not examined: a bootloader gone at
 // once still means success.
-class FinishDropOffTest : public UpdateTest, public ::testing::WithParamInterface<uint8_t> {};
+class FinishDropOffTest : public UpdateTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(FinishDropOffTest, BootloaderDroppingOffAtFinishIsStillSuccess) {
-    const uint8_t family = GetParam();
+    const auto family = static_cast<uint8_t>(GetParam());
     emu::Scenario scenario;
     scenario.faults = {onCommand(FaultKind::DropOff, family ? 0x0400 : 0xFF07)};
     emu::EmulatedDevice& device = plugDevice(Dongle, family, true, scenario);

@@ -18,7 +18,9 @@ void HidCalls::reset() {
     enumerations.clear();
 }
 
-int HidCalls::reads() { return readCount.load(); }
+int HidCalls::reads() {
+    return readCount.load();
+}
 
 std::vector<HidCalls::Enumeration> HidCalls::enumerationsBy(std::thread::id thread) {
     std::lock_guard<std::mutex> lock(enumerationsLock);

@@ -25,6 +25,9 @@ struct EndToEndCase {
     UpdateTarget target;
     uint8_t dcduFamily;
 };
+void PrintTo(const EndToEndCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class UpdateUmockdevTest : public UmockdevTest, public ::testing::WithParamInterface<EndToEndCase> {
 protected:
