@@ -8,9 +8,11 @@
 //   ratio = wall / limit; target: at most 1.10 on an idle machine.
 // cpu is the worker thread's CPU time during the update. The HID layer's
 // writer thread and the emulated device are not counted in it.
+// --detail adds the spread of the gaps between frames as the device took them.
 #include <pthread.h>
 #include <time.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -97,6 +99,27 @@ struct Outcome {
     double wall = 0, limit = 0, cpu = 0;
 };
 
+// With --detail: how far apart the device accepted consecutive data frames.
+void printFrameGaps(const emu::Recording& rec) {
+    std::vector<double> gaps;
+    const emu::ReceivedFrame* previous = nullptr;
+    for (const auto& frame : rec.frames) {
+        if (frame.mode != emu::Mode::Bootloader) continue;
+        if (previous)
+            gaps.push_back(
+                std::chrono::duration<double, std::milli>(frame.acceptedAt - previous->acceptedAt)
+                    .count());
+        previous = &frame;
+    }
+    if (gaps.empty()) return;
+    std::sort(gaps.begin(), gaps.end());
+    std::printf("  frame gaps: median=%.3fms p90=%.3fms p99=%.3fms max=%.3fms\n",
+                gaps[gaps.size() / 2], gaps[gaps.size() * 9 / 10], gaps[gaps.size() * 99 / 100],
+                gaps.back());
+}
+
+bool detail = false;
+
 Outcome runOne(const char* name, UpdateTarget target, uint8_t dcduFamily) {
     emu::Bus::instance().reset();
     emu::Scenario scenario;
@@ -151,13 +174,15 @@ Outcome runOne(const char* name, UpdateTarget target, uint8_t dcduFamily) {
     outcome.cpu = cpuAfter - cpuBefore;
     std::printf("%s wall=%.3fs limit=%.3fs ratio=%.2f cpu=%.2fs\n", name, outcome.wall,
                 outcome.limit, outcome.wall / outcome.limit, outcome.cpu);
+    if (detail) printFrameGaps(rec);
     std::fflush(stdout);
     return outcome;
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    detail = argc > 1 && std::string(argv[1]) == "--detail";
     struct Case {
         const char* name;
         UpdateTarget target;

@@ -7,10 +7,13 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <linux/hidraw.h>
+#include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <umockdev.h>
 #include <unistd.h>
 
@@ -121,9 +124,53 @@ void adjustEmulatedNode(int fd, mode_t* mode, dev_t* rdev) {
     *rdev = makedev(major, minor);
 }
 
+// Whether fd is connected to a libudev monitor's socket in the testbed, as
+// umockdev's uevent sender's sockets are.
+bool isTestbedEventSocket(int fd) {
+    const char* dir = std::getenv("UMOCKDEV_DIR");
+    if (dir == nullptr) return false;
+    sockaddr_un peer{};
+    socklen_t length = sizeof peer;
+    if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) != 0 ||
+        peer.sun_family != AF_UNIX)
+        return false;
+    const size_t dirLength = std::strlen(dir);
+    return std::strncmp(peer.sun_path, dir, dirLength) == 0 &&
+           std::strncmp(peer.sun_path + dirLength, "/event", 6) == 0;
+}
+
+constexpr int kEventReaderWaitMs = 5000;
+
 }  // namespace
 
 extern "C" {
+
+// A monitor's socket holds only net.unix.max_dgram_qlen (here 10) unread
+// events beyond the first, and umockdev 0.17's sender aborts the process when
+// one more does not fit. A reader that lags (a worker busy with a request)
+// gets time to catch up here; one that never reads still ends the process,
+// with this message to say why.
+ssize_t sendmsg(int fd, const struct msghdr* message, int flags) {
+    static auto next = nextSymbol<ssize_t (*)(int, const struct msghdr*, int)>("sendmsg");
+    ssize_t result = next(fd, message, flags);
+    if (result >= 0 || errno != EAGAIN || !isTestbedEventSocket(fd)) return result;
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(kEventReaderWaitMs);
+    while (result < 0 && errno == EAGAIN) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) break;
+        pollfd writable{fd, POLLOUT, 0};
+        ::poll(&writable, 1, static_cast<int>(left.count()));
+        result = next(fd, message, flags);
+    }
+    if (result < 0 && errno == EAGAIN)
+        std::fprintf(stderr,
+                     "umockdev attachment: a libudev monitor of this process has not read its "
+                     "events for %d ms and its queue is full; umockdev gives up on it\n",
+                     kEventReaderWaitMs);
+    return result;
+}
 
 int open(const char* path, int flags, ...) {
     static auto next = nextSymbol<int (*)(const char*, int, ...)>("open");
@@ -580,7 +627,10 @@ UmockdevAttachment::~UmockdevAttachment() {
         std::lock_guard<std::mutex> lock(mutex_);
         for (auto& [path, node] : nodes_) remaining.push_back(node);
         nodes_.clear();
-        for (auto& node : remaining) unplugLocked(*node);
+    }
+    {
+        std::lock_guard<std::mutex> lock(bedMutex_);
+        for (auto& node : remaining) removeFromTestbed(*node);
     }
     // A device call may be running on umockdev's thread; let it finish
     // before its attachment goes.
@@ -598,7 +648,7 @@ std::string UmockdevAttachment::plug(const InterfaceSpec& spec,
         std::lock_guard<std::mutex> lock(bed_->gate->mutex);
         if (bed_->gate->closing) return {};
     }
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::mutex> bedLock(bedMutex_);
     const unsigned index = nextIndex_++;
     auto node = std::make_shared<Node>();
     node->gate = bed_->gate;
@@ -684,20 +734,25 @@ std::string UmockdevAttachment::plug(const InterfaceSpec& spec,
         if (error) g_error_free(error);
         throw std::runtime_error("umockdev: cannot add node: " + message);
     }
+    std::lock_guard<std::mutex> lock(mutex_);
     nodes_.emplace(node->devPath, node);
     return node->devPath;
 }
 
 void UmockdevAttachment::unplug(const std::string& path) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    auto it = nodes_.find(path);
-    if (it == nodes_.end()) return;
-    NodePtr node = it->second;
-    nodes_.erase(it);
-    unplugLocked(*node);
+    NodePtr node;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        auto it = nodes_.find(path);
+        if (it == nodes_.end()) return;
+        node = it->second;
+        nodes_.erase(it);
+    }
+    std::lock_guard<std::mutex> bedLock(bedMutex_);
+    removeFromTestbed(*node);
 }
 
-void UmockdevAttachment::unplugLocked(Node& node) {
+void UmockdevAttachment::removeFromTestbed(Node& node) {
     std::shared_ptr<InterfaceHandler> handler;
     {
         std::lock_guard<std::mutex> lock(node.mutex);

@@ -55,15 +55,17 @@ public:
     class Deferred;  // the timer thread for delayed input and paced writes
 
 private:
-    void unplugLocked(Node& node);
+    void removeFromTestbed(Node& node);  // under bedMutex_
 
     struct Testbed;
     std::unique_ptr<Testbed> bed_;
     std::unique_ptr<Deferred> deferred_;
-    // Serialises every testbed call and the node table.
+    // Serialises the testbed calls (which may wait for a uevent reader), so
+    // that pushInput, which only needs the node table, never waits for them.
+    std::mutex bedMutex_;
+    unsigned nextIndex_ = 0;  // under bedMutex_
     mutable std::mutex mutex_;
     std::map<std::string, std::shared_ptr<Node>> nodes_;  // plugged, by /dev path
-    unsigned nextIndex_ = 0;
 };
 
 }  // namespace emu

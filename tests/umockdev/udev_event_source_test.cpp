@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <thread>
 
 #include "tests/umockdev/umockdev_fixture.h"
 
@@ -87,6 +88,31 @@ TEST_F(UdevEventSourceTest, RemovalCarriesOnlyThePathInOrder) {
     EXPECT_FALSE(gone.description.has_value());
     expectEvent(DeviceEventKind::InterfaceRemoval, first);
     EXPECT_TRUE(drainEvents(*source).empty());
+}
+
+// A monitor's socket holds about ten unread events. More plugs than that
+// while its reader is busy wait for the reader instead of being lost or
+// ending the process.
+TEST_F(UdevEventSourceTest, BurstOfEventsWaitsForALaggingReader) {
+    constexpr size_t kNodes = 25;
+    std::vector<DeviceEvent> seen;
+    std::thread reader([&] {
+        std::this_thread::sleep_for(300ms);  // busy, as a worker in a request
+        waitUntil([&] {
+            for (auto& event : drainEvents(*source)) seen.push_back(std::move(event));
+            return seen.size() >= kNodes;
+        });
+    });
+    std::vector<std::string> paths;
+    for (size_t i = 0; i < kNodes; ++i)
+        paths.push_back(plugRecorded(spec(0x3A1F, 0x1001, 0x0105, 2)));
+    reader.join();
+
+    ASSERT_EQ(seen.size(), kNodes);
+    for (size_t i = 0; i < kNodes; ++i) {
+        EXPECT_EQ(seen[i].kind, DeviceEventKind::InterfaceArrival);
+        EXPECT_EQ(seen[i].path, paths[i]);
+    }
 }
 
 TEST_F(UdevEventSourceTest, RegisteredHandleGetsRemoveCompleteOnce) {
