@@ -27,7 +27,10 @@ struct Node {
     std::deque<QueuedReport> input;  // ordered by readyAt, ties in push order
     // Wakes readers and stalled writers: input, unplug, stall released.
     std::condition_variable changed;
-    Clock::time_point nextSlot{};  // full-speed pacing: earliest next accept
+    // Full-speed pacing: the 1 ms frame grid (anchored at the first paced
+    // write) and the earliest frame still free.
+    Clock::time_point slotGrid{};
+    Clock::time_point nextSlot{};
     unsigned writesInStall = 0;
     uint64_t stallEpoch = 0;  // bumped when a stall is changed
 };
@@ -308,7 +311,12 @@ int Bus::write(const NodeRef& node, const uint8_t* data, size_t length) {
             if (!node->present) return -1;
         }
         if (node->spec.fullSpeedPacing) {
-            const Clock::time_point accept = std::max(Clock::now(), node->nextSlot);
+            // A report submitted during a frame goes out at the start of the
+            // next one, so a reply read mid-frame costs the rest of it.
+            const Clock::time_point now = Clock::now();
+            if (node->slotGrid == Clock::time_point{}) node->slotGrid = now;
+            const auto sinceGrid = std::chrono::ceil<std::chrono::milliseconds>(now - node->slotGrid);
+            const Clock::time_point accept = std::max(node->slotGrid + sinceGrid, node->nextSlot);
             node->nextSlot = accept + std::chrono::milliseconds(1);
             lock.unlock();
             sleepUntil(accept);

@@ -167,7 +167,7 @@ ssize_t sendmsg(int fd, const struct msghdr* message, int flags) {
     if (result < 0 && errno == EAGAIN)
         std::fprintf(stderr,
                      "umockdev attachment: a libudev monitor of this process has not read its "
-                     "events for %d ms and its queue is full; umockdev gives up on it\n",
+                     "events for %d ms and its queue is full; umockdev now aborts\n",
                      kEventReaderWaitMs);
     return result;
 }

@@ -5,12 +5,22 @@
 // umockdev-wrapper (libumockdev-preload); the constructor throws otherwise.
 //
 // The node's reads, writes and ioctls are served on umockdev's own thread, so
-// InterfaceHandler::onOutputReport runs there. Every method here may be called
-// from any thread, including from inside onOutputReport.
+// InterfaceHandler::onOutputReport runs there. Every method but the destructor
+// may be called from any thread, including from inside onOutputReport.
 //
-// Input reports are one queue per node, shared by every open descriptor of it
-// (a real hidraw node copies each report to every reader; the updater has at
-// most one reader per node).
+// What a host sees: reads give one queued report, or EAGAIN, and poll() on the
+// node says whether one is queued; after unplug() the node is readable for
+// good and reads fail with EIO, writes and ioctls with ENODEV, opens with
+// ENOENT. Node names are not reused within one testbed. Input reports are one
+// queue per node, shared by every open descriptor of it (a real hidraw node
+// copies each report to every reader; the updater has at most one reader per
+// node).
+//
+// The library also interposes open(), fstat() and sendmsg() in the test
+// binary to work around umockdev 0.17 (see the .cpp). A libudev monitor in
+// the process can hold about ten unread hidraw events; the plug or unplug
+// that would add one more waits up to 5 s for it to be read, then umockdev
+// aborts the process.
 #pragma once
 
 #include <cstddef>

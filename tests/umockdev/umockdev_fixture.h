@@ -16,6 +16,12 @@
 // fixture may keep devices, event sources or HID handles as members. Close HID
 // handles before the test ends; a handle left open on a vanished testbed makes
 // umockdev abort the process.
+//
+// Event sources (libudev monitors) must be made after SetUp, and read: about
+// ten unread hidraw events fit, and a plug or unplug that finds no room waits
+// up to 5 s before umockdev aborts (see emulator/umockdev_attachment.h). A
+// worker's watcher exists only some time after its scan report: nodes that
+// come or go before that are not seen by it.
 #pragma once
 
 #include <gtest/gtest.h>
