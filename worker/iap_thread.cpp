@@ -39,9 +39,11 @@ IAPThread::~IAPThread() {
 
 void IAPThread::run() {
     platform::setPreciseTimerSlack();
+    // Listen before scanning: a device that comes or goes during the scan is
+    // then seen by the watcher instead of being missed until it replugs.
+    auto source = platform::createDeviceEventSource();
     scanDevices();
-    if (auto source = platform::createDeviceEventSource())
-        watcher = std::make_unique<DeviceWatcher>(*this, std::move(source));
+    if (source) watcher = std::make_unique<DeviceWatcher>(*this, std::move(source));
 
     ticker = new DelayRunThread();
     tickerThread = std::make_unique<Thread>(ticker);
