@@ -10,32 +10,56 @@ Scheduler::~Scheduler() {
     stop();
 }
 
-void Scheduler::post(std::chrono::milliseconds delay, std::function<void()> action) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (stopping_) return;
-    pending_.emplace(std::make_pair(Clock::now() + delay, posted_++), std::move(action));
-    wake_.notify_all();
+void Scheduler::post(std::chrono::milliseconds delay, std::function<void()> action,
+                     std::function<void()> cancel) {
+    postAt(Clock::now() + delay, std::move(action), std::move(cancel));
+}
+
+void Scheduler::postAt(Clock::time_point due, std::function<void()> action,
+                       std::function<void()> cancel) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!stopping_) {
+            pending_.emplace(std::make_pair(due, posted_++),
+                             Entry{std::move(action), std::move(cancel)});
+            wake_.notify_all();
+            return;
+        }
+    }
+    if (cancel) cancel();
 }
 
 void Scheduler::cancelAll() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    pending_.clear();
-    wake_.notify_all();
+    Pending dropped;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        dropped.swap(pending_);
+        wake_.notify_all();
+    }
+    cancel(dropped);
 }
 
 void Scheduler::stop() {
+    Pending dropped;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         stopping_ = true;
-        pending_.clear();
+        dropped.swap(pending_);
         wake_.notify_all();
     }
     if (thread_.joinable()) thread_.join();
+    cancel(dropped);
 }
 
 bool Scheduler::idle() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return pending_.empty() && !running_;
+}
+
+// Outside the lock: a cancel may post again.
+void Scheduler::cancel(Pending& dropped) {
+    for (auto& [key, entry] : dropped)
+        if (entry.cancel) entry.cancel();
 }
 
 void Scheduler::loop() {
@@ -53,7 +77,7 @@ void Scheduler::loop() {
             wake_.wait_until(lock, due);
             continue;  // re-check: an earlier action may have been posted
         }
-        std::function<void()> action = std::move(first->second);
+        std::function<void()> action = std::move(first->second.run);
         pending_.erase(first);
         running_ = true;
         lock.unlock();

@@ -26,12 +26,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
-#include <functional>
 #include <iterator>
 #include <stdexcept>
-#include <thread>
 #include <utility>
 #include <vector>
+
+#include "emulator/emu_scheduler.h"
 
 // ---------------------------------------------------------------------------
 // Interposers. The executable's definitions come before libumockdev-preload
@@ -362,78 +362,13 @@ struct UmockdevAttachment::Testbed {
     std::shared_ptr<Gate> gate = std::make_shared<Gate>();
 };
 
-// Runs actions at a time on one thread: delayed input reports and paced
-// writes. Each action has a cancel path for when the attachment goes away
-// before it is due.
-class UmockdevAttachment::Deferred {
-public:
-    struct Action {
-        std::function<void()> run;
-        std::function<void()> cancel;
-    };
-
-    ~Deferred() {
-        std::map<std::pair<Clock::time_point, uint64_t>, Action> dropped;
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            stopping_ = true;
-            dropped.swap(pending_);
-        }
-        wake_.notify_all();
-        if (thread_.joinable()) thread_.join();
-        for (auto& [key, action] : dropped)
-            if (action.cancel) action.cancel();
-    }
-
-    void post(Clock::time_point due, Action action) {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            if (stopping_) {
-                if (action.cancel) action.cancel();
-                return;
-            }
-            pending_.emplace(std::make_pair(due, posted_++), std::move(action));
-            if (!thread_.joinable()) thread_ = std::thread([this] { loop(); });
-        }
-        wake_.notify_all();
-    }
-
-private:
-    void loop() {
-        std::unique_lock<std::mutex> lock(mutex_);
-        while (!stopping_) {
-            if (pending_.empty()) {
-                wake_.wait(lock);
-                continue;
-            }
-            auto first = pending_.begin();
-            if (first->first.first > Clock::now()) {
-                wake_.wait_until(lock, first->first.first);
-                continue;
-            }
-            Action action = std::move(first->second);
-            pending_.erase(first);
-            lock.unlock();
-            action.run();
-            lock.lock();
-        }
-    }
-
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::map<std::pair<Clock::time_point, uint64_t>, Action> pending_;
-    uint64_t posted_ = 0;
-    bool stopping_ = false;
-    std::thread thread_;
-};
-
 namespace {
 
 using NodePtr = std::shared_ptr<UmockdevAttachment::Node>;
 
 struct HandlerData {
     NodePtr node;
-    UmockdevAttachment::Deferred* deferred;  // valid while the node is present
+    Scheduler* scheduler;  // the attachment's; valid while the node is present
 };
 
 void freeHandlerData(gpointer data, GClosure*) {
@@ -582,17 +517,19 @@ gboolean onWrite(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer data)
     if (slot > Clock::now()) {
         std::vector<uint8_t> copy(arg->data, arg->data + length);
         g_object_ref(client);
-        UmockdevAttachment::Deferred::Action accept;
-        accept.run = [node, client, copy, length] {
-            node->deliverOutput(copy.data(), copy.size());
-            umockdev_ioctl_client_complete(client, length, 0);
-            g_object_unref(client);
-        };
-        accept.cancel = [client] {
-            umockdev_ioctl_client_complete(client, -1, ENODEV);
-            g_object_unref(client);
-        };
-        handlerData->deferred->post(slot, std::move(accept));
+        handlerData->scheduler->postAt(
+            slot,
+            [node, client, copy, length] {
+                node->deliverOutput(copy.data(), copy.size());
+                umockdev_ioctl_client_complete(client, length, 0);
+                g_object_unref(client);
+            },
+            [client] {
+                // The attachment went before the slot: the client still
+                // needs its answer.
+                umockdev_ioctl_client_complete(client, -1, ENODEV);
+                g_object_unref(client);
+            });
         return TRUE;
     }
     node->deliverOutput(arg->data, static_cast<size_t>(length));
@@ -614,7 +551,7 @@ UmockdevAttachment::UmockdevAttachment() : bed_(std::make_unique<Testbed>()) {
     gchar* root = umockdev_testbed_get_root_dir(bed_->bed);
     bed_->root = root;
     g_free(root);
-    deferred_ = std::make_unique<Deferred>();
+    scheduler_ = std::make_unique<Scheduler>();
 }
 
 UmockdevAttachment::~UmockdevAttachment() {
@@ -638,7 +575,7 @@ UmockdevAttachment::~UmockdevAttachment() {
         std::unique_lock<std::mutex> lock(bed_->gate->mutex);
         bed_->gate->idle.wait(lock, [&] { return bed_->gate->inFlight == 0; });
     }
-    deferred_.reset();
+    scheduler_.reset();
     bed_.reset();
 }
 
@@ -713,11 +650,11 @@ std::string UmockdevAttachment::plug(const InterfaceSpec& spec,
     // earlier gets umockdev's default handler, where every ioctl fails.
     node->ioctl = umockdev_ioctl_base_new();
     g_signal_connect_data(node->ioctl, "handle-ioctl", G_CALLBACK(onIoctl),
-                          new HandlerData{node, deferred_.get()}, freeHandlerData, GConnectFlags{});
+                          new HandlerData{node, scheduler_.get()}, freeHandlerData, GConnectFlags{});
     g_signal_connect_data(node->ioctl, "handle-read", G_CALLBACK(onRead),
-                          new HandlerData{node, deferred_.get()}, freeHandlerData, GConnectFlags{});
+                          new HandlerData{node, scheduler_.get()}, freeHandlerData, GConnectFlags{});
     g_signal_connect_data(node->ioctl, "handle-write", G_CALLBACK(onWrite),
-                          new HandlerData{node, deferred_.get()}, freeHandlerData, GConnectFlags{});
+                          new HandlerData{node, scheduler_.get()}, freeHandlerData, GConnectFlags{});
     if (!umockdev_testbed_attach_ioctl(bed_->bed, node->devPath.c_str(), node->ioctl, &error)) {
         std::string message = error ? error->message : "unknown error";
         if (error) g_error_free(error);
@@ -801,11 +738,10 @@ void UmockdevAttachment::pushInput(const std::string& path, const uint8_t* data,
         return;
     }
     std::weak_ptr<Node> weak = node;
-    deferred_->post(Clock::now() + std::chrono::milliseconds(delayMs),
-                    {[weak, report = std::move(report)]() mutable {
+    scheduler_->post(std::chrono::milliseconds(delayMs),
+                     [weak, report = std::move(report)]() mutable {
                          if (auto target = weak.lock()) target->deliverInput(std::move(report));
-                     },
-                     nullptr});
+                     });
 }
 
 std::string UmockdevAttachment::rootDir() const {

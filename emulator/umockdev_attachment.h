@@ -34,6 +34,8 @@
 
 namespace emu {
 
+class Scheduler;
+
 class UmockdevAttachment : public Attachment {
 public:
     // Creates a fresh testbed. Throws std::runtime_error when the process does
@@ -61,15 +63,14 @@ public:
     size_t readableReports(const std::string& path) const;
     bool isPlugged(const std::string& path) const;
 
-    struct Node;     // one plugged interface (implementation detail)
-    class Deferred;  // the timer thread for delayed input and paced writes
+    struct Node;  // one plugged interface (implementation detail)
 
 private:
     void removeFromTestbed(Node& node);  // under bedMutex_
 
     struct Testbed;
     std::unique_ptr<Testbed> bed_;
-    std::unique_ptr<Deferred> deferred_;
+    std::unique_ptr<Scheduler> scheduler_;  // delayed input and paced writes
     // Serialises the testbed calls (which may wait for a uevent reader), so
     // that pushInput, which only needs the node table, never waits for them.
     std::mutex bedMutex_;
