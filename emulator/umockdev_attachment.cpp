@@ -650,11 +650,14 @@ std::string UmockdevAttachment::plug(const InterfaceSpec& spec,
     // earlier gets umockdev's default handler, where every ioctl fails.
     node->ioctl = umockdev_ioctl_base_new();
     g_signal_connect_data(node->ioctl, "handle-ioctl", G_CALLBACK(onIoctl),
-                          new HandlerData{node, scheduler_.get()}, freeHandlerData, GConnectFlags{});
+                          new HandlerData{node, scheduler_.get()}, freeHandlerData,
+                          GConnectFlags{});
     g_signal_connect_data(node->ioctl, "handle-read", G_CALLBACK(onRead),
-                          new HandlerData{node, scheduler_.get()}, freeHandlerData, GConnectFlags{});
+                          new HandlerData{node, scheduler_.get()}, freeHandlerData,
+                          GConnectFlags{});
     g_signal_connect_data(node->ioctl, "handle-write", G_CALLBACK(onWrite),
-                          new HandlerData{node, scheduler_.get()}, freeHandlerData, GConnectFlags{});
+                          new HandlerData{node, scheduler_.get()}, freeHandlerData,
+                          GConnectFlags{});
     if (!umockdev_testbed_attach_ioctl(bed_->bed, node->devPath.c_str(), node->ioctl, &error)) {
         std::string message = error ? error->message : "unknown error";
         if (error) g_error_free(error);
