@@ -472,6 +472,11 @@ intptr_t CZorvikUpdaterDlg::OnThreadCommMsg(uintptr_t wParam, intptr_t lParam) {
     updateRow(*report);
     if (report->present == 1) startupPending = false;
     handBackReport(report);
+    // One device works but another was refused: say so once, or the refused
+    // one would just never show up.
+    const auto shown = [](uint8_t state) { return state == Running || state == Bootloader; };
+    if (accessDeniedSeen_ && !permissionBoxShown_ && (shown(mouseState) || shown(dongleState)))
+        showPermissionBox();
     return 0;
 }
 

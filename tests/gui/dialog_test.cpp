@@ -289,6 +289,24 @@ TEST_F(DialogTest, PermissionAndDescriptionBoxes) {
     EXPECT_EQ(closer.boxes[1].text, QStringLiteral("GetDeviceDescription failed"));
 }
 
+TEST_F(DialogTest, ARefusedDeviceBesideAWorkingOneShowsThePermissionBoxOnce) {
+    // The mouse worker found only a device it may not open; the dongle works.
+    postReport(*dialog, dialog->mouseWorker, Mouse, 0, 0, 0, 1, /*accessDenied=*/1);
+    settle();
+    EXPECT_TRUE(closer.boxes.empty()) << "no box before the other target has reported";
+    postReport(*dialog, dialog->dongleWorker, Dongle, 1, 0, 0x0120, 0);
+    ASSERT_TRUE(waitUntil([&] { return closer.boxes.size() == 1; }));
+    EXPECT_EQ(closer.boxes[0].caption, QStringLiteral("Firmware Updater"));
+    EXPECT_TRUE(closer.boxes[0].text.startsWith(
+        QStringLiteral("Your device was found but cannot be opened without permission.")));
+    EXPECT_EQ(dialog->dongleState, CZorvikUpdaterDlg::Running);
+    EXPECT_TRUE(dialog->isVisible()) << "the updater keeps running for the working device";
+
+    postReport(*dialog, dialog->dongleWorker, Dongle, 1, 0, 0x0120, 0, /*accessDenied=*/1);
+    settle();
+    EXPECT_EQ(closer.boxes.size(), 1u) << "once per run";
+}
+
 TEST_F(DialogTest, DebugOutputIsOffByDefaultAndNamesTheHandlers) {
     static std::mutex linesLock;
     static QStringList lines;
