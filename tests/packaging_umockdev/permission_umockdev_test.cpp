@@ -20,11 +20,10 @@
 #include "app/zorvik_updater_dlg.h"
 #include "devices/device_tables.h"
 #include "emulator/emu_device.h"
+#include "tests/gui/gui_support.h"
 #include "tests/umockdev/umockdev_fixture.h"
 
 namespace {
-
-CZorvikUpdaterApp* application = nullptr;
 
 const char* const kNoDevice = "No device found.\r\nPlease connect your device to get startd.";
 const char* const kPermission =
@@ -78,8 +77,8 @@ protected:
             ADD_FAILURE() << "the updater did not end";
             if (dialog) dialog->OnClose();
         });
-        application->workerFactory = {};
-        application->onDialogCreated = [&](CZorvikUpdaterDlg& created) {
+        testApp().workerFactory = {};
+        testApp().onDialogCreated = [&](CZorvikUpdaterDlg& created) {
             dialog = &created;
             QObject::connect(
                 &created, &CZorvikUpdaterDlg::messageBoxShown, &created,
@@ -93,8 +92,8 @@ protected:
             hangGuard.start(kHangLimitMs);
             if (drive) drive(created);
         };
-        application->InitInstance();
-        application->onDialogCreated = {};
+        testApp().InitInstance();
+        testApp().onDialogCreated = {};
         QCoreApplication::processEvents();
         return boxes;
     }
@@ -176,13 +175,3 @@ TEST_F(PermissionTest, RefusedArrivalShowsThePermissionBoxAndKeepsRunning) {
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    ::testing::InitGoogleTest(&argc, argv);
-    CZorvikUpdaterApp app(argc, argv);
-    application = &app;
-    const int result = RUN_ALL_TESTS();
-    application = nullptr;
-    return result;
-}

@@ -18,6 +18,7 @@
 #include "emulator/emu_device.h"
 #include "tests/support/recording_receiver.h"
 #include "update/image_store.h"
+#include "tests/support/worker_runner.h"
 #include "worker/iap_thread.h"
 
 namespace update_test {
@@ -98,23 +99,14 @@ protected:
 
     // Starts the worker on its own Thread; returns once its scan has reported.
     IAPThread& startWorker(UpdateTarget target) {
-        worker = new CountingWorker(receiver.window(), target, procedureRuns);
-        thread = std::make_unique<Thread>(worker);
-        EXPECT_TRUE(thread->start());
-        EXPECT_TRUE(receiver.waitForCount(WM_THREAD_COMM, 1, 10s));
+        worker = &runner.start(new CountingWorker(receiver.window(), target, procedureRuns),
+                               receiver, 10s);
         return *worker;
     }
     // Stops the worker and joins its thread (bounded); the worker is gone
     // afterwards, so every post it made is in the receiver.
     void stopWorker() {
-        if (!thread) return;
-        worker->stopRequested.store(1);
-        auto joined = std::async(std::launch::async, [this] { return thread->wait(); });
-        if (joined.wait_for(60s) != std::future_status::ready) {
-            ADD_FAILURE() << "worker did not stop";
-            std::abort();  // its thread still uses the fixture
-        }
-        thread.reset();
+        runner.stop();
         worker = nullptr;
     }
 
@@ -128,7 +120,7 @@ protected:
     RecordingReceiver receiver;
     std::shared_ptr<std::atomic<int>> procedureRuns = std::make_shared<std::atomic<int>>(0);
     IAPThread* worker = nullptr;  // destroyed by its own thread
-    std::unique_ptr<Thread> thread;
+    WorkerRunner runner;
 };
 
 }  // namespace update_test

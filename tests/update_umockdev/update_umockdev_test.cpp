@@ -14,6 +14,7 @@
 #include "tests/support/recording_receiver.h"
 #include "tests/umockdev/umockdev_fixture.h"
 #include "update/image_store.h"
+#include "tests/support/worker_runner.h"
 #include "worker/iap_thread.h"
 
 namespace {
@@ -38,27 +39,19 @@ protected:
     }
 
     IAPThread& startWorker(UpdateTarget target) {
-        worker = new IAPThread(receiver.window(), target);  // freed by its own thread
-        thread = std::make_unique<Thread>(worker);
-        EXPECT_TRUE(thread->start());
-        EXPECT_TRUE(receiver.waitForCount(WM_THREAD_COMM, 1, kWaitLimit));
+        // Freed by its own thread.
+        worker = &runner.start(new IAPThread(receiver.window(), target), receiver, kWaitLimit);
         return *worker;
     }
     void stopWorker() {
-        if (!thread) return;
-        worker->stopRequested.store(1);
-        auto joined = std::async(std::launch::async, [this] { return thread->wait(); });
-        if (joined.wait_for(60s) != std::future_status::ready) {
-            ADD_FAILURE() << "worker did not stop";
-            std::abort();
-        }
-        thread.reset();
+        runner.stop();
+        worker = nullptr;
     }
 
     RecordingReceiver receiver;
     std::unique_ptr<emu::EmulatedDevice> device;
     IAPThread* worker = nullptr;
-    std::unique_ptr<Thread> thread;
+    WorkerRunner runner;
 };
 
 const SupportedDevice& firstNormalRow(UpdateTarget target, uint8_t dcduFamily) {
