@@ -1,7 +1,6 @@
 #include "emulator/emu_scheduler.h"
 
-#include <pthread.h>
-#include <sys/prctl.h>
+#include "platform/timing.h"
 
 namespace emu {
 
@@ -64,10 +63,8 @@ void Scheduler::cancel(Pending& dropped) {
 }
 
 void Scheduler::loop() {
-    // What platform::setPreciseTimerSlack() and nameCurrentThread() do, here
-    // directly: the umockdev attachment links this without zorvik_core.
-    prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
-    pthread_setname_np(pthread_self(), "emu-scheduler");
+    platform::setPreciseTimerSlack();
+    platform::nameCurrentThread("emu-scheduler");
     std::unique_lock<std::mutex> lock(mutex_);
     while (!stopping_) {
         if (pending_.empty()) {
