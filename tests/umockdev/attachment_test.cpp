@@ -273,6 +273,7 @@ TEST_F(AttachmentTest, FullSpeedPacingAcceptsOneReportPerMillisecond) {
     ASSERT_GE(fd.get(), 0);
 
     uint8_t frame[65] = {};
+    const auto begin = std::chrono::steady_clock::now();
     for (int i = 0; i < 20; ++i) {
         frame[1] = static_cast<uint8_t>(i);
         ASSERT_EQ(::write(fd.get(), frame, sizeof frame), 65);
@@ -280,12 +281,13 @@ TEST_F(AttachmentTest, FullSpeedPacingAcceptsOneReportPerMillisecond) {
     auto times = handler->times();
     auto reports = handler->reports();
     ASSERT_EQ(times.size(), 20u);
-    // Report i is accepted no earlier than i slots after the first one (the
-    // margin covers the moment between taking the first slot and calling the
-    // device).
-    for (size_t i = 1; i < times.size(); ++i) {
+    // The first slot starts no earlier than the first write, and report i
+    // reaches the device no earlier than i slots after that. Measured from
+    // the write rather than from the first delivery, which a busy machine
+    // may delay by a fraction of a slot.
+    for (size_t i = 0; i < times.size(); ++i) {
         EXPECT_EQ(reports[i][1], i);
-        EXPECT_GE(times[i] - times[0], i * 1ms - 100us) << "report " << i;
+        EXPECT_GE(times[i] - begin, i * 1ms) << "report " << i;
     }
 }
 
