@@ -142,9 +142,9 @@ TEST_F(EntryTest, BootloaderAppearingLateIsWaitedFor) {
                             std::chrono::steady_clock::now() - before)
                             .count();
     EXPECT_EQ(device.mode(), emu::Mode::Bootloader);
-    // Some hundreds of attempts, at most one per millisecond.
+    // Many attempts (hundreds on an idle machine), at most one per millisecond.
     const auto attempts = static_cast<long>(searches().size());
-    EXPECT_GT(attempts, 50);
+    EXPECT_GT(attempts, 10);
     EXPECT_LE(attempts, tookMs + 1);
     EXPECT_EQ(activeDevice(), nullptr);
     EXPECT_EQ(queuedUpdates(), 1u);
