@@ -154,7 +154,7 @@ TEST_F(AttachmentTest, DelayedInputArrivesLaterAndInTimeOrder) {
 
     auto late = report(1), soon = report(100);
     attachment().pushInput(path, late.data(), late.size(), 1000);
-    attachment().pushInput(path, soon.data(), soon.size(), 50);
+    attachment().pushInput(path, soon.data(), soon.size(), 300);
     EXPECT_FALSE(readable(fd.get()));  // neither is due yet
 
     uint8_t in[64];
