@@ -135,6 +135,16 @@ bool writeStillRunning(hid_device* dev) {
     return false;
 }
 
+// One backend call for dev: refused while a timed-out write still runs, and
+// a failure leaves the backend's text as the device's error.
+template <typename Call>
+int callBackend(hid_device* dev, Call call) {
+    if (writeStillRunning(dev)) return -1;
+    const int result = call(dev->backend);
+    if (result < 0) recordBackendError(dev);
+    return result;
+}
+
 void freeEntry(hid_device_info* d) {
     std::free(d->path);
     std::free(d->serial_number);
@@ -361,10 +371,9 @@ int HID_API_EXPORT hid_write(hid_device* dev, const unsigned char* data, size_t 
 int HID_API_EXPORT hid_read_timeout(hid_device* dev, unsigned char* data, size_t length,
                                     int milliseconds) {
     if (!dev || !data) return -1;
-    if (writeStillRunning(dev)) return -1;
-    int result = hidbackend::readTimeout(dev->backend, data, length, milliseconds);
-    if (result < 0) recordBackendError(dev);
-    return result;
+    return callBackend(dev, [&](auto* backend) {
+        return hidbackend::readTimeout(backend, data, length, milliseconds);
+    });
 }
 
 int HID_API_EXPORT hid_read(hid_device* dev, unsigned char* data, size_t length) {
@@ -382,26 +391,20 @@ int HID_API_EXPORT hid_set_nonblocking(hid_device* dev, int nonblock) {
 int HID_API_EXPORT hid_send_feature_report(hid_device* dev, const unsigned char* data,
                                            size_t length) {
     if (!dev || !data || length == 0) return -1;
-    if (writeStillRunning(dev)) return -1;
-    int result = hidbackend::sendFeatureReport(dev->backend, data, length);
-    if (result < 0) recordBackendError(dev);
-    return result;
+    return callBackend(
+        dev, [&](auto* backend) { return hidbackend::sendFeatureReport(backend, data, length); });
 }
 
 int HID_API_EXPORT hid_get_feature_report(hid_device* dev, unsigned char* data, size_t length) {
     if (!dev || !data || length == 0) return -1;
-    if (writeStillRunning(dev)) return -1;
-    int result = hidbackend::getFeatureReport(dev->backend, data, length);
-    if (result < 0) recordBackendError(dev);
-    return result;
+    return callBackend(
+        dev, [&](auto* backend) { return hidbackend::getFeatureReport(backend, data, length); });
 }
 
 int HID_API_EXPORT hid_get_input_report(hid_device* dev, unsigned char* data, size_t length) {
     if (!dev || !data || length == 0) return -1;
-    if (writeStillRunning(dev)) return -1;
-    int result = hidbackend::getInputReport(dev->backend, data, length);
-    if (result < 0) recordBackendError(dev);
-    return result;
+    return callBackend(
+        dev, [&](auto* backend) { return hidbackend::getInputReport(backend, data, length); });
 }
 
 void HID_API_EXPORT hid_close(hid_device* dev) {
@@ -462,10 +465,9 @@ int HID_API_EXPORT hid_get_serial_number_string(hid_device* dev, wchar_t*, size_
 int HID_API_EXPORT hid_get_indexed_string(hid_device* dev, int string_index, wchar_t* string,
                                           size_t maxlen) {
     if (!dev || !string || maxlen == 0) return -1;
-    if (writeStillRunning(dev)) return -1;
-    int result = hidbackend::getIndexedString(dev->backend, string_index, string, maxlen);
-    if (result < 0) recordBackendError(dev);
-    return result;
+    return callBackend(dev, [&](auto* backend) {
+        return hidbackend::getIndexedString(backend, string_index, string, maxlen);
+    });
 }
 
 const wchar_t HID_API_EXPORT* hid_error(hid_device* dev) {

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "tests/devices/discovery_fixture.h"
+#include "tests/support/eventually.h"
 
 namespace discovery_test {
 namespace {
@@ -468,16 +469,6 @@ private:
     std::atomic<bool>& entered_;
     std::shared_future<void> gate_;
 };
-
-template <typename Pred>
-bool eventually(Pred pred, std::chrono::milliseconds limit = 10s) {
-    const auto until = std::chrono::steady_clock::now() + limit;
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > until) return false;
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
 
 TEST_F(WatcherTest, EventsDuringARunningRequestWaitUntilItReturns) {
     std::atomic<bool> entered{false};

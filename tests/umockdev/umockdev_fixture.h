@@ -38,6 +38,7 @@
 
 #include "emulator/umockdev_attachment.h"
 #include "platform/device_events.h"
+#include "tests/support/eventually.h"
 
 namespace umockdev_test {
 
@@ -50,12 +51,7 @@ inline constexpr std::chrono::milliseconds kWaitLimit = 5s;
 // whether it held.
 template <typename Pred>
 bool waitUntil(Pred&& pred, std::chrono::milliseconds timeout = kWaitLimit) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
+    return eventually(std::forward<Pred>(pred), timeout);
 }
 
 // The next event of source that satisfies pred, skipping others; nullopt when

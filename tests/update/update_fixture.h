@@ -16,9 +16,10 @@
 #include "devices/device_tables.h"
 #include "emulator/emu_bus.h"
 #include "emulator/emu_device.h"
+#include "tests/support/eventually.h"
 #include "tests/support/recording_receiver.h"
-#include "update/image_store.h"
 #include "tests/support/worker_runner.h"
+#include "update/image_store.h"
 #include "worker/iap_thread.h"
 
 namespace update_test {
@@ -45,17 +46,6 @@ const SupportedDevice& rowFor(UpdateTarget target, uint8_t dcduFamily, bool inBo
 
 // The images the store hands a procedure, as the device should receive them.
 std::vector<std::vector<uint8_t>> storeImages(UpdateTarget target, uint8_t dcduFamily);
-
-// Polls pred every few milliseconds until it holds or the limit passes.
-template <typename Pred>
-bool eventually(Pred pred, std::chrono::milliseconds limit = 10s) {
-    const auto until = std::chrono::steady_clock::now() + limit;
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > until) return false;
-        std::this_thread::sleep_for(5ms);
-    }
-    return true;
-}
 
 // A worker whose update runs the test can count.
 class CountingWorker : public IAPThread {

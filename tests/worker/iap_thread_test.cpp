@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/eventually.h"
 #include "tests/support/recording_receiver.h"
 #include "worker/iap_thread.h"
 
@@ -56,16 +57,6 @@ private:
     std::shared_future<void> gate_;
 };
 
-template <typename Pred>
-bool eventually(Pred pred, std::chrono::milliseconds limit = 10s) {
-    auto until = std::chrono::steady_clock::now() + limit;
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > until) return false;
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
-
 bool waitBounded(Thread& thread) {
     auto done = std::async(std::launch::async, [&] { return thread.wait(); });
     return done.wait_for(10s) == std::future_status::ready && done.get();
@@ -102,8 +93,7 @@ TEST_F(WorkerTest, UpdateQueuedDuringAnUpdateRunsAfterIt) {
     ASSERT_TRUE(waitBounded(thread));
     ASSERT_TRUE(journal.destroyed.load());
     std::lock_guard<std::mutex> lock(journal.mutex);
-    EXPECT_EQ(journal.events,
-              (std::vector<std::string>{"start 1", "end 1", "start 2", "end 2"}));
+    EXPECT_EQ(journal.events, (std::vector<std::string>{"start 1", "end 1", "start 2", "end 2"}));
 }
 
 TEST_F(WorkerTest, StoppingDropsQueuedRequestsAndFreesTheirReports) {
