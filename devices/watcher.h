@@ -42,6 +42,10 @@ public:
 
     // Dispatches at most one pending event; true when one was dispatched.
     bool dispatchOne();
+    // What an idle worker waits on: the source's descriptor (-1: poll it),
+    // and whether the source already holds events that it no longer shows.
+    int readyHandle() const { return source_ ? source_->readyHandle() : -1; }
+    bool holdsEvents() const { return source_ && source_->holdsEvents(); }
 
     // Interface arrival or removal. False only when the arrival's record
     // could not be allocated.

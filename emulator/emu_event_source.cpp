@@ -1,10 +1,13 @@
 // The device-event seam over the in-process bus: each source is a sink of the
-// process-wide bus and queues what it sees until the worker drains it.
+// process-wide bus and queues what it sees until the worker drains it. Its
+// wake-up is signalled exactly while the queue holds events, as a socket
+// polls readable while it holds data.
 #include <deque>
 #include <mutex>
 
 #include "emulator/emu_bus.h"
 #include "platform/device_events.h"
+#include "platform/wake.h"
 
 namespace emu {
 namespace {
@@ -19,6 +22,7 @@ public:
     void deliver(const platform::DeviceEvent& event) override {
         std::lock_guard<std::mutex> lock(mutex_);
         events_.push_back(event);
+        ready_.signal();
     }
 
     std::optional<platform::DeviceEvent> next() override {
@@ -26,8 +30,12 @@ public:
         if (events_.empty()) return std::nullopt;
         platform::DeviceEvent event = std::move(events_.front());
         events_.pop_front();
+        if (events_.empty()) ready_.clear();
         return event;
     }
+
+    int readyHandle() const override { return ready_.fd(); }
+    bool holdsEvents() const override { return false; }
 
     int openInterfaceHandle(const std::string& path) override {
         int handle = -1;
@@ -51,6 +59,7 @@ private:
     Bus& bus_;
     std::mutex mutex_;
     std::deque<platform::DeviceEvent> events_;
+    platform::WakeEvent ready_;
 };
 
 }  // namespace

@@ -42,6 +42,12 @@ public:
     virtual ~DeviceEventSource() = default;
     // Non-blocking: the next pending event, if any.
     virtual std::optional<DeviceEvent> next() = 0;
+    // A descriptor that polls readable when next() may have a new event, or
+    // -1 when the source cannot be waited on (it is then polled every 1 ms).
+    virtual int readyHandle() const = 0;
+    // True while next() holds events it has already taken from readyHandle(),
+    // which the descriptor therefore no longer shows.
+    virtual bool holdsEvents() const = 0;
 
     // The watcher's own read/write handle on an interface: -1 on failure.
     virtual int openInterfaceHandle(const std::string& path) = 0;

@@ -61,6 +61,9 @@ public:
         return std::nullopt;
     }
 
+    int readyHandle() const override { return udev_monitor_get_fd(monitor_); }
+    bool holdsEvents() const override { return !queued_.empty(); }
+
     int openInterfaceHandle(const std::string& path) override {
         return ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
     }

@@ -1,4 +1,5 @@
 // Switching the worker's device into its bootloader (dialog thread).
+#include <chrono>
 #include <mutex>
 
 #include "platform/timing.h"
@@ -7,7 +8,12 @@
 
 namespace {
 
+// The search runs on the dialog's thread, which answers nothing meanwhile.
+// Each attempt enumerates every hidraw node, so a count alone would let a
+// bus with many HID devices freeze the window for longer; the time bound is
+// what 2000 attempts take when an enumeration is cheap (about 1.1 ms each).
 constexpr int kBootloaderSearchAttempts = 2000;
+constexpr std::chrono::milliseconds kBootloaderSearchBound{2200};
 
 // One look for the bootloader: true when an entry of its identity opens.
 // The handle only proves presence; the watcher opens its own.
@@ -61,11 +67,13 @@ bool IAPThread::EnterBootloader() {
 
     const SupportedDevice* identity = bootloaderRow(deviceTable, deviceTableSize, family);
     if (!identity) return false;
+    const auto searchEnd = std::chrono::steady_clock::now() + kBootloaderSearchBound;
     for (int attempt = 0; attempt < kBootloaderSearchAttempts; ++attempt) {
         if (bootloaderOpens(identity->vendorId, identity->productId)) {
             queueUpdate();
             return true;
         }
+        if (std::chrono::steady_clock::now() >= searchEnd) break;
         platform::sleepOneMs();
     }
     return false;

@@ -3,6 +3,7 @@
 #include "devices/watcher.h"
 #include "platform/device_events.h"
 #include "platform/timing.h"
+#include "platform/wake.h"
 
 std::atomic<IAPThread*> currentMouseWorker{nullptr};
 std::atomic<IAPThread*> currentDongleWorker{nullptr};
@@ -76,7 +77,7 @@ void IAPThread::pumpOnce() {
         }
     }
     if (!request) {
-        platform::sleepOneMs();
+        waitForWork();
         return;
     }
     if (request->code == RunUpdate) {
@@ -91,6 +92,18 @@ void IAPThread::pumpOnce() {
     }
 }
 
+void IAPThread::waitForWork() {
+    // Events the source took from its descriptor already would not wake us.
+    if (watcher && watcher->holdsEvents()) return;
+    if (watcher)
+        platform::waitReadable({wakeup.fd(), watcher->readyHandle()});
+    else
+        platform::waitReadable({wakeup.fd()});
+    // Cleared before the next pass looks: a request or stop signalled after
+    // this is either seen by that pass or wakes the next wait.
+    wakeup.clear();
+}
+
 void IAPThread::runUpdateProcedure() {
     if (dcduFamily != 0)
         RunDcduUpdate();
@@ -102,15 +115,21 @@ void IAPThread::queueReleaseReport(DeviceReport* report) {
     auto request = std::make_unique<WorkerRequest>();
     request->code = ReleaseReport;
     request->report.reset(report);
-    std::lock_guard<std::mutex> lock(requestsLock);
-    requests.push_back(std::move(request));
+    append(std::move(request));
 }
 
 void IAPThread::queueUpdate() {
     auto request = std::make_unique<WorkerRequest>();
     request->code = RunUpdate;
+    append(std::move(request));
+}
+
+void IAPThread::append(std::unique_ptr<WorkerRequest> request) {
+    // Signalled under the lock: a stopping worker drains under it before it
+    // is destroyed, so the wake-up cannot outlive its worker here.
     std::lock_guard<std::mutex> lock(requestsLock);
     requests.push_back(std::move(request));
+    wakeup.signal();
 }
 
 size_t IAPThread::foundDeviceCount() {

@@ -33,7 +33,8 @@ public:
 
     void run() override;
     // One pass of the run loop: dispatch one pending device event, or carry
-    // out one request, or sleep 1 ms. Worker thread only.
+    // out one request, or wait until there is an event, a request or a stop.
+    // Worker thread only.
     void pumpOnce();
 
     void queueReleaseReport(DeviceReport* report);  // any thread; takes ownership
@@ -50,7 +51,11 @@ public:
     // Number of records in foundDevices, under foundDevicesLock.
     size_t foundDeviceCount();
 
-    std::atomic<uint8_t> stopRequested{0};
+    // Signalled by every queued request and by stopRequested; an idle worker
+    // waits on it and on its watcher's events. Declared first: it outlives
+    // the flag.
+    platform::WakeEvent wakeup;
+    StopFlag stopRequested{wakeup};
     std::atomic<uint8_t> busy{0};
     NotifyWindow notifyWindow;
     uint8_t target;
@@ -83,6 +88,10 @@ protected:
     // Runs the procedure that dcduFamily selects. Tests may override it to
     // observe the queue without a device.
     virtual void runUpdateProcedure();
+
+private:
+    void waitForWork();
+    void append(std::unique_ptr<WorkerRequest> request);
 };
 
 // Set by each worker's construction, never cleared.

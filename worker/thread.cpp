@@ -75,6 +75,10 @@ void DelayRunThread::run() {
             platform::raiseTimerResolution();
             timerResolutionRaises.fetch_add(1);
         }
-        platform::sleepOneMs();
+        // Each waiting thread holds its own timer slack, so ticking would
+        // keep nothing precise: sleep until the stop. Without an eventfd this
+        // comes round every 1 ms instead.
+        platform::waitReadable({wakeup.fd()});
+        wakeup.clear();
     }
 }

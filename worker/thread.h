@@ -5,6 +5,9 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
+
+#include "platform/wake.h"
 
 // A job whose run() is the body of one thread. A started runnable is destroyed
 // by its own thread, through the virtual destructor, once run() has returned
@@ -46,14 +49,47 @@ private:
     static void* threadEntry(void* arg);
 };
 
-// The 1 ms ticker that each worker runs beside itself. Its first tick raises
-// the timer precision for the process (once, shared by all tickers).
+// A thread's stop flag: an 8-bit flag read without a lock, whose setting
+// also wakes the thread if it is waiting for work. The wake-up must be
+// declared before the flag, so that it outlives the flag's destructor.
+class StopFlag {
+public:
+    explicit StopFlag(platform::WakeEvent& wake) : wake_(wake) {}
+    // Waits for a store in progress: the stopped thread may see the flag and
+    // destroy its owner before the setter has signalled.
+    ~StopFlag() { std::lock_guard<std::mutex> lock(storing_); }
+    StopFlag(const StopFlag&) = delete;
+    StopFlag& operator=(const StopFlag&) = delete;
+
+    uint8_t load() const { return value_.load(); }
+    // The flag is set before the wake-up, so a woken thread sees it.
+    void store(uint8_t value) {
+        std::lock_guard<std::mutex> lock(storing_);
+        value_.store(value);
+        wake_.signal();
+    }
+    StopFlag& operator=(uint8_t value) {
+        store(value);
+        return *this;
+    }
+
+private:
+    std::atomic<uint8_t> value_{0};
+    platform::WakeEvent& wake_;
+    std::mutex storing_;
+};
+
+// The ticker that each worker runs beside itself. Its first tick raises the
+// timer precision for the process (once, shared by all tickers). Linux keeps
+// no process-wide timer resolution to hold, so after that tick it only waits
+// for its stop.
 class DelayRunThread : public Runnable {
 public:
     DelayRunThread() = default;
     void run() override;
 
-    std::atomic<uint8_t> stopRequested{0};
+    platform::WakeEvent wakeup;  // signalled by stopRequested
+    StopFlag stopRequested{wakeup};
 };
 
 // Set at program start, cleared by the first tick that raised the precision.

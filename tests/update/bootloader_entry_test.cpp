@@ -130,11 +130,19 @@ TEST_P(SwitchTest, WritesTheSwitchFrameAndFindsTheFamilysBootloader) {
 INSTANTIATE_TEST_SUITE_P(Families, SwitchTest, ::testing::ValuesIn(kSwitches),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The device switches but stays away until a given enumeration of the search
+// plugs its bootloader in, so the attempts are counted, not timed.
 TEST_F(EntryTest, BootloaderAppearingLateIsWaitedFor) {
+    constexpr size_t kFoundAt = 12;
     emu::Scenario scenario;
-    scenario.switchDelayMs = 300;
+    scenario.bootloaderNeverAppears = true;
     emu::EmulatedDevice& device = plugDevice(Mouse, 1, false, scenario);
     IAPThread& w = scannedWorker(Mouse);
+    HidCalls::onEnumeration([&](size_t number) {
+        if (number != kFoundAt) return;
+        ASSERT_TRUE(device.waitForMode(emu::Mode::Off, 10s));
+        device.connect();
+    });
 
     const auto before = std::chrono::steady_clock::now();
     ASSERT_TRUE(w.EnterBootloader());
@@ -142,26 +150,54 @@ TEST_F(EntryTest, BootloaderAppearingLateIsWaitedFor) {
                             std::chrono::steady_clock::now() - before)
                             .count();
     EXPECT_EQ(device.mode(), emu::Mode::Bootloader);
-    // Many attempts (hundreds on an idle machine), at most one per millisecond.
     const auto attempts = static_cast<long>(searches().size());
-    EXPECT_GT(attempts, 10);
-    EXPECT_LE(attempts, tookMs + 1);
+    EXPECT_EQ(attempts, static_cast<long>(kFoundAt)) << "the first attempt that can open it ends the search";
+    // A pause of at least 1 ms follows each attempt that found nothing.
+    EXPECT_GE(tookMs, attempts - 1);
     EXPECT_EQ(activeDevice(), nullptr);
     EXPECT_EQ(queuedUpdates(), 1u);
 }
 
-TEST_F(EntryTest, BootloaderNeverAppearingGivesUpAfter2000Attempts) {
+// The search ends at 2000 attempts or after 2.2 s, whichever comes first; how
+// fast this machine is decides which.
+TEST_F(EntryTest, BootloaderNeverAppearingGivesUpAfter2000AttemptsOr2200Ms) {
     emu::Scenario scenario;
     scenario.bootloaderNeverAppears = true;
     emu::EmulatedDevice& device = plugDevice(Dongle, 1, false, scenario);
     IAPThread& w = scannedWorker(Dongle);
 
+    const auto before = std::chrono::steady_clock::now();
     EXPECT_FALSE(w.EnterBootloader());
+    const auto took = std::chrono::steady_clock::now() - before;
     EXPECT_EQ(device.recording().bootloaderEntries, 1u);
     const auto looked = searches();
-    EXPECT_EQ(looked.size(), 2000u);
+    EXPECT_LE(looked.size(), 2000u);
+    EXPECT_TRUE(looked.size() == 2000u || took >= 2200ms)
+        << looked.size() << " attempts in "
+        << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
     for (const auto& e : looked) EXPECT_EQ(e.productId, bootloaderBase() + 3);
     EXPECT_EQ(activeDevice(), nullptr);
+    EXPECT_EQ(queuedUpdates(), 0u);
+}
+
+// With enumerations slowed to 40 ms, 2000 attempts would take 80 s; the time
+// bound must end the search long before. Slower still under load only means
+// fewer attempts.
+TEST_F(EntryTest, SlowEnumerationsDoNotStretchTheSearchPastItsTimeBound) {
+    constexpr auto kEnumerationCost = 40ms;
+    emu::Scenario scenario;
+    scenario.bootloaderNeverAppears = true;
+    plugDevice(Mouse, 0, false, scenario);
+    IAPThread& w = scannedWorker(Mouse);
+    HidCalls::onEnumeration([&](size_t) { std::this_thread::sleep_for(kEnumerationCost); });
+
+    const auto before = std::chrono::steady_clock::now();
+    EXPECT_FALSE(w.EnterBootloader());
+    const auto took = std::chrono::steady_clock::now() - before;
+    const size_t attempts = searches().size();
+    EXPECT_GE(attempts, 1u);
+    EXPECT_LE(attempts, static_cast<size_t>(2200ms / kEnumerationCost) + 1);
+    EXPECT_GE(took, 2200ms) << "the search gives up only once its time is spent";
     EXPECT_EQ(queuedUpdates(), 0u);
 }
 

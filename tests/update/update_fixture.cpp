@@ -9,6 +9,9 @@ namespace {
 std::atomic<int> readCount{0};
 std::mutex enumerationsLock;
 std::vector<HidCalls::Enumeration> enumerations;
+std::thread::id hookThread;
+std::function<void(size_t)> hook;
+size_t hookedEnumerations = 0;
 
 }  // namespace
 
@@ -16,6 +19,14 @@ void HidCalls::reset() {
     readCount = 0;
     std::lock_guard<std::mutex> lock(enumerationsLock);
     enumerations.clear();
+    hook = nullptr;
+}
+
+void HidCalls::onEnumeration(std::function<void(size_t number)> onEach) {
+    std::lock_guard<std::mutex> lock(enumerationsLock);
+    hookThread = std::this_thread::get_id();
+    hook = std::move(onEach);
+    hookedEnumerations = 0;
 }
 
 int HidCalls::reads() {
@@ -66,10 +77,18 @@ int __wrap_hid_read(hid_device* dev, unsigned char* data, size_t length) {
 }
 
 hid_device_info* __wrap_hid_enumerate(unsigned short vendor_id, unsigned short product_id) {
+    using namespace update_test;
+    std::function<void(size_t)> run;
+    size_t number = 0;
     {
-        std::lock_guard<std::mutex> lock(update_test::enumerationsLock);
-        update_test::enumerations.push_back({std::this_thread::get_id(), vendor_id, product_id});
+        std::lock_guard<std::mutex> lock(enumerationsLock);
+        enumerations.push_back({std::this_thread::get_id(), vendor_id, product_id});
+        if (hook && hookThread == std::this_thread::get_id()) {
+            run = hook;
+            number = ++hookedEnumerations;
+        }
     }
+    if (run) run(number);  // outside the lock: it may plug devices or wait
     return __real_hid_enumerate(vendor_id, product_id);
 }
 

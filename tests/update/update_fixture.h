@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -34,8 +35,11 @@ struct HidCalls {
         uint16_t vendorId;
         uint16_t productId;
     };
-    static void reset();
+    static void reset();  // also drops the hook
     static int reads();
+    // Runs before each enumeration that the calling thread makes from now on,
+    // with its number (1 for the first after the call).
+    static void onEnumeration(std::function<void(size_t number)> hook);
     // The enumerations that the given thread asked for, in order.
     static std::vector<Enumeration> enumerationsBy(std::thread::id thread);
 };

@@ -2,11 +2,14 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <future>
 #include <mutex>
 #include <thread>
 #include <vector>
 
+#include "emulator/emu_bus.h"
+#include "emulator/emu_device.h"
 #include "tests/support/eventually.h"
 #include "tests/support/recording_receiver.h"
 #include "worker/iap_thread.h"
@@ -135,6 +138,108 @@ TEST_F(WorkerTest, IdleWorkerWithoutDevicesReportsOnceAndStops) {
     worker->stopRequested.store(1);
     ASSERT_TRUE(waitBounded(thread));
     EXPECT_EQ(journal.requestsLeftAtDestruction.load(), 0);
+}
+
+// A worker without scan or watcher whose loop counts its passes, so a test
+// can see whether it sits idle and what wakes it.
+class CountingLoopWorker : public GatedWorker {
+public:
+    using GatedWorker::GatedWorker;
+    void run() override {
+        while (!stopRequested.load()) {
+            ++passes;
+            pumpOnce();
+        }
+    }
+    std::atomic<int> passes{0};
+};
+
+struct WakeCase {
+    const char* name;
+    // Wakes the idle worker; the thread is joined afterwards either way.
+    std::function<void(CountingLoopWorker&)> cause;
+    // What the woken worker must then have done.
+    std::function<bool(CountingLoopWorker&, Journal&)> done;
+};
+void PrintTo(const WakeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+size_t queued(IAPThread& worker) {
+    std::lock_guard<std::mutex> lock(worker.requestsLock);
+    return worker.requests.size();
+}
+
+const WakeCase kWakes[] = {
+    {"Update", [](CountingLoopWorker& w) { w.queueUpdate(); },
+     [](CountingLoopWorker&, Journal& j) { return j.updatesFinished.load() == 1; }},
+    {"ReleasedReport",
+     [](CountingLoopWorker& w) {
+         auto* report = new DeviceReport();
+         report->worker = &w;
+         w.queueReleaseReport(report);
+     },
+     [](CountingLoopWorker& w, Journal&) { return w.passes.load() >= 2 && queued(w) == 0; }},
+    {"Stop", [](CountingLoopWorker& w) { w.stopRequested.store(1); },
+     [](CountingLoopWorker&, Journal& j) { return j.destroyed.load(); }},
+};
+
+class WakeTest : public WorkerTest, public ::testing::WithParamInterface<WakeCase> {};
+
+TEST_P(WakeTest, IdleWorkerSleepsUntilWoken) {
+    const WakeCase& c = GetParam();
+    release.set_value();
+    auto* worker = new CountingLoopWorker(receiver.window(), journal, gate);
+    Thread thread(worker);
+    ASSERT_TRUE(thread.start());
+    ASSERT_TRUE(eventually([&] { return worker->passes.load() >= 1; }));
+
+    // Nothing to do: the first pass waits and no other follows. A worker that
+    // polled would pass through its loop every millisecond meanwhile.
+    std::this_thread::sleep_for(30ms);
+    EXPECT_EQ(worker->passes.load(), 1);
+
+    c.cause(*worker);
+    EXPECT_TRUE(eventually([&] { return c.done(*worker, journal); })) << c.name;
+    if (!journal.destroyed.load()) worker->stopRequested.store(1);
+    ASSERT_TRUE(waitBounded(thread));
+    EXPECT_EQ(journal.requestsLeftAtDestruction.load(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Causes, WakeTest, ::testing::ValuesIn(kWakes),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The real loop with its watcher: a device plugged in while the worker sits
+// idle is listed and reported.
+TEST_F(WorkerTest, DeviceEventWakesAnIdleWorker) {
+    release.set_value();
+    emu::Bus& bus = emu::Bus::instance();
+    bus.reset();
+    auto* worker = new GatedWorker(receiver.window(), journal, gate);
+    Thread thread(worker);
+    ASSERT_TRUE(thread.start());
+    ASSERT_TRUE(receiver.waitForCount(WM_THREAD_COMM, 1)) << "the scan reports once";
+    EXPECT_EQ(worker->foundDeviceCount(), 0u);
+
+    {
+        emu::EmulatedDevice mouse(bus, mouseTable[0], 0x0123, emu::Scenario{});
+        mouse.connect();
+        EXPECT_TRUE(receiver.waitForCount(WM_THREAD_COMM, 2));
+        EXPECT_EQ(worker->foundDeviceCount(), 1u);
+        receiver.handBackReports();
+    }  // unplugged: the removal wakes it too
+    EXPECT_TRUE(receiver.waitForCount(WM_THREAD_COMM, 3));
+    EXPECT_TRUE(eventually([&] { return worker->foundDeviceCount() == 0; }));
+
+    receiver.handBackReports();
+    worker->stopRequested.store(1);
+    ASSERT_TRUE(waitBounded(thread));
+    auto reports = receiver.reports();
+    ASSERT_EQ(reports.size(), 3u);
+    EXPECT_EQ(reports[1].present, 1);
+    EXPECT_EQ(reports[1].firmwareVersion, 0x0123);
+    EXPECT_EQ(reports[2].present, 0);
+    bus.reset();
 }
 
 TEST_F(WorkerTest, ConstructionRegistersTheWorkerOfItsTarget) {
