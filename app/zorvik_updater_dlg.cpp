@@ -519,10 +519,10 @@ void CZorvikUpdaterDlg::updateRow(const DeviceReport& report) {
     r.button->show();
     show();
 
-    // While a queued update has not produced its result, the button stays
-    // disabled: the worker is idle between its waits for the bootloader.
-    if (!isBusy(r.worker) && !r.updatePending) {
-        r.button->setEnabled(true);
+    if (!isBusy(r.worker)) {
+        // While a queued update has not produced its result, the button stays
+        // disabled: the worker is idle between its waits for the bootloader.
+        if (!r.updatePending) r.button->setEnabled(true);
         r.progressText->setText(QString::fromUtf8(r.texts.resetProgress));
         r.progress->setValue(0);
         r.progress->setAccessibleName(r.progressText->text());

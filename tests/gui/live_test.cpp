@@ -354,6 +354,37 @@ TEST_F(LiveTest, AFailedUpdateShowsTheFailureBoxAndKeepsTheWarningAndTheButtonDi
     EXPECT_TRUE(dialog->warning->isVisible());
 }
 
+// An update was asked for and its worker sits idle without a result yet (here
+// its procedure does nothing): a report resets the row's progress as any
+// report that finds the worker idle does, but the button stays disabled.
+TEST_F(LiveTest, AReportWhileAnUpdateAwaitsItsResultResetsTheProgressOnly) {
+    struct Procedureless : IAPThread {
+        Procedureless(NotifyWindow window, UpdateTarget target, std::shared_ptr<std::atomic<int>> runs)
+            : IAPThread(std::move(window), target), runs(std::move(runs)) {}
+        void runUpdateProcedure() override { ++*runs; }
+        std::shared_ptr<std::atomic<int>> runs;
+    };
+    auto runs = std::make_shared<std::atomic<int>>(0);
+    attach(Mouse, tableRow(Mouse, 1, 0), 0x1010);
+    start([runs](NotifyWindow window, UpdateTarget target) -> IAPThread* {
+        return new Procedureless(std::move(window), target, runs);
+    });
+    ASSERT_TRUE(waitUntil([&] { return rowShowsRunning(Mouse, 0x1010); }));
+
+    dialog->updateMouseButton->click();
+    ASSERT_TRUE(waitUntil([&] { return runs->load() == 1; }));
+    dialog->receive(PostedMessage{WM_UPDATE_PROGRESS, Mouse, 37});
+    ASSERT_TRUE(waitUntil(
+        [&] { return dialog->mouseProgressText->text() == QStringLiteral("Mouse Completed:37%"); }));
+
+    postReport(*dialog, dialog->mouseWorker, Mouse, 1, 1, 0x0100, 1);
+    ASSERT_TRUE(waitUntil(
+        [&] { return dialog->mouseProgressText->text() == QStringLiteral("Mouse Completed:0%"); }));
+    EXPECT_EQ(dialog->mouseProgress->value(), 0);
+    EXPECT_FALSE(dialog->updateMouseButton->isEnabled());
+    EXPECT_TRUE(dialog->warning->isVisible());
+}
+
 TEST_F(LiveTest, ASuccessWhileTheOtherWorkerUpdatesLeavesTheWarningUntilThatOneIsDone) {
     auto mouseGate = std::make_shared<Gate>();
     auto dongleGate = std::make_shared<Gate>();
