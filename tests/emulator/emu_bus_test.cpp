@@ -1,6 +1,7 @@
 // The in-process bus through both seams it provides: the HID backend
 // (hidbackend::*) and the device-event sources.
 #include <gtest/gtest.h>
+#include <poll.h>
 
 #include <atomic>
 #include <cerrno>
@@ -293,6 +294,36 @@ TEST_F(BusTest, SourcesSeeArrivalsAndRemovalsFromTheirCreationOn) {
     ASSERT_EQ(later.size(), 3u);
     EXPECT_EQ(later[0].path, p2);
     EXPECT_EQ(later[2].kind, DeviceEventKind::InterfaceRemoval);
+}
+
+// An idle worker sleeps on a source's ready handle, so it must poll readable
+// exactly while next() has something.
+TEST_F(BusTest, SourceReadyHandleIsReadableExactlyWhileEventsWait) {
+    auto source = platform::createDeviceEventSource();
+    ASSERT_NE(source, nullptr);
+    const int fd = source->readyHandle();
+    ASSERT_GE(fd, 0);
+    const auto readable = [fd] {
+        pollfd p{fd, POLLIN, 0};
+        return ::poll(&p, 1, 0) == 1;
+    };
+    EXPECT_FALSE(readable());
+
+    auto h = std::make_shared<RecordingHandler>();
+    const std::string first = bus.plug(spec(0x3A1F, 0x1001, 2), h);
+    EXPECT_TRUE(readable());
+    bus.plug(spec(0x3A1F, 0x1001, 1), h);
+    ASSERT_TRUE(source->next().has_value());
+    EXPECT_TRUE(readable()) << "one event still waits";
+    ASSERT_TRUE(source->next().has_value());
+    EXPECT_FALSE(readable());
+    EXPECT_FALSE(source->next().has_value());
+
+    bus.unplug(first);
+    EXPECT_TRUE(readable());
+    EXPECT_FALSE(source->holdsEvents());
+    EXPECT_EQ(drain(*source).size(), 1u);
+    EXPECT_FALSE(readable());
 }
 
 TEST_F(BusTest, HandleRegistrationsGetRemovalAndInjectedEvents) {

@@ -1,5 +1,6 @@
 // The product's libudev event source (platform/udev_event_source.cpp) on
 // emulated hidraw nodes: real uevents through a real libudev monitor.
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -155,6 +156,37 @@ TEST_F(UdevEventSourceTest, RegisteredHandleGetsRemoveCompleteOnce) {
 
     for (int handle : {keptHandle, watchedHandle, withdrawnHandle})
         source->closeInterfaceHandle(handle);
+}
+
+// An idle worker sleeps on the monitor's descriptor. The handle events that
+// follow a removal are already read from it, so the source must own up to
+// holding them.
+TEST_F(UdevEventSourceTest, ReadyHandleWakesAWaiterAndHeldEventsAreOwnedUpTo) {
+    const int fd = source->readyHandle();
+    ASSERT_GE(fd, 0);
+    const auto waitReadable = [fd](int timeoutMs) {
+        pollfd p{fd, POLLIN, 0};
+        return ::poll(&p, 1, timeoutMs) == 1;
+    };
+    EXPECT_FALSE(waitReadable(0));
+
+    std::string path = plugRecorded(spec(0x3A1F, 0x1001, 0x0105, 2));
+    ASSERT_TRUE(waitReadable(static_cast<int>(kWaitLimit.count())));
+    expectEvent(DeviceEventKind::InterfaceArrival, path);
+    drainEvents(*source);
+    EXPECT_FALSE(source->holdsEvents());
+
+    int handle = source->openInterfaceHandle(path);
+    ASSERT_GE(handle, 0);
+    intptr_t registration = source->registerHandle(handle, path);
+    attachment().unplug(path);
+    ASSERT_TRUE(waitReadable(static_cast<int>(kWaitLimit.count())));
+    expectEvent(DeviceEventKind::InterfaceRemoval, path);
+    EXPECT_TRUE(source->holdsEvents());
+    DeviceEvent complete = expectEvent(DeviceEventKind::HandleRemoveComplete, path);
+    EXPECT_EQ(complete.registration, registration);
+    EXPECT_FALSE(source->holdsEvents());
+    source->closeInterfaceHandle(handle);
 }
 
 TEST_F(UdevEventSourceTest, InterfaceHandleOpensReadWriteOrFailsHarmlessly) {
