@@ -234,12 +234,13 @@ int main(int argc, char** argv) {
             std::printf(
                 "idle wall=%.1fs cpu=%.3f%% switches=%.1f/s pickup-request-p99=%.3fms "
                 "pickup-event-p99=%.3fms\n",
-                wall, 100.0 * cpu / wall, static_cast<double>(switches) / wall, quantileMs(requests, 99),
-                quantileMs(events, 99));
+                wall, 100.0 * cpu / wall, static_cast<double>(switches) / wall,
+                quantileMs(requests, 99), quantileMs(events, 99));
             printSpread("pickup-request", requests);
             printSpread("pickup-event", events);
             std::fflush(stdout);
-            QMetaObject::invokeMethod(&dialog, [&dialog] { dialog.OnClose(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                &dialog, [&dialog] { dialog.OnClose(); }, Qt::QueuedConnection);
         });
     };
     app.InitInstance();

@@ -359,7 +359,8 @@ TEST_F(LiveTest, AFailedUpdateShowsTheFailureBoxAndKeepsTheWarningAndTheButtonDi
 // report that finds the worker idle does, but the button stays disabled.
 TEST_F(LiveTest, AReportWhileAnUpdateAwaitsItsResultResetsTheProgressOnly) {
     struct Procedureless : IAPThread {
-        Procedureless(NotifyWindow window, UpdateTarget target, std::shared_ptr<std::atomic<int>> runs)
+        Procedureless(NotifyWindow window, UpdateTarget target,
+                      std::shared_ptr<std::atomic<int>> runs)
             : IAPThread(std::move(window), target), runs(std::move(runs)) {}
         void runUpdateProcedure() override { ++*runs; }
         std::shared_ptr<std::atomic<int>> runs;
@@ -374,8 +375,9 @@ TEST_F(LiveTest, AReportWhileAnUpdateAwaitsItsResultResetsTheProgressOnly) {
     dialog->updateMouseButton->click();
     ASSERT_TRUE(waitUntil([&] { return runs->load() == 1; }));
     dialog->receive(PostedMessage{WM_UPDATE_PROGRESS, Mouse, 37});
-    ASSERT_TRUE(waitUntil(
-        [&] { return dialog->mouseProgressText->text() == QStringLiteral("Mouse Completed:37%"); }));
+    ASSERT_TRUE(waitUntil([&] {
+        return dialog->mouseProgressText->text() == QStringLiteral("Mouse Completed:37%");
+    }));
 
     postReport(*dialog, dialog->mouseWorker, Mouse, 1, 1, 0x0100, 1);
     ASSERT_TRUE(waitUntil(

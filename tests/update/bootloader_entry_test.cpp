@@ -151,7 +151,8 @@ TEST_F(EntryTest, BootloaderAppearingLateIsWaitedFor) {
                             .count();
     EXPECT_EQ(device.mode(), emu::Mode::Bootloader);
     const auto attempts = static_cast<long>(searches().size());
-    EXPECT_EQ(attempts, static_cast<long>(kFoundAt)) << "the first attempt that can open it ends the search";
+    EXPECT_EQ(attempts, static_cast<long>(kFoundAt))
+        << "the first attempt that can open it ends the search";
     // A pause of at least 1 ms follows each attempt that found nothing.
     EXPECT_GE(tookMs, attempts - 1);
     EXPECT_EQ(activeDevice(), nullptr);
