@@ -232,7 +232,7 @@ int main(int argc, char** argv) {
             const auto events = worker ? eventPickups(*worker, 200) : std::vector<int64_t>{};
             ok = !requests.empty() && !events.empty();
             std::printf(
-                "idle wall=%.1fs cpu=%.3f%% switches=%.1f/s pickup-request-p99=%.3fms "
+                "idle wall=%.1fs cpu=%.3f%% switches=%.2f/s pickup-request-p99=%.3fms "
                 "pickup-event-p99=%.3fms\n",
                 wall, 100.0 * cpu / wall, static_cast<double>(switches) / wall,
                 quantileMs(requests, 99), quantileMs(events, 99));
