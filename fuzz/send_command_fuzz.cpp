@@ -116,8 +116,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         } else {
             FUZZ_CHECK(ok);
             FUZZ_CHECK(reply == (answered ? expected : silent));
-            // The device's echo passes the check exactly when it came in time.
-            FUZZ_CHECK(update::isCommandReply(reply, family, command) == (echo && answered));
+            // The device's echo passes the check when it came in time; what
+            // else came passes only if it happens to read as that echo.
+            const bool readsAsEcho =
+                std::memcmp(expected.data(), frame.data(), 6) == 0 && expected[6] == 0x01;
+            FUZZ_CHECK(!echo || readsAsEcho);
+            FUZZ_CHECK(update::isCommandReply(reply, family, command) == (answered && readsAsEcho));
         }
         if (writeFails) FUZZ_CHECK(reply == silent);
     } else if (writeFails) {
