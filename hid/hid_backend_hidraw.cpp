@@ -36,6 +36,7 @@
 #include <unordered_set>
 
 #include "hid/hid_backend.h"
+#include "platform/udev_strings.h"
 
 namespace hidbackend {
 
@@ -158,16 +159,6 @@ int openError(const char* path, int savedErrno) {
     // have replaced errno; ask the file system again.
     if (access(path, R_OK | W_OK) != 0 && (errno == EACCES || errno == EPERM)) return EACCES;
     return savedErrno != 0 ? savedErrno : EIO;
-}
-
-bool parseHex(const char* text, uint16_t* out) {
-    if (!text || !*text) return false;
-    char* end = nullptr;
-    unsigned long value = std::strtoul(text, &end, 16);
-    if (*end != '\0' && *end != '\n') return false;
-    if (value > 0xFFFF) return false;
-    *out = static_cast<uint16_t>(value);
-    return true;
 }
 
 struct UdevUnref {
@@ -320,27 +311,21 @@ bool releaseInfo(int platformHandle, uint16_t* vendorId, uint16_t* productId,
     udev_device* usb =
         udev_device_get_parent_with_subsystem_devtype(node.get(), "usb", "usb_device");
     if (usb) {
-        uint16_t vendor, product, release;
-        if (!parseHex(udev_device_get_sysattr_value(usb, "idVendor"), &vendor) ||
-            !parseHex(udev_device_get_sysattr_value(usb, "idProduct"), &product) ||
-            !parseHex(udev_device_get_sysattr_value(usb, "bcdDevice"), &release)) {
-            return false;
-        }
-        *vendorId = vendor;
-        *productId = product;
-        *releaseNumber = release;
+        auto identity = platform::parseUsbIdentity(udev_device_get_sysattr_value(usb, "idVendor"),
+                                                   udev_device_get_sysattr_value(usb, "idProduct"),
+                                                   udev_device_get_sysattr_value(usb, "bcdDevice"));
+        if (!identity) return false;
+        *vendorId = identity->vendorId;
+        *productId = identity->productId;
+        *releaseNumber = identity->releaseNumber;
         return true;
     }
     // Not on USB (Bluetooth, I2C): the HID identity has no release number.
     udev_device* hid = udev_device_get_parent_with_subsystem_devtype(node.get(), "hid", nullptr);
-    const char* id = hid ? udev_device_get_property_value(hid, "HID_ID") : nullptr;
-    unsigned bus, vendor, product;
-    if (!id || std::sscanf(id, "%x:%x:%x", &bus, &vendor, &product) != 3 || vendor > 0xFFFF ||
-        product > 0xFFFF) {
-        return false;
-    }
-    *vendorId = static_cast<uint16_t>(vendor);
-    *productId = static_cast<uint16_t>(product);
+    auto id = platform::parseHidId(hid ? udev_device_get_property_value(hid, "HID_ID") : nullptr);
+    if (!id) return false;
+    *vendorId = id->vendorId;
+    *productId = id->productId;
     *releaseNumber = 0;
     return true;
 }

@@ -9,6 +9,7 @@ packages=(
   umockdev libumockdev-dev libglib2.0-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   appstream desktop-file-utils
+  clang libclang-rt-14-dev
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs, builds and runs the whole suite: a normal build, an
-# AddressSanitizer + UndefinedBehaviorSanitizer build, and the worker tests
-# under ThreadSanitizer. Exits non-zero on the first failure.
+# AddressSanitizer + UndefinedBehaviorSanitizer build, the worker tests
+# under ThreadSanitizer and short runs of the fuzz targets. Exits non-zero on
+# the first failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -28,5 +29,11 @@ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZORVIK_SANITIZE=thr
   -DZORVIK_BUILD_GUI=OFF -DZORVIK_BUILD_BENCH=OFF -DZORVIK_TEST_AREAS=worker
 cmake --build build-tsan -j "$jobs" --target worker_tests
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" run_suite build-tsan -L worker
+
+echo "== fuzz smoke runs =="
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DZORVIK_BUILD_FUZZ=ON -DZORVIK_BUILD_TESTS=OFF -DZORVIK_BUILD_GUI=OFF -DZORVIK_BUILD_BENCH=OFF
+cmake --build build-fuzz -j "$jobs" --target zorvik_fuzzers
+run_suite build-fuzz -L fuzz
 
 echo "== all suites passed =="

@@ -127,6 +127,11 @@ FAKE_COUNTER(releaseInfoCalls, releaseQueries)
 FAKE_COUNTER(writesEntered, entered)
 #undef FAKE_COUNTER
 
+int liveDevices() {
+    std::lock_guard g(state().lock);
+    return static_cast<int>(state().live.size());
+}
+
 std::vector<std::string> openedPaths() {
     std::lock_guard g(state().lock);
     return state().opened;

@@ -38,6 +38,7 @@ int openCalls();
 int closeCalls();
 int readCalls();
 int releaseInfoCalls();
+int liveDevices();  // opened and not yet closed
 std::vector<std::string> openedPaths();
 std::vector<std::vector<uint8_t>> writes();  // every write that reached the backend
 int writesEntered();
