@@ -9,6 +9,7 @@ packages=(
   umockdev libumockdev-dev libglib2.0-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   appstream desktop-file-utils
+  dbus python3-dbusmock
 )
 missing=()
 for p in "${packages[@]}"; do
