@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   appstream desktop-file-utils
   clang libclang-rt-14-dev
+  dbus python3-dbusmock
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,4 +1,5 @@
 // The DCDU update: one image, data frames back to back without replies.
+#include "platform/sleep_inhibitor.h"
 #include "platform/timing.h"
 #include "update/bootloader_wait.h"
 #include "update/frames.h"
@@ -10,6 +11,9 @@ using namespace update;
 void IAPThread::RunDcduUpdate() {
     hid_device* device = takeBootloaderDevice(*this);
     if (!device) return;
+    // Taken once the bootloader is there (not on each wait for it), and
+    // released only after the result has been posted.
+    platform::SleepInhibitor awake;
     UpdaterEnd end(notifyWindow, target);
 
     const FirmwareImage image = lookupImage(static_cast<UpdateTarget>(target), 1, 1);

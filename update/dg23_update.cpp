@@ -1,4 +1,5 @@
 // The 23DG update: two images, every data frame acknowledged by number.
+#include "platform/sleep_inhibitor.h"
 #include "platform/timing.h"
 #include "update/bootloader_wait.h"
 #include "update/frames.h"
@@ -49,6 +50,9 @@ bool sendImage(IAPThread& worker, hid_device* device, const FirmwareImage& image
 void IAPThread::Run23dgUpdate() {
     hid_device* device = takeBootloaderDevice(*this);
     if (!device) return;
+    // Taken once the bootloader is there (not on each wait for it), and
+    // released only after the result has been posted.
+    platform::SleepInhibitor awake;
     UpdaterEnd end(notifyWindow, target);
     const auto which = static_cast<UpdateTarget>(target);
 

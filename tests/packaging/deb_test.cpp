@@ -67,8 +67,8 @@ TEST_F(DebPackage, DeclaresTheLibrariesItLoads) {
     ASSERT_EQ(depends.status, 0) << depends.output;
     const auto names = dependencyNames(depends.output);
     // libhidapi-hidraw0 is dlopened: no tool would find it for us.
-    for (const char* needed :
-         {"libqt6widgets6", "libqt6gui6", "libqt6core6", "libhidapi-hidraw0", "libudev1"})
+    for (const char* needed : {"libqt6widgets6", "libqt6gui6", "libqt6core6", "libqt6dbus6",
+                               "libhidapi-hidraw0", "libudev1"})
         EXPECT_EQ(names.count(needed), 1u) << needed << " missing from Depends: " << depends.output;
 
     CommandResult version = run({"dpkg-deb", "-f", deb_.string(), "Version"});
