@@ -1,7 +1,11 @@
-// zorvik-updater: the firmware updater on the real HID bus.
+// zorvik-updater: the firmware updater on the real HID bus. With arguments it
+// is the command line (cli/), without them the window.
 #include "app/zorvik_updater_app.h"
+#include "cli/cli.h"
 
 int main(int argc, char** argv) {
+    if (argc > 1) return cli::main(argc, argv);
+    if (!cli::checkDisplay()) return cli::kUsage;
     CZorvikUpdaterApp app(argc, argv);
     app.InitInstance();
     return 0;

@@ -1,0 +1,137 @@
+#include "cli/device_list.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <cerrno>
+#include <mutex>
+
+#include "devices/device_tables.h"
+#include "hid/hid_internal.h"
+#include "worker/iap_thread.h"
+
+namespace cli {
+
+namespace {
+
+QString hex4(uint16_t value) {
+    return QString::asprintf("%04X", value);
+}
+
+QString familyName(uint8_t dcduFamily) {
+    return dcduFamily ? QStringLiteral("DCDU") : QStringLiteral("23DG");
+}
+
+bool isListed(const std::vector<ListedDevice>& listed, const char* path) {
+    for (const ListedDevice& device : listed)
+        if (device.path == path) return true;
+    return false;
+}
+
+}  // namespace
+
+QString targetName(UpdateTarget target) {
+    return target == Mouse ? QStringLiteral("mouse") : QStringLiteral("dongle");
+}
+
+uint16_t newVersionFor(UpdateTarget target, uint8_t dcduFamily, const AnnouncedVersions& versions) {
+    if (!dcduFamily) return versions.dg23;
+    return target == Mouse ? versions.mouseDcdu : versions.dongleDcdu;
+}
+
+std::vector<ListedDevice> listedDevices(IAPThread& worker, const AnnouncedVersions& versions) {
+    const auto target = static_cast<UpdateTarget>(worker.target);
+    std::vector<ListedDevice> out;
+    std::lock_guard<std::mutex> lock(worker.foundDevicesLock);
+    for (const auto& found : worker.foundDevices) {
+        ListedDevice device;
+        device.target = target;
+        device.vendorId = found->vendorId;
+        device.productId = found->productId;
+        device.dcduFamily = found->dcduFamily;
+        device.inBootloader = found->inBootloader != 0;
+        device.firmwareVersion = found->firmwareVersion;
+        device.newVersion = newVersionFor(target, found->dcduFamily, versions);
+        device.path = found->path;
+        out.push_back(std::move(device));
+    }
+    return out;
+}
+
+std::vector<ListedDevice> refusedDevices(IAPThread& worker, const std::vector<ListedDevice>& listed,
+                                         const AnnouncedVersions& versions) {
+    const auto target = static_cast<UpdateTarget>(worker.target);
+    std::vector<ListedDevice> out;
+    for (uint8_t i = 0; i < worker.deviceTableSize; ++i) {
+        const SupportedDevice& row = worker.deviceTable[i];
+        hid_device_info* entries = hid_enumerate(row.vendorId, row.productId);
+        for (hid_device_info* entry = entries; entry; entry = entry->next) {
+            if (!entry->path || isListed(listed, entry->path)) continue;
+            if (!matchesRow(row, entry->vendor_id, entry->product_id, entry->interface_number))
+                continue;
+            // Opening is the only sure test; a device that opens after all
+            // (a rule applied meanwhile) is the worker's to find, not refused.
+            if (hid_device* device = hid_open_path(entry->path)) {
+                hid_close(device);
+                continue;
+            }
+            if (hid_last_open_error() != EACCES) continue;
+            ListedDevice device;
+            device.target = target;
+            device.vendorId = entry->vendor_id;
+            device.productId = entry->product_id;
+            device.dcduFamily = row.dcduFamily;
+            device.inBootloader = row.inBootloader != 0;
+            device.firmwareVersion = entry->release_number;
+            device.newVersion = newVersionFor(target, row.dcduFamily, versions);
+            device.path = entry->path;
+            device.accessDenied = true;
+            out.push_back(std::move(device));
+        }
+        hid_free_enumeration(entries);
+    }
+    return out;
+}
+
+QString textLine(const ListedDevice& device) {
+    QString line = QStringLiteral("%1%2:%3  ")
+                       .arg(targetName(device.target), -8)
+                       .arg(hex4(device.vendorId), hex4(device.productId));
+    if (device.accessDenied) {
+        return line + QStringLiteral(
+                          "cannot be opened without permission (%1): install the udev rule "
+                          "70-zorvik-updater.rules (see README), then unplug and replug the device")
+                          .arg(QString::fromStdString(device.path));
+    }
+    if (device.inBootloader) {
+        line += QStringLiteral("in bootloader  new %1").arg(hex4(device.newVersion));
+    } else {
+        line += QStringLiteral("firmware %1  new %2  normal")
+                    .arg(hex4(device.firmwareVersion), hex4(device.newVersion));
+    }
+    return line;
+}
+
+QByteArray jsonArray(const std::vector<ListedDevice>& devices) {
+    QJsonArray array;
+    for (const ListedDevice& device : devices) {
+        QJsonObject object;
+        object[QStringLiteral("target")] = targetName(device.target);
+        object[QStringLiteral("vendor_id")] = hex4(device.vendorId);
+        object[QStringLiteral("product_id")] = hex4(device.productId);
+        object[QStringLiteral("family")] = familyName(device.dcduFamily);
+        object[QStringLiteral("mode")] =
+            device.inBootloader ? QStringLiteral("bootloader") : QStringLiteral("normal");
+        object[QStringLiteral("firmware_version")] =
+            device.inBootloader ? QJsonValue(QJsonValue::Null)
+                                : QJsonValue(hex4(device.firmwareVersion));
+        object[QStringLiteral("new_version")] = hex4(device.newVersion);
+        object[QStringLiteral("path")] = QString::fromStdString(device.path);
+        object[QStringLiteral("access")] =
+            device.accessDenied ? QStringLiteral("denied") : QStringLiteral("ok");
+        array.append(object);
+    }
+    return QJsonDocument(array).toJson(QJsonDocument::Indented);
+}
+
+}  // namespace cli
