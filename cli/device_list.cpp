@@ -1,9 +1,8 @@
 #include "cli/device_list.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <cerrno>
+#include <iterator>
+#include <utility>
 #include <mutex>
 
 #include "devices/device_tables.h"
@@ -113,25 +112,47 @@ QString textLine(const ListedDevice& device) {
 }
 
 QByteArray jsonArray(const std::vector<ListedDevice>& devices) {
-    QJsonArray array;
-    for (const ListedDevice& device : devices) {
-        QJsonObject object;
-        object[QStringLiteral("target")] = targetName(device.target);
-        object[QStringLiteral("vendor_id")] = hex4(device.vendorId);
-        object[QStringLiteral("product_id")] = hex4(device.productId);
-        object[QStringLiteral("family")] = familyName(device.dcduFamily);
-        object[QStringLiteral("mode")] =
-            device.inBootloader ? QStringLiteral("bootloader") : QStringLiteral("normal");
-        object[QStringLiteral("firmware_version")] =
-            device.inBootloader ? QJsonValue(QJsonValue::Null)
-                                : QJsonValue(hex4(device.firmwareVersion));
-        object[QStringLiteral("new_version")] = hex4(device.newVersion);
-        object[QStringLiteral("path")] = QString::fromStdString(device.path);
-        object[QStringLiteral("access")] =
-            device.accessDenied ? QStringLiteral("denied") : QStringLiteral("ok");
-        array.append(object);
+    // Written by hand so that the keys keep the documented order.
+    const auto string = [](const QString& value) {
+        QString out = QStringLiteral("\"");
+        for (const QChar c : value) {
+            if (c == QLatin1Char('"') || c == QLatin1Char('\\')) {
+                out += QLatin1Char('\\');
+                out += c;
+            } else if (c.unicode() < 0x20) {
+                out += QString::asprintf("\\u%04x", c.unicode());
+            } else {
+                out += c;
+            }
+        }
+        return out + QLatin1Char('"');
+    };
+    QString out = QStringLiteral("[");
+    for (size_t i = 0; i < devices.size(); ++i) {
+        const ListedDevice& device = devices[i];
+        const std::pair<const char*, QString> fields[] = {
+            {"target", string(targetName(device.target))},
+            {"vendor_id", string(hex4(device.vendorId))},
+            {"product_id", string(hex4(device.productId))},
+            {"family", string(familyName(device.dcduFamily))},
+            {"mode", string(device.inBootloader ? QStringLiteral("bootloader")
+                                                : QStringLiteral("normal"))},
+            {"firmware_version", device.inBootloader ? QStringLiteral("null")
+                                                     : string(hex4(device.firmwareVersion))},
+            {"new_version", string(hex4(device.newVersion))},
+            {"path", string(QString::fromStdString(device.path))},
+            {"access", string(device.accessDenied ? QStringLiteral("denied")
+                                                  : QStringLiteral("ok"))},
+        };
+        out += i == 0 ? QStringLiteral("\n  {") : QStringLiteral(",\n  {");
+        for (size_t f = 0; f < std::size(fields); ++f) {
+            out += f == 0 ? QStringLiteral("\n") : QStringLiteral(",\n");
+            out += QStringLiteral("    \"%1\": %2").arg(QLatin1String(fields[f].first), fields[f].second);
+        }
+        out += QStringLiteral("\n  }");
     }
-    return QJsonDocument(array).toJson(QJsonDocument::Indented);
+    out += devices.empty() ? QStringLiteral("]\n") : QStringLiteral("\n]\n");
+    return out.toUtf8();
 }
 
 }  // namespace cli

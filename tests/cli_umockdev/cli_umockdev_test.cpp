@@ -67,19 +67,6 @@ CliResult runCli(const QStringList& args, bool terminal = false) {
     return result;
 }
 
-const SupportedDevice& normalRow(UpdateTarget target, uint8_t dcduFamily) {
-    const SupportedDevice* table = target == Mouse ? mouseTable : dongleTable;
-    const uint8_t size = target == Mouse ? mouseTableSize : dongleTableSize;
-    for (uint8_t i = 0; i < size; ++i)
-        if (!table[i].inBootloader && table[i].dcduFamily == dcduFamily) return table[i];
-    throw std::logic_error("no normal row");
-}
-
-const SupportedDevice& bootRow(UpdateTarget target, uint8_t dcduFamily) {
-    return target == Mouse ? *bootloaderRow(mouseTable, mouseTableSize, dcduFamily)
-                           : *bootloaderRow(dongleTable, dongleTableSize, dcduFamily);
-}
-
 class CliTest : public UmockdevTest {
 protected:
     void TearDown() override { devices.clear(); }  // before the testbed goes
@@ -197,7 +184,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ListTest,
     ::testing::Values(
         ListCase{"NormalMouse", {{&mouseTable[2], false}}, 0, {kNormalMouse}},
-        ListCase{"DongleInBootloader", {{&bootRow(Dongle, 0), false}}, 0, {kBootloaderDongle}},
+        ListCase{"DongleInBootloader", {{&emu::bootloaderRowOf(Dongle, 0), false}}, 0, {kBootloaderDongle}},
         ListCase{"TwoMice", {{&mouseTable[2], false}, {&mouseTable[4], false}}, 0,
                  {kNormalMouse, kSecondMouse}},
         ListCase{"RefusedMouse", {{&mouseTable[2], true}}, 4, {kRefusedMouse}},
@@ -233,7 +220,7 @@ protected:
         }
         scenario.faults = std::move(faults);
         const SupportedDevice& row =
-            c.inBootloader ? bootRow(c.target, c.dcduFamily) : normalRow(c.target, c.dcduFamily);
+            c.inBootloader ? emu::bootloaderRowOf(c.target, c.dcduFamily) : emu::firstNormalRow(c.target, c.dcduFamily);
         return plug(row, 0x0101, std::move(scenario));
     }
 };
@@ -334,7 +321,7 @@ TEST_F(UpdateTest, RefusalsWriteNothing) {
         {"NoDongle", {}, Dongle, cli::kNoDevice, "No dongle found.\n"},
         {"TwoMice", {{&mouseTable[2], false}, {&mouseTable[4], false}}, Mouse, cli::kRefused,
          "Failed:Two or more mouse detected\n"},
-        {"TwoDongles", {{&dongleTable[0], false}, {&bootRow(Dongle, 1), false}}, Dongle,
+        {"TwoDongles", {{&dongleTable[0], false}, {&emu::bootloaderRowOf(Dongle, 1), false}}, Dongle,
          cli::kRefused, "Failed:Two or more dongle detected\n"},
         {"RefusedMouse", {{&mouseTable[2], true}}, Mouse, cli::kAccessDenied,
          "Your device was found but cannot be opened without permission.\n"},
