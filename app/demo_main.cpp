@@ -51,10 +51,10 @@ int main(int argc, char** argv) {
     mouseScenario.newFirmwareVersion = kMouseNew;
     emu::Scenario dongleScenario;
     dongleScenario.newFirmwareVersion = kDongleNew;
-    auto mouse = std::make_unique<emu::EmulatedDevice>(
-        bus, emu::firstNormalRow(Mouse, 1), 0x1010, mouseScenario);
-    auto dongle = std::make_unique<emu::EmulatedDevice>(
-        bus, emu::firstNormalRow(Dongle, 0), 0x0120, dongleScenario);
+    auto mouse = std::make_unique<emu::EmulatedDevice>(bus, emu::firstNormalRow(Mouse, 1), 0x1010,
+                                                       mouseScenario);
+    auto dongle = std::make_unique<emu::EmulatedDevice>(bus, emu::firstNormalRow(Dongle, 0), 0x0120,
+                                                        dongleScenario);
     mouse->connect();
     dongle->connect();
 

@@ -17,7 +17,8 @@ void ConsoleReceiver::receive(const PostedMessage& message) {
     }
     // One queued call per message: a handler that ends the event loop leaves
     // the rest pending, to be discarded, instead of handling them anyway.
-    QMetaObject::invokeMethod(this, [this] { deliverOne(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { deliverOne(); }, Qt::QueuedConnection);
 }
 
 void ConsoleReceiver::deliverOne() {

@@ -2,8 +2,8 @@
 
 #include <cerrno>
 #include <iterator>
-#include <utility>
 #include <mutex>
+#include <utility>
 
 #include "devices/device_tables.h"
 #include "hid/hid_internal.h"
@@ -135,19 +135,20 @@ QByteArray jsonArray(const std::vector<ListedDevice>& devices) {
             {"vendor_id", string(hex4(device.vendorId))},
             {"product_id", string(hex4(device.productId))},
             {"family", string(familyName(device.dcduFamily))},
-            {"mode", string(device.inBootloader ? QStringLiteral("bootloader")
-                                                : QStringLiteral("normal"))},
-            {"firmware_version", device.inBootloader ? QStringLiteral("null")
-                                                     : string(hex4(device.firmwareVersion))},
+            {"mode",
+             string(device.inBootloader ? QStringLiteral("bootloader") : QStringLiteral("normal"))},
+            {"firmware_version",
+             device.inBootloader ? QStringLiteral("null") : string(hex4(device.firmwareVersion))},
             {"new_version", string(hex4(device.newVersion))},
             {"path", string(QString::fromStdString(device.path))},
-            {"access", string(device.accessDenied ? QStringLiteral("denied")
-                                                  : QStringLiteral("ok"))},
+            {"access",
+             string(device.accessDenied ? QStringLiteral("denied") : QStringLiteral("ok"))},
         };
         out += i == 0 ? QStringLiteral("\n  {") : QStringLiteral(",\n  {");
         for (size_t f = 0; f < std::size(fields); ++f) {
             out += f == 0 ? QStringLiteral("\n") : QStringLiteral(",\n");
-            out += QStringLiteral("    \"%1\": %2").arg(QLatin1String(fields[f].first), fields[f].second);
+            out += QStringLiteral("    \"%1\": %2")
+                       .arg(QLatin1String(fields[f].first), fields[f].second);
         }
         out += QStringLiteral("\n  }");
     }

@@ -11,7 +11,7 @@ namespace cli {
 struct Options {
     enum Command { Help, Version, List, Update };
     Command command = Help;
-    bool json = false;           // --list --json
+    bool json = false;            // --list --json
     UpdateTarget target = Mouse;  // --update
 };
 

@@ -219,7 +219,8 @@ void Session::onResult(uintptr_t result) {
         finish(kUpdateFailed);
         return;
     }
-    say(QStringLiteral("Firmware written; waiting for the %1 to restart.").arg(targetName(target_)));
+    say(QStringLiteral("Firmware written; waiting for the %1 to restart.")
+            .arg(targetName(target_)));
     phase_ = Phase::Verifying;
     restartTimer_.start(kRestartLimitMs);
 }

@@ -77,8 +77,8 @@ protected:
                                                                 std::move(scenario), options));
         emu::EmulatedDevice& device = *devices.back();
         device.connect();
-        EXPECT_TRUE(device.waitForMode(
-            row.inBootloader ? emu::Mode::Bootloader : emu::Mode::Normal, kWaitLimit));
+        EXPECT_TRUE(device.waitForMode(row.inBootloader ? emu::Mode::Bootloader : emu::Mode::Normal,
+                                       kWaitLimit));
         return device;
     }
 
@@ -112,16 +112,50 @@ void PrintTo(const ListCase& c, std::ostream* os) {
 constexpr uint16_t kListedVersion = 0x1010;
 
 const Expected kNormalMouse{"mouse   3A1F:1003  firmware 1010  new 1016  normal",
-                            "mouse", "3A1F", "1003", "DCDU", "normal", "1010", "1016", "ok"};
+                            "mouse",
+                            "3A1F",
+                            "1003",
+                            "DCDU",
+                            "normal",
+                            "1010",
+                            "1016",
+                            "ok"};
 const Expected kSecondMouse{"mouse   3A1F:2001  firmware 1010  new 0125  normal",
-                            "mouse", "3A1F", "2001", "23DG", "normal", "1010", "0125", "ok"};
+                            "mouse",
+                            "3A1F",
+                            "2001",
+                            "23DG",
+                            "normal",
+                            "1010",
+                            "0125",
+                            "ok"};
 const Expected kBootloaderDongle{"dongle  3A20:B001  in bootloader  new 0125",
-                                 "dongle", "3A20", "B001", "23DG", "bootloader", nullptr, "0125",
+                                 "dongle",
+                                 "3A20",
+                                 "B001",
+                                 "23DG",
+                                 "bootloader",
+                                 nullptr,
+                                 "0125",
                                  "ok"};
 const Expected kRefusedMouse{"mouse   3A1F:1003  cannot be opened without permission (/dev/hidraw",
-                             "mouse", "3A1F", "1003", "DCDU", "normal", "1010", "1016", "denied"};
+                             "mouse",
+                             "3A1F",
+                             "1003",
+                             "DCDU",
+                             "normal",
+                             "1010",
+                             "1016",
+                             "denied"};
 const Expected kDcduDongle{"dongle  3A1F:5001  firmware 1010  new 4016  normal",
-                           "dongle", "3A1F", "5001", "DCDU", "normal", "1010", "4016", "ok"};
+                           "dongle",
+                           "3A1F",
+                           "5001",
+                           "DCDU",
+                           "normal",
+                           "1010",
+                           "4016",
+                           "ok"};
 
 class ListTest : public CliTest, public ::testing::WithParamInterface<ListCase> {};
 
@@ -154,7 +188,8 @@ TEST_P(ListTest, TextAndJsonShowEachDevice) {
     const CliResult json = runCli({QStringLiteral("--list"), QStringLiteral("--json")});
     EXPECT_EQ(json.code, c.exitCode);
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(json.out), &error);
+    const QJsonDocument document =
+        QJsonDocument::fromJson(QByteArray::fromStdString(json.out), &error);
     ASSERT_EQ(error.error, QJsonParseError::NoError) << json.out;
     ASSERT_TRUE(document.isArray());
     const QJsonArray array = document.array();
@@ -182,16 +217,21 @@ TEST_P(ListTest, TextAndJsonShowEachDevice) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ListTest,
-    ::testing::Values(
-        ListCase{"NormalMouse", {{&mouseTable[2], false}}, 0, {kNormalMouse}},
-        ListCase{"DongleInBootloader", {{&emu::bootloaderRowOf(Dongle, 0), false}}, 0, {kBootloaderDongle}},
-        ListCase{"TwoMice", {{&mouseTable[2], false}, {&mouseTable[4], false}}, 0,
-                 {kNormalMouse, kSecondMouse}},
-        ListCase{"RefusedMouse", {{&mouseTable[2], true}}, 4, {kRefusedMouse}},
-        ListCase{"RefusedMouseBesideADongle",
-                 {{&mouseTable[2], true}, {&dongleTable[0], false}}, 0,
-                 {kRefusedMouse, kDcduDongle}},
-        ListCase{"NothingPlugged", {}, 3, {}}),
+    ::testing::Values(ListCase{"NormalMouse", {{&mouseTable[2], false}}, 0, {kNormalMouse}},
+                      ListCase{"DongleInBootloader",
+                               {{&emu::bootloaderRowOf(Dongle, 0), false}},
+                               0,
+                               {kBootloaderDongle}},
+                      ListCase{"TwoMice",
+                               {{&mouseTable[2], false}, {&mouseTable[4], false}},
+                               0,
+                               {kNormalMouse, kSecondMouse}},
+                      ListCase{"RefusedMouse", {{&mouseTable[2], true}}, 4, {kRefusedMouse}},
+                      ListCase{"RefusedMouseBesideADongle",
+                               {{&mouseTable[2], true}, {&dongleTable[0], false}},
+                               0,
+                               {kRefusedMouse, kDcduDongle}},
+                      ListCase{"NothingPlugged", {}, 3, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // --- --update ---
@@ -219,8 +259,8 @@ protected:
             scenario.expectedImages.emplace_back(image.data, image.data + image.length);
         }
         scenario.faults = std::move(faults);
-        const SupportedDevice& row =
-            c.inBootloader ? emu::bootloaderRowOf(c.target, c.dcduFamily) : emu::firstNormalRow(c.target, c.dcduFamily);
+        const SupportedDevice& row = c.inBootloader ? emu::bootloaderRowOf(c.target, c.dcduFamily)
+                                                    : emu::firstNormalRow(c.target, c.dcduFamily);
         return plug(row, 0x0101, std::move(scenario));
     }
 };
@@ -266,14 +306,14 @@ TEST_P(UpdateCases, UpdatesAndVerifiesTheNewVersion) {
     EXPECT_TRUE(rec.protocolErrors.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Families, UpdateCases,
-    ::testing::Values(UpdateCase{"DcduMouse", Mouse, 1, false, 0x1016},
-                      UpdateCase{"Dg23Mouse", Mouse, 0, false, 0x0125},
-                      UpdateCase{"DcduDongle", Dongle, 1, false, 0x4016},
-                      UpdateCase{"Dg23Dongle", Dongle, 0, false, 0x0125},
-                      UpdateCase{"DcduMouseInBootloader", Mouse, 1, true, 0x1016}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Families, UpdateCases,
+                         ::testing::Values(UpdateCase{"DcduMouse", Mouse, 1, false, 0x1016},
+                                           UpdateCase{"Dg23Mouse", Mouse, 0, false, 0x0125},
+                                           UpdateCase{"DcduDongle", Dongle, 1, false, 0x4016},
+                                           UpdateCase{"Dg23Dongle", Dongle, 0, false, 0x0125},
+                                           UpdateCase{"DcduMouseInBootloader", Mouse, 1, true,
+                                                      0x1016}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 const UpdateCase kDcduMouse{"DcduMouse", Mouse, 1, false, 0x1016};
 
@@ -297,9 +337,9 @@ TEST_F(UpdateTest, ADeviceBackWithAnotherVersionIsNotASuccess) {
 }
 
 TEST_F(UpdateTest, AFailedTransferSaysSoAndExitsOne) {
-    emu::EmulatedDevice& device =
-        plugForUpdate(kDcduMouse, 0x1016,
-                      {emu::Fault{emu::FaultKind::StatusZero, emu::onCommand(emu::proto::kDcduLength)}});
+    emu::EmulatedDevice& device = plugForUpdate(
+        kDcduMouse, 0x1016,
+        {emu::Fault{emu::FaultKind::StatusZero, emu::onCommand(emu::proto::kDcduLength)}});
     const CliResult r = runCli(updateArgs(Mouse));
     EXPECT_EQ(r.code, cli::kUpdateFailed) << r.out << r.err;
     EXPECT_EQ(r.err, "Mouse update failed.\n");
@@ -319,11 +359,20 @@ TEST_F(UpdateTest, RefusalsWriteNothing) {
     const Case cases[] = {
         {"NoMouse", {{&dongleTable[0], false}}, Mouse, cli::kNoDevice, "No mouse found.\n"},
         {"NoDongle", {}, Dongle, cli::kNoDevice, "No dongle found.\n"},
-        {"TwoMice", {{&mouseTable[2], false}, {&mouseTable[4], false}}, Mouse, cli::kRefused,
+        {"TwoMice",
+         {{&mouseTable[2], false}, {&mouseTable[4], false}},
+         Mouse,
+         cli::kRefused,
          "Failed:Two or more mouse detected\n"},
-        {"TwoDongles", {{&dongleTable[0], false}, {&emu::bootloaderRowOf(Dongle, 1), false}}, Dongle,
-         cli::kRefused, "Failed:Two or more dongle detected\n"},
-        {"RefusedMouse", {{&mouseTable[2], true}}, Mouse, cli::kAccessDenied,
+        {"TwoDongles",
+         {{&dongleTable[0], false}, {&emu::bootloaderRowOf(Dongle, 1), false}},
+         Dongle,
+         cli::kRefused,
+         "Failed:Two or more dongle detected\n"},
+        {"RefusedMouse",
+         {{&mouseTable[2], true}},
+         Mouse,
+         cli::kAccessDenied,
          "Your device was found but cannot be opened without permission.\n"},
     };
     for (const Case& c : cases) {
