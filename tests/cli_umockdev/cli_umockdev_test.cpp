@@ -87,16 +87,21 @@ protected:
 
 // --- --list and --list --json ---
 
-struct Expected {
-    const char* line;  // the text line, or a part of it for refused devices
+// The JSON fields of one device; firmware null stands for JSON null.
+struct JsonFields {
     const char* target;
     const char* vendorId;
     const char* productId;
     const char* family;
     const char* mode;
-    const char* firmware;  // null: JSON null
+    const char* firmware;
     const char* newVersion;
     const char* access;
+};
+
+struct Expected {
+    const char* line;  // the text line, or its start for refused devices
+    JsonFields json;
 };
 
 struct ListCase {
@@ -112,50 +117,16 @@ void PrintTo(const ListCase& c, std::ostream* os) {
 constexpr uint16_t kListedVersion = 0x1010;
 
 const Expected kNormalMouse{"mouse   3A1F:1003  firmware 1010  new 1016  normal",
-                            "mouse",
-                            "3A1F",
-                            "1003",
-                            "DCDU",
-                            "normal",
-                            "1010",
-                            "1016",
-                            "ok"};
+                            {"mouse", "3A1F", "1003", "DCDU", "normal", "1010", "1016", "ok"}};
 const Expected kSecondMouse{"mouse   3A1F:2001  firmware 1010  new 0125  normal",
-                            "mouse",
-                            "3A1F",
-                            "2001",
-                            "23DG",
-                            "normal",
-                            "1010",
-                            "0125",
-                            "ok"};
-const Expected kBootloaderDongle{"dongle  3A20:B001  in bootloader  new 0125",
-                                 "dongle",
-                                 "3A20",
-                                 "B001",
-                                 "23DG",
-                                 "bootloader",
-                                 nullptr,
-                                 "0125",
-                                 "ok"};
+                            {"mouse", "3A1F", "2001", "23DG", "normal", "1010", "0125", "ok"}};
+const Expected kBootloaderDongle{
+    "dongle  3A20:B001  in bootloader  new 0125",
+    {"dongle", "3A20", "B001", "23DG", "bootloader", nullptr, "0125", "ok"}};
 const Expected kRefusedMouse{"mouse   3A1F:1003  cannot be opened without permission (/dev/hidraw",
-                             "mouse",
-                             "3A1F",
-                             "1003",
-                             "DCDU",
-                             "normal",
-                             "1010",
-                             "1016",
-                             "denied"};
+                             {"mouse", "3A1F", "1003", "DCDU", "normal", "1010", "1016", "denied"}};
 const Expected kDcduDongle{"dongle  3A1F:5001  firmware 1010  new 4016  normal",
-                           "dongle",
-                           "3A1F",
-                           "5001",
-                           "DCDU",
-                           "normal",
-                           "1010",
-                           "4016",
-                           "ok"};
+                           {"dongle", "3A1F", "5001", "DCDU", "normal", "1010", "4016", "ok"}};
 
 class ListTest : public CliTest, public ::testing::WithParamInterface<ListCase> {};
 
@@ -174,7 +145,7 @@ TEST_P(ListTest, TextAndJsonShowEachDevice) {
     ASSERT_EQ(lines.size(), static_cast<qsizetype>(c.expected.size())) << text.out;
     for (size_t i = 0; i < c.expected.size(); ++i) {
         const QString want = QString::fromUtf8(c.expected[i].line);
-        if (QLatin1String(c.expected[i].access) == QLatin1String("denied")) {
+        if (QLatin1String(c.expected[i].json.access) == QLatin1String("denied")) {
             EXPECT_TRUE(lines[i].startsWith(want)) << lines[i].toStdString();
             EXPECT_TRUE(lines[i].contains(QLatin1String("70-zorvik-updater.rules")));
         } else {
@@ -194,10 +165,18 @@ TEST_P(ListTest, TextAndJsonShowEachDevice) {
     ASSERT_TRUE(document.isArray());
     const QJsonArray array = document.array();
     ASSERT_EQ(array.size(), static_cast<qsizetype>(c.expected.size())) << json.out;
+    // The keys come in their documented order.
+    size_t keyAt = 0;
+    for (const char* key : {"target", "vendor_id", "product_id", "family", "mode",
+                            "firmware_version", "new_version", "path", "access"}) {
+        if (c.expected.empty()) break;
+        keyAt = json.out.find(std::string("\"") + key + "\":", keyAt);
+        ASSERT_NE(keyAt, std::string::npos) << key << " in order in\n" << json.out;
+    }
     for (size_t i = 0; i < c.expected.size(); ++i) {
-        const Expected& e = c.expected[i];
+        const JsonFields& e = c.expected[i].json;
         const QJsonObject o = array[static_cast<qsizetype>(i)].toObject();
-        SCOPED_TRACE(e.line);
+        SCOPED_TRACE(c.expected[i].line);
         EXPECT_EQ(o.size(), 9);
         EXPECT_EQ(o[QStringLiteral("target")].toString(), QLatin1String(e.target));
         EXPECT_EQ(o[QStringLiteral("vendor_id")].toString(), QLatin1String(e.vendorId));
