@@ -2,15 +2,19 @@
 // with a DCDU-family mouse (firmware 1010) and a 23DG-family dongle (firmware
 // 0120), both running their normal firmware. With a display the dialog simply
 // opens; without one it runs offscreen and updates both devices by itself.
+// After "--" the options go to the command line instead, on the same devices.
 //   zorvik-updater-demo [screenshot folder]
+//   zorvik-updater-demo -- --list | --list --json | --update mouse|dongle | ...
 #include <QDir>
 #include <QGuiApplication>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include "app/demo_driver.h"
 #include "app/zorvik_updater_app.h"
+#include "cli/cli.h"
 #include "emulator/emu_bus.h"
 #include "emulator/emu_device.h"
 
@@ -21,13 +25,6 @@ bool headless() {
     if (platform == "offscreen" || platform == "minimal") return true;
     if (!platform.isEmpty()) return false;
     return qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
-}
-
-// The first row of the table with the given family in normal mode.
-uint8_t normalRow(const SupportedDevice* table, uint8_t size, uint8_t dcduFamily) {
-    for (uint8_t i = 0; i < size; ++i)
-        if (table[i].dcduFamily == dcduFamily && table[i].inBootloader == 0) return i;
-    return 0;
 }
 
 // The offscreen platform warns about every message box it lays out; that is
@@ -45,14 +42,6 @@ void quietHandler(QtMsgType type, const QMessageLogContext& context, const QStri
 }  // namespace
 
 int main(int argc, char** argv) {
-    const bool driveItself = headless();
-    if (driveItself) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        defaultHandler = qInstallMessageHandler(quietHandler);
-    }
-
-    CZorvikUpdaterApp app(argc, argv);
-
     // What the emulated devices boot after a good update: the versions the
     // dialog announces for them.
     constexpr uint16_t kMouseNew = 0x1016;
@@ -62,12 +51,23 @@ int main(int argc, char** argv) {
     mouseScenario.newFirmwareVersion = kMouseNew;
     emu::Scenario dongleScenario;
     dongleScenario.newFirmwareVersion = kDongleNew;
-    auto mouse = std::make_unique<emu::EmulatedDevice>(
-        bus, Mouse, normalRow(mouseTable, mouseTableSize, 1), 0x1010, mouseScenario);
-    auto dongle = std::make_unique<emu::EmulatedDevice>(
-        bus, Dongle, normalRow(dongleTable, dongleTableSize, 0), 0x0120, dongleScenario);
+    auto mouse = std::make_unique<emu::EmulatedDevice>(bus, emu::firstNormalRow(Mouse, 1), 0x1010,
+                                                       mouseScenario);
+    auto dongle = std::make_unique<emu::EmulatedDevice>(bus, emu::firstNormalRow(Dongle, 0), 0x0120,
+                                                        dongleScenario);
     mouse->connect();
     dongle->connect();
+
+    // The command line's workers are joined when it returns.
+    if (argc > 1 && std::strcmp(argv[1], "--") == 0) return cli::main(argc - 1, argv + 1);
+
+    const bool driveItself = headless();
+    if (driveItself) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        defaultHandler = qInstallMessageHandler(quietHandler);
+    }
+
+    CZorvikUpdaterApp app(argc, argv);
 
     DemoOutcome outcome;
     const QDir dir(argc > 1 ? QString::fromLocal8Bit(argv[1])

@@ -1,10 +1,14 @@
-// zorvik-updater: the firmware updater on the real HID bus.
+// zorvik-updater: the firmware updater on the real HID bus. With arguments it
+// is the command line (cli/), without them the window.
 #include "app/zorvik_updater_app.h"
+#include "cli/cli.h"
 #include "platform/logind_inhibitor.h"
 
 int main(int argc, char** argv) {
-    // Updates hold a logind inhibitor against sleep and shutdown.
+    // Updates hold a logind inhibitor against sleep and shutdown, in both faces.
     const platform::SleepLockProviderInstall sleepLocks(platform::logindSleepLocks());
+    if (argc > 1) return cli::main(argc, argv);
+    if (!cli::checkDisplay()) return cli::kUsage;
     CZorvikUpdaterApp app(argc, argv);
     app.InitInstance();
     return 0;

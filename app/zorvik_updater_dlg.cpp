@@ -13,7 +13,7 @@
 #include "app/color_button.h"
 #include "app/debug_output.h"
 #include "app/static_text.h"
-#include "app/version_data.h"
+#include "platform/version_data.h"
 
 uint16_t newVersionMouseDcdu = 0;
 uint16_t newVersionDongleDcdu = 0;
@@ -347,15 +347,10 @@ void CZorvikUpdaterDlg::startWorker(UpdateTarget target, IAPThread*& worker,
 void CZorvikUpdaterDlg::loadNewVersions() {
     VersionData version;
     if (!readVersionData("/proc/self/exe", version)) return;
-    const auto low4 = [](uint16_t part) { return static_cast<uint16_t>(part & 0xF); };
-    const uint16_t fileLow =
-        static_cast<uint16_t>(low4(version.fileVersion[1]) * 0x100 +
-                              low4(version.fileVersion[2]) * 0x10 + low4(version.fileVersion[3]));
-    newVersionMouseDcdu = static_cast<uint16_t>(0x1000 + fileLow);
-    newVersionDongleDcdu = static_cast<uint16_t>(0x4000 + fileLow);
-    newVersion23dg = static_cast<uint16_t>(low4(version.productVersion[1]) * 0x100 +
-                                           low4(version.productVersion[2]) * 0x10 +
-                                           low4(version.productVersion[3]));
+    const AnnouncedVersions announced = announcedVersions(version);
+    newVersionMouseDcdu = announced.mouseDcdu;
+    newVersionDongleDcdu = announced.dongleDcdu;
+    newVersion23dg = announced.dg23;
 }
 
 void CZorvikUpdaterDlg::stopWorker(IAPThread*& worker, std::unique_ptr<Thread>& thread) {

@@ -722,6 +722,21 @@ UpdateTarget targetOf(const SupportedDevice& row, uint8_t* index) {
 
 }  // namespace
 
+const SupportedDevice& firstNormalRow(UpdateTarget target, uint8_t dcduFamily) {
+    const TableOf table = tableOf(target);
+    for (uint8_t i = 0; i < table.size; ++i)
+        if (!table.rows[i].inBootloader && table.rows[i].dcduFamily == dcduFamily)
+            return table.rows[i];
+    throw std::invalid_argument("no normal-mode row of the family");
+}
+
+const SupportedDevice& bootloaderRowOf(UpdateTarget target, uint8_t dcduFamily) {
+    const TableOf table = tableOf(target);
+    const SupportedDevice* row = bootloaderRow(table.rows, table.size, dcduFamily);
+    if (!row) throw std::invalid_argument("no bootloader row of the family");
+    return *row;
+}
+
 std::shared_ptr<EmulatedDevice::Core> EmulatedDevice::makeCore(Attachment& attachment,
                                                                UpdateTarget target, uint8_t row,
                                                                uint16_t firmwareVersion,

@@ -150,6 +150,12 @@ struct Recording {
     unsigned firmwareUpdates = 0;    // finishes that booted the new firmware
 };
 
+// Rows of the supported-device tables to build devices from: the first
+// normal-mode row of a family, and the bootloader row of a family. Throw
+// std::invalid_argument when the table has none.
+const SupportedDevice& firstNormalRow(UpdateTarget target, uint8_t dcduFamily);
+const SupportedDevice& bootloaderRowOf(UpdateTarget target, uint8_t dcduFamily);
+
 // Every method may be called from any thread. The attachment must outlive the
 // device.
 class EmulatedDevice {

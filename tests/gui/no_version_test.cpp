@@ -1,6 +1,6 @@
 // A binary built without version data: the dialog announces 0000.
 #include "app/static_text.h"
-#include "app/version_data.h"
+#include "platform/version_data.h"
 #include "tests/gui/gui_support.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <QTemporaryDir>
 #include <cstring>
 
-#include "app/version_data.h"
+#include "platform/version_data.h"
 #include "tests/gui/gui_support.h"
 
 namespace {

@@ -54,14 +54,6 @@ protected:
     WorkerRunner runner;
 };
 
-const SupportedDevice& firstNormalRow(UpdateTarget target, uint8_t dcduFamily) {
-    const SupportedDevice* table = target == Mouse ? mouseTable : dongleTable;
-    const uint8_t size = target == Mouse ? mouseTableSize : dongleTableSize;
-    for (uint8_t i = 0; i < size; ++i)
-        if (!table[i].inBootloader && table[i].dcduFamily == dcduFamily) return table[i];
-    throw std::logic_error("no normal row");
-}
-
 TEST_P(UpdateUmockdevTest, NormalModeDeviceIsUpdatedAndReportedWithItsNewVersion) {
     const EndToEndCase& c = GetParam();
     constexpr uint16_t kOldVersion = 0x0101, kNewVersion = 0x0207;
@@ -72,7 +64,7 @@ TEST_P(UpdateUmockdevTest, NormalModeDeviceIsUpdatedAndReportedWithItsNewVersion
         scenario.expectedImages.emplace_back(image.data, image.data + image.length);
     }
     device = std::make_unique<emu::EmulatedDevice>(
-        attachment(), firstNormalRow(c.target, c.dcduFamily), kOldVersion, scenario);
+        attachment(), emu::firstNormalRow(c.target, c.dcduFamily), kOldVersion, scenario);
     device->connect();
     ASSERT_TRUE(device->waitForMode(emu::Mode::Normal, kWaitLimit));
 

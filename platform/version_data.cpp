@@ -1,4 +1,4 @@
-#include "app/version_data.h"
+#include "platform/version_data.h"
 
 #include <elf.h>
 #include <fcntl.h>
@@ -108,4 +108,18 @@ bool readVersionData(const std::string& path, VersionData& out) {
         return parseNotes(data, out);
     }
     return false;
+}
+
+AnnouncedVersions announcedVersions(const VersionData& version) {
+    const auto low4 = [](uint16_t part) { return static_cast<uint16_t>(part & 0xF); };
+    const uint16_t fileLow =
+        static_cast<uint16_t>(low4(version.fileVersion[1]) * 0x100 +
+                              low4(version.fileVersion[2]) * 0x10 + low4(version.fileVersion[3]));
+    AnnouncedVersions out;
+    out.mouseDcdu = static_cast<uint16_t>(0x1000 + fileLow);
+    out.dongleDcdu = static_cast<uint16_t>(0x4000 + fileLow);
+    out.dg23 = static_cast<uint16_t>(low4(version.productVersion[1]) * 0x100 +
+                                     low4(version.productVersion[2]) * 0x10 +
+                                     low4(version.productVersion[3]));
+    return out;
 }

@@ -1,0 +1,94 @@
+#include "cli/cli.h"
+
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <cstdlib>
+#include <memory>
+
+#include "cli/options.h"
+#include "cli/session.h"
+#include "platform/version_data.h"
+
+namespace cli {
+
+namespace {
+
+const char* const kNoDisplay =
+    "zorvik-updater: no display is available for the window; --list and --update work "
+    "without one (see --help).\n";
+
+QtMessageHandler previousHandler = nullptr;
+
+// Qt gives up on a display it cannot open with a fatal message and an abort.
+void displayGuard(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type == QtFatalMsg &&
+        message.contains(QLatin1String("no Qt platform plugin could be initialized"))) {
+        std::fputs(kNoDisplay, stderr);
+        std::_Exit(kUsage);
+    }
+    if (previousHandler) previousHandler(type, context, message);
+}
+
+}  // namespace
+
+int run(const QStringList& args, const Streams& streams) {
+    const ParsedOptions parsed = parseOptions(args);
+    if (!parsed.error.isEmpty()) {
+        std::fprintf(streams.err, "zorvik-updater: %s\n%s", parsed.error.toUtf8().constData(),
+                     usage().toUtf8().constData());
+        return kUsage;
+    }
+    const Options& options = parsed.options;
+
+    VersionData version;
+    const bool haveVersion = readVersionData("/proc/self/exe", version);
+    if (options.command == Options::Help) {
+        std::fputs(usage().toUtf8().constData(), streams.out);
+        return kOk;
+    }
+    if (options.command == Options::Version) {
+        if (haveVersion) {
+            std::fprintf(streams.out, "zorvik-updater %u.%u.%u.%u\n", version.fileVersion[0],
+                         version.fileVersion[1], version.fileVersion[2], version.fileVersion[3]);
+        } else {
+            std::fputs("zorvik-updater (built without version data)\n", streams.out);
+        }
+        return kOk;
+    }
+
+    // A core application: an event loop for the workers' notifications, and
+    // no display.
+    static int appArgc = 1;
+    static char appName[] = "zorvik-updater";
+    static char* appArgv[] = {appName, nullptr};
+    std::unique_ptr<QCoreApplication> ownApplication;
+    if (!QCoreApplication::instance())
+        ownApplication = std::make_unique<QCoreApplication>(appArgc, appArgv);
+
+    Session session(streams, haveVersion ? announcedVersions(version) : AnnouncedVersions{});
+    if (options.command == Options::List) return session.list(options.json);
+    return session.update(options.target);
+}
+
+int main(int argc, char** argv) {
+    QStringList args;
+    for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
+    Streams streams;
+    streams.outIsTerminal = ::isatty(STDOUT_FILENO) != 0;
+    return run(args, streams);
+}
+
+bool checkDisplay() {
+    const bool named = !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") ||
+                       !qEnvironmentVariableIsEmpty("DISPLAY") ||
+                       !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+    if (!named) {
+        std::fputs(kNoDisplay, stderr);
+        return false;
+    }
+    previousHandler = qInstallMessageHandler(displayGuard);
+    return true;
+}
+
+}  // namespace cli

@@ -1,0 +1,27 @@
+// The command line's options and its usage text.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include "worker/messages.h"
+
+namespace cli {
+
+struct Options {
+    enum Command { Help, Version, List, Update };
+    Command command = Help;
+    bool json = false;            // --list --json
+    UpdateTarget target = Mouse;  // --update
+};
+
+struct ParsedOptions {
+    Options options;
+    QString error;  // one line, empty when the arguments were understood
+};
+
+ParsedOptions parseOptions(const QStringList& args);
+
+QString usage();
+
+}  // namespace cli

@@ -1,0 +1,275 @@
+#include "cli/session.h"
+
+#include "cli/device_list.h"
+
+namespace cli {
+
+namespace {
+
+// What the dialog says in its boxes, per target.
+struct TargetTexts {
+    const char* refusal;
+    const char* failure;
+};
+constexpr TargetTexts kMouseTexts = {"Failed:Two or more mouse detected", "Mouse update failed."};
+constexpr TargetTexts kDongleTexts = {"Failed:Two or more dongle detected",
+                                      "Dongle update failed."};
+
+const TargetTexts& textsOf(UpdateTarget target) {
+    return target == Mouse ? kMouseTexts : kDongleTexts;
+}
+
+const char* const kPermission =
+    "Your device was found but cannot be opened without permission.\n"
+    "Install the udev rule 70-zorvik-updater.rules (see README), then unplug and replug the "
+    "device.";
+
+bool isTarget(uintptr_t value) {
+    return value == Mouse || value == Dongle;
+}
+
+QString hex4(uint16_t value) {
+    return QString::asprintf("%04X", value);
+}
+
+}  // namespace
+
+Session::Session(const Streams& streams, const AnnouncedVersions& versions)
+    : streams_(streams),
+      versions_(versions),
+      receiver_([this](const PostedMessage& message) { onMessage(message); }),
+      interrupt_([this] { onInterrupt(); }) {
+    restartTimer_.setSingleShot(true);
+    QObject::connect(&restartTimer_, &QTimer::timeout, [this] { onRestartTimeout(); });
+}
+
+Session::~Session() {
+    stopWorkers();
+}
+
+bool Session::start(UpdateTarget target) {
+    Slot& slot = slots_[target];
+    slot.worker = new IAPThread(receiver_.window(), target);
+    slot.thread = std::make_unique<Thread>(slot.worker);
+    if (slot.thread->start()) return true;
+    // No thread will ever destroy it.
+    slot.thread.reset();
+    delete slot.worker;
+    slot.worker = nullptr;
+    complain(QStringLiteral("zorvik-updater: cannot start the %1 worker").arg(targetName(target)));
+    return false;
+}
+
+void Session::stopWorkers() {
+    for (Slot& slot : slots_) {
+        if (!slot.thread) continue;
+        slot.worker->stopRequested.store(1);
+        if (slot.thread->hasHandle()) slot.thread->wait();
+        slot.thread.reset();
+        slot.worker = nullptr;  // destroyed by its own thread
+    }
+    // What they posted and nobody handled can no longer be handed back.
+    receiver_.discardPending();
+}
+
+int Session::waitForScans() {
+    phase_ = Phase::Scanning;
+    const auto allScanned = [this] {
+        for (const Slot& slot : slots_)
+            if (slot.worker && !slot.scanned) return false;
+        return true;
+    };
+    if (allScanned()) return kOk;
+    return loop_.exec();
+}
+
+int Session::list(bool json) {
+    if (!start(Mouse) || !start(Dongle)) return kUpdateFailed;
+    if (const int code = waitForScans(); code != kOk) return code;
+
+    std::vector<ListedDevice> devices;
+    for (Slot& slot : slots_) {
+        std::vector<ListedDevice> listed = listedDevices(*slot.worker, versions_);
+        std::vector<ListedDevice> refused;
+        if (slot.accessDenied) refused = refusedDevices(*slot.worker, listed, versions_);
+        devices.insert(devices.end(), listed.begin(), listed.end());
+        devices.insert(devices.end(), refused.begin(), refused.end());
+    }
+
+    if (json) {
+        std::fputs(jsonArray(devices).constData(), streams_.out);
+    } else {
+        for (const ListedDevice& device : devices) say(textLine(device));
+    }
+    std::fflush(streams_.out);
+
+    bool anyOpen = false;
+    for (const ListedDevice& device : devices) anyOpen = anyOpen || !device.accessDenied;
+    if (anyOpen) return kOk;
+    if (!devices.empty()) return kAccessDenied;
+    if (!json) complain(QStringLiteral("No mouse or dongle found."));
+    return kNoDevice;
+}
+
+int Session::update(UpdateTarget target) {
+    target_ = target;
+    if (!start(target)) return kUpdateFailed;
+    if (const int code = waitForScans(); code != kOk) return code;
+
+    Slot& slot = slots_[target];
+    const QString name = targetName(target);
+    // The update buttons' rule: with two of a kind it is unclear which one
+    // would be written.
+    if (slot.worker->foundDeviceCount() > 1) {
+        complain(QString::fromUtf8(textsOf(target).refusal));
+        return kRefused;
+    }
+    const std::vector<ListedDevice> listed = listedDevices(*slot.worker, versions_);
+    if (listed.empty()) {
+        if (slot.accessDenied) {
+            complain(QString::fromUtf8(kPermission));
+            return kAccessDenied;
+        }
+        complain(QStringLiteral("No %1 found.").arg(name));
+        return kNoDevice;
+    }
+    const ListedDevice& device = listed.front();
+    expectedVersion_ = device.newVersion;
+    say(QStringLiteral("Updating the %1 (%2:%3, %4) to firmware %5. Do not unplug it.")
+            .arg(name, hex4(device.vendorId), hex4(device.productId),
+                 device.inBootloader ? QStringLiteral("in bootloader")
+                                     : QStringLiteral("firmware ") + hex4(device.firmwareVersion),
+                 hex4(expectedVersion_)));
+
+    phase_ = Phase::Updating;
+    progress_.emplace(streams_.out, streams_.outIsTerminal, name + QStringLiteral(" update"));
+    // Blocks until the bootloader is there or entry gave up, as the button does.
+    if (!slot.worker->EnterBootloader()) {
+        phase_ = Phase::Done;
+        complain(QStringLiteral("The %1 did not switch to its bootloader; unplug it, plug it in "
+                                "again and retry.")
+                     .arg(name));
+        complain(QString::fromUtf8(textsOf(target).failure));
+        return kUpdateFailed;
+    }
+    return loop_.exec();
+}
+
+void Session::onMessage(const PostedMessage& message) {
+    switch (message.message) {
+        case WM_THREAD_COMM: {
+            auto* report = reinterpret_cast<DeviceReport*>(message.lParam);
+            if (message.wParam != 1 || !report) return;
+            const DeviceReport copy = *report;
+            handBackReport(report);
+            if (isTarget(copy.target)) onReport(copy);
+            break;
+        }
+        case WM_ACCESS_DENIED:
+            if (isTarget(message.wParam)) slots_[message.wParam].accessDenied = true;
+            break;
+        case WM_DESCRIPTION_FAILED:
+            complain(QStringLiteral("GetDeviceDescription failed"));
+            break;
+        case WM_UPDATE_PROGRESS:
+            if (phase_ == Phase::Updating && message.wParam == target_)
+                progress_->show(static_cast<int>(message.lParam));
+            break;
+        case WM_UPDATE_RESULT:
+            if (phase_ == Phase::Updating && static_cast<uintptr_t>(message.lParam) == target_)
+                onResult(message.wParam);
+            break;
+        default:
+            break;
+    }
+}
+
+void Session::onReport(const DeviceReport& report) {
+    Slot& slot = slots_[report.target];
+    if (report.accessDenied) slot.accessDenied = true;
+    const bool firstReport = !slot.scanned;
+    slot.scanned = true;
+
+    if (phase_ == Phase::Scanning && firstReport) {
+        bool all = true;
+        for (const Slot& s : slots_) all = all && (!s.worker || s.scanned);
+        if (all) loop_.exit(kOk);
+        return;
+    }
+    if (phase_ != Phase::Verifying || report.target != target_ || !report.present) return;
+    if (report.inBootloader) {
+        backInBootloader_ = true;  // may still restart; the time limit decides
+        return;
+    }
+    const QString name = targetName(target_);
+    if (report.firmwareVersion == expectedVersion_) {
+        say(QStringLiteral("%1 updated: firmware %2").arg(name, hex4(report.firmwareVersion)));
+        finish(kOk);
+    } else {
+        complain(QStringLiteral("The %1 came back with firmware %2, not %3.")
+                     .arg(name, hex4(report.firmwareVersion), hex4(expectedVersion_)));
+        finish(kNotVerified);
+    }
+}
+
+void Session::onResult(uintptr_t result) {
+    progress_->breakLine();
+    if (result != kUpdateSucceeded) {
+        complain(QString::fromUtf8(textsOf(target_).failure));
+        finish(kUpdateFailed);
+        return;
+    }
+    say(QStringLiteral("Firmware written; waiting for the %1 to restart.")
+            .arg(targetName(target_)));
+    phase_ = Phase::Verifying;
+    restartTimer_.start(kRestartLimitMs);
+}
+
+void Session::onRestartTimeout() {
+    const QString name = targetName(target_);
+    if (backInBootloader_) {
+        complain(QStringLiteral("The %1 came back in its bootloader, not with firmware %2.")
+                     .arg(name, hex4(expectedVersion_)));
+    } else {
+        complain(QStringLiteral("The %1 did not come back within %2 s.")
+                     .arg(name)
+                     .arg(kRestartLimitMs / 1000));
+    }
+    finish(kNotVerified);
+}
+
+void Session::onInterrupt() {
+    if (phase_ == Phase::Done) return;
+    if (phase_ == Phase::Updating) {
+        // Stopping now could leave the device without firmware: the write
+        // goes on, as when the window is closed during an update.
+        if (finishingSaid_) return;
+        finishingSaid_ = true;
+        progress_->breakLine();
+        say(QStringLiteral("Interrupted: the update is finishing; waiting for its result. Do not "
+                           "unplug the %1.")
+                .arg(targetName(target_)));
+        return;
+    }
+    if (progress_) progress_->breakLine();
+    complain(QStringLiteral("Interrupted."));
+    finish(kInterrupted);
+}
+
+void Session::finish(int code) {
+    phase_ = Phase::Done;
+    restartTimer_.stop();
+    loop_.exit(code);
+}
+
+void Session::say(const QString& line) {
+    std::fprintf(streams_.out, "%s\n", line.toUtf8().constData());
+    std::fflush(streams_.out);
+}
+
+void Session::complain(const QString& line) {
+    std::fprintf(streams_.err, "%s\n", line.toUtf8().constData());
+    std::fflush(streams_.err);
+}
+
+}  // namespace cli

@@ -1,0 +1,75 @@
+// One run of --list or --update: starts the workers the command needs, takes
+// their notifications on a ConsoleReceiver and turns them into console output
+// and an exit code. Everything here runs on the thread that made the session,
+// in its own Qt event loop; the workers only post to it, as to the dialog.
+#pragma once
+
+#include <QEventLoop>
+#include <QTimer>
+#include <memory>
+#include <optional>
+
+#include "cli/cli.h"
+#include "cli/console_receiver.h"
+#include "cli/interrupt.h"
+#include "cli/progress.h"
+#include "platform/version_data.h"
+#include "worker/iap_thread.h"
+
+namespace cli {
+
+class Session {
+public:
+    Session(const Streams& streams, const AnnouncedVersions& versions);
+    // Stops and joins the workers, as closing the dialog does: an update in
+    // progress runs to its end first.
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    int list(bool json);
+    int update(UpdateTarget target);
+
+    // How long an updated device has to come back with its new firmware.
+    static constexpr int kRestartLimitMs = 15000;
+
+private:
+    enum class Phase { Scanning, Updating, Verifying, Done };
+    struct Slot {
+        IAPThread* worker = nullptr;
+        std::unique_ptr<Thread> thread;
+        bool scanned = false;       // its start-up report has arrived
+        bool accessDenied = false;  // it met a device it may not open
+    };
+
+    bool start(UpdateTarget target);
+    void stopWorkers();
+    int waitForScans();
+    void onMessage(const PostedMessage& message);
+    void onReport(const DeviceReport& report);
+    void onResult(uintptr_t result);
+    void onInterrupt();
+    void onRestartTimeout();
+    void finish(int code);
+    void say(const QString& line);
+    void complain(const QString& line);
+
+    Streams streams_;
+    AnnouncedVersions versions_;
+    ConsoleReceiver receiver_;  // outlives the workers, which post to it
+    Slot slots_[2];
+    QEventLoop loop_;
+    Phase phase_ = Phase::Scanning;
+
+    // The update in progress.
+    UpdateTarget target_ = Mouse;
+    uint16_t expectedVersion_ = 0;
+    std::optional<ProgressPrinter> progress_;
+    bool finishingSaid_ = false;
+    bool backInBootloader_ = false;
+    QTimer restartTimer_;
+
+    InterruptWatch interrupt_;
+};
+
+}  // namespace cli

@@ -1,0 +1,409 @@
+// The command line on emulated /dev/hidraw nodes, with the product's hidraw
+// backend, udev monitor and workers: what --list shows and what --update does,
+// down to the exit code and the firmware the device runs afterwards.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cli/cli.h"
+#include "devices/device_tables.h"
+#include "emulator/emu_device.h"
+#include "tests/umockdev/umockdev_fixture.h"
+#include "update/image_store.h"
+
+namespace {
+
+using namespace umockdev_test;
+
+struct CliResult {
+    int code = -1;
+    std::string out;
+    std::string err;
+};
+
+// Captures what cli::run writes.
+class MemoryStream {
+public:
+    MemoryStream() : file_(open_memstream(&buffer_, &size_)) {}
+    ~MemoryStream() {
+        close();
+        std::free(buffer_);
+    }
+    std::FILE* file() { return file_; }
+    std::string text() {
+        close();
+        return std::string(buffer_, size_);
+    }
+
+private:
+    void close() {
+        if (file_) std::fclose(file_);
+        file_ = nullptr;
+    }
+    char* buffer_ = nullptr;
+    size_t size_ = 0;
+    std::FILE* file_;
+};
+
+CliResult runCli(const QStringList& args, bool terminal = false) {
+    MemoryStream out, err;
+    CliResult result;
+    result.code = cli::run(args, cli::Streams{out.file(), err.file(), terminal});
+    result.out = out.text();
+    result.err = err.text();
+    return result;
+}
+
+class CliTest : public UmockdevTest {
+protected:
+    void TearDown() override { devices.clear(); }  // before the testbed goes
+
+    emu::EmulatedDevice& plug(const SupportedDevice& row, uint16_t version,
+                              emu::Scenario scenario = {}, emu::DeviceOptions options = {}) {
+        devices.push_back(std::make_unique<emu::EmulatedDevice>(attachment(), row, version,
+                                                                std::move(scenario), options));
+        emu::EmulatedDevice& device = *devices.back();
+        device.connect();
+        EXPECT_TRUE(device.waitForMode(row.inBootloader ? emu::Mode::Bootloader : emu::Mode::Normal,
+                                       kWaitLimit));
+        return device;
+    }
+
+    std::vector<std::unique_ptr<emu::EmulatedDevice>> devices;
+};
+
+// --- --list and --list --json ---
+
+// The JSON fields of one device; firmware null stands for JSON null.
+struct JsonFields {
+    const char* target;
+    const char* vendorId;
+    const char* productId;
+    const char* family;
+    const char* mode;
+    const char* firmware;
+    const char* newVersion;
+    const char* access;
+};
+
+struct Expected {
+    const char* line;  // the text line, or its start for refused devices
+    JsonFields json;
+};
+
+struct ListCase {
+    const char* name;
+    std::vector<std::pair<const SupportedDevice*, bool>> plugged;  // row, refused
+    int exitCode;
+    std::vector<Expected> expected;
+};
+void PrintTo(const ListCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+constexpr uint16_t kListedVersion = 0x1010;
+
+const Expected kNormalMouse{"mouse   3A1F:1003  firmware 1010  new 1016  normal",
+                            {"mouse", "3A1F", "1003", "DCDU", "normal", "1010", "1016", "ok"}};
+const Expected kSecondMouse{"mouse   3A1F:2001  firmware 1010  new 0125  normal",
+                            {"mouse", "3A1F", "2001", "23DG", "normal", "1010", "0125", "ok"}};
+const Expected kBootloaderDongle{
+    "dongle  3A20:B001  in bootloader  new 0125",
+    {"dongle", "3A20", "B001", "23DG", "bootloader", nullptr, "0125", "ok"}};
+const Expected kRefusedMouse{"mouse   3A1F:1003  cannot be opened without permission (/dev/hidraw",
+                             {"mouse", "3A1F", "1003", "DCDU", "normal", "1010", "1016", "denied"}};
+const Expected kDcduDongle{"dongle  3A1F:5001  firmware 1010  new 4016  normal",
+                           {"dongle", "3A1F", "5001", "DCDU", "normal", "1010", "4016", "ok"}};
+
+class ListTest : public CliTest, public ::testing::WithParamInterface<ListCase> {};
+
+TEST_P(ListTest, TextAndJsonShowEachDevice) {
+    const ListCase& c = GetParam();
+    for (const auto& [row, refused] : c.plugged) {
+        emu::DeviceOptions options;
+        options.permissionDenied = refused;
+        plug(*row, kListedVersion, {}, options);
+    }
+
+    const CliResult text = runCli({QStringLiteral("--list")});
+    EXPECT_EQ(text.code, c.exitCode) << text.out << text.err;
+    const QStringList lines =
+        QString::fromStdString(text.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), static_cast<qsizetype>(c.expected.size())) << text.out;
+    for (size_t i = 0; i < c.expected.size(); ++i) {
+        const QString want = QString::fromUtf8(c.expected[i].line);
+        if (QLatin1String(c.expected[i].json.access) == QLatin1String("denied")) {
+            EXPECT_TRUE(lines[i].startsWith(want)) << lines[i].toStdString();
+            EXPECT_TRUE(lines[i].contains(QLatin1String("70-zorvik-updater.rules")));
+        } else {
+            EXPECT_EQ(lines[i], want);
+        }
+    }
+    if (c.expected.empty()) {
+        EXPECT_EQ(text.err, "No mouse or dongle found.\n");
+    }
+
+    const CliResult json = runCli({QStringLiteral("--list"), QStringLiteral("--json")});
+    EXPECT_EQ(json.code, c.exitCode);
+    QJsonParseError error;
+    const QJsonDocument document =
+        QJsonDocument::fromJson(QByteArray::fromStdString(json.out), &error);
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << json.out;
+    ASSERT_TRUE(document.isArray());
+    const QJsonArray array = document.array();
+    ASSERT_EQ(array.size(), static_cast<qsizetype>(c.expected.size())) << json.out;
+    // The keys come in their documented order.
+    size_t keyAt = 0;
+    for (const char* key : {"target", "vendor_id", "product_id", "family", "mode",
+                            "firmware_version", "new_version", "path", "access"}) {
+        if (c.expected.empty()) break;
+        keyAt = json.out.find(std::string("\"") + key + "\":", keyAt);
+        ASSERT_NE(keyAt, std::string::npos) << key << " in order in\n" << json.out;
+    }
+    for (size_t i = 0; i < c.expected.size(); ++i) {
+        const JsonFields& e = c.expected[i].json;
+        const QJsonObject o = array[static_cast<qsizetype>(i)].toObject();
+        SCOPED_TRACE(c.expected[i].line);
+        EXPECT_EQ(o.size(), 9);
+        EXPECT_EQ(o[QStringLiteral("target")].toString(), QLatin1String(e.target));
+        EXPECT_EQ(o[QStringLiteral("vendor_id")].toString(), QLatin1String(e.vendorId));
+        EXPECT_EQ(o[QStringLiteral("product_id")].toString(), QLatin1String(e.productId));
+        EXPECT_EQ(o[QStringLiteral("family")].toString(), QLatin1String(e.family));
+        EXPECT_EQ(o[QStringLiteral("mode")].toString(), QLatin1String(e.mode));
+        if (e.firmware) {
+            EXPECT_EQ(o[QStringLiteral("firmware_version")].toString(), QLatin1String(e.firmware));
+        } else {
+            EXPECT_TRUE(o[QStringLiteral("firmware_version")].isNull());
+        }
+        EXPECT_EQ(o[QStringLiteral("new_version")].toString(), QLatin1String(e.newVersion));
+        EXPECT_TRUE(o[QStringLiteral("path")].toString().startsWith(QLatin1String("/dev/hidraw")));
+        EXPECT_EQ(o[QStringLiteral("access")].toString(), QLatin1String(e.access));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ListTest,
+    ::testing::Values(ListCase{"NormalMouse", {{&mouseTable[2], false}}, 0, {kNormalMouse}},
+                      ListCase{"DongleInBootloader",
+                               {{&emu::bootloaderRowOf(Dongle, 0), false}},
+                               0,
+                               {kBootloaderDongle}},
+                      ListCase{"TwoMice",
+                               {{&mouseTable[2], false}, {&mouseTable[4], false}},
+                               0,
+                               {kNormalMouse, kSecondMouse}},
+                      ListCase{"RefusedMouse", {{&mouseTable[2], true}}, 4, {kRefusedMouse}},
+                      ListCase{"RefusedMouseBesideADongle",
+                               {{&mouseTable[2], true}, {&dongleTable[0], false}},
+                               0,
+                               {kRefusedMouse, kDcduDongle}},
+                      ListCase{"NothingPlugged", {}, 3, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// --- --update ---
+
+struct UpdateCase {
+    const char* name;
+    UpdateTarget target;
+    uint8_t dcduFamily;
+    bool inBootloader;
+    uint16_t newVersion;  // what the updater announces for it
+};
+void PrintTo(const UpdateCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class UpdateTest : public CliTest {
+protected:
+    // A device of the case that boots `bootsInto` after a byte-exact update.
+    emu::EmulatedDevice& plugForUpdate(const UpdateCase& c, uint16_t bootsInto,
+                                       std::vector<emu::Fault> faults = {}) {
+        emu::Scenario scenario;
+        scenario.newFirmwareVersion = bootsInto;
+        for (int n = 1; n <= (c.dcduFamily ? 1 : 2); ++n) {
+            const update::FirmwareImage image = update::lookupImage(c.target, c.dcduFamily, n);
+            scenario.expectedImages.emplace_back(image.data, image.data + image.length);
+        }
+        scenario.faults = std::move(faults);
+        const SupportedDevice& row = c.inBootloader ? emu::bootloaderRowOf(c.target, c.dcduFamily)
+                                                    : emu::firstNormalRow(c.target, c.dcduFamily);
+        return plug(row, 0x0101, std::move(scenario));
+    }
+};
+
+QStringList updateArgs(UpdateTarget target) {
+    return {QStringLiteral("--update"),
+            target == Mouse ? QStringLiteral("mouse") : QStringLiteral("dongle")};
+}
+
+std::string name(UpdateTarget target) {
+    return target == Mouse ? "mouse" : "dongle";
+}
+
+class UpdateCases : public UpdateTest, public ::testing::WithParamInterface<UpdateCase> {};
+
+TEST_P(UpdateCases, UpdatesAndVerifiesTheNewVersion) {
+    const UpdateCase& c = GetParam();
+    emu::EmulatedDevice& device = plugForUpdate(c, c.newVersion);
+
+    const CliResult r = runCli(updateArgs(c.target));
+    EXPECT_EQ(r.code, 0) << r.out << r.err;
+    char last[64];
+    std::snprintf(last, sizeof last, "%s updated: firmware %04X\n", name(c.target).c_str(),
+                  c.newVersion);
+    ASSERT_GE(r.out.size(), std::strlen(last)) << r.out;
+    EXPECT_EQ(r.out.substr(r.out.size() - std::strlen(last)), last) << r.out;
+    EXPECT_EQ(r.err, "");
+    // Not a terminal: one line per ten per cent, in order, ending at 100.
+    std::vector<std::string> steps;
+    for (int tenth = 1; tenth <= 10; ++tenth)
+        steps.push_back(name(c.target) + " update " + std::to_string(tenth * 10) + "%\n");
+    size_t at = 0;
+    for (const std::string& step : steps) {
+        const size_t found = r.out.find(step, at);
+        ASSERT_NE(found, std::string::npos) << step << " in\n" << r.out;
+        at = found + step.size();
+    }
+    EXPECT_EQ(r.out.find('\r'), std::string::npos);
+
+    EXPECT_EQ(device.firmwareVersion(), c.newVersion);
+    const emu::Recording rec = device.recording();
+    EXPECT_EQ(rec.firmwareUpdates, 1u);  // the images arrived byte for byte
+    EXPECT_TRUE(rec.protocolErrors.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, UpdateCases,
+                         ::testing::Values(UpdateCase{"DcduMouse", Mouse, 1, false, 0x1016},
+                                           UpdateCase{"Dg23Mouse", Mouse, 0, false, 0x0125},
+                                           UpdateCase{"DcduDongle", Dongle, 1, false, 0x4016},
+                                           UpdateCase{"Dg23Dongle", Dongle, 0, false, 0x0125},
+                                           UpdateCase{"DcduMouseInBootloader", Mouse, 1, true,
+                                                      0x1016}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+const UpdateCase kDcduMouse{"DcduMouse", Mouse, 1, false, 0x1016};
+
+TEST_F(UpdateTest, OnATerminalTheBarIsRedrawnInPlace) {
+    plugForUpdate(kDcduMouse, 0x1016);
+    const CliResult r = runCli(updateArgs(Mouse), true);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("\rmouse update ["), std::string::npos) << r.out;
+    // The bar ends at 100% and its line is closed before the next text.
+    EXPECT_NE(r.out.find("] 100%\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("update 10%\n"), std::string::npos);
+}
+
+TEST_F(UpdateTest, ADeviceBackWithAnotherVersionIsNotASuccess) {
+    emu::EmulatedDevice& device = plugForUpdate(kDcduMouse, 0x1015);
+    const CliResult r = runCli(updateArgs(Mouse));
+    EXPECT_EQ(r.code, cli::kNotVerified) << r.out << r.err;
+    EXPECT_NE(r.err.find("came back with firmware 1015, not 1016"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out.find("updated: firmware"), std::string::npos);
+    EXPECT_EQ(device.firmwareVersion(), 0x1015);
+}
+
+TEST_F(UpdateTest, AFailedTransferSaysSoAndExitsOne) {
+    emu::EmulatedDevice& device = plugForUpdate(
+        kDcduMouse, 0x1016,
+        {emu::Fault{emu::FaultKind::StatusZero, emu::onCommand(emu::proto::kDcduLength)}});
+    const CliResult r = runCli(updateArgs(Mouse));
+    EXPECT_EQ(r.code, cli::kUpdateFailed) << r.out << r.err;
+    EXPECT_EQ(r.err, "Mouse update failed.\n");
+    EXPECT_EQ(r.out.find("updated: firmware"), std::string::npos);
+    EXPECT_EQ(device.recording().firmwareUpdates, 0u);
+}
+
+// Refusals happen before anything is written.
+TEST_F(UpdateTest, RefusalsWriteNothing) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<const SupportedDevice*, bool>> plugged;  // row, refused
+        UpdateTarget target;
+        int code;
+        const char* err;
+    };
+    const Case cases[] = {
+        {"NoMouse", {{&dongleTable[0], false}}, Mouse, cli::kNoDevice, "No mouse found.\n"},
+        {"NoDongle", {}, Dongle, cli::kNoDevice, "No dongle found.\n"},
+        {"TwoMice",
+         {{&mouseTable[2], false}, {&mouseTable[4], false}},
+         Mouse,
+         cli::kRefused,
+         "Failed:Two or more mouse detected\n"},
+        {"TwoDongles",
+         {{&dongleTable[0], false}, {&emu::bootloaderRowOf(Dongle, 1), false}},
+         Dongle,
+         cli::kRefused,
+         "Failed:Two or more dongle detected\n"},
+        {"RefusedMouse",
+         {{&mouseTable[2], true}},
+         Mouse,
+         cli::kAccessDenied,
+         "Your device was found but cannot be opened without permission.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        devices.clear();
+        for (const auto& [row, refused] : c.plugged) {
+            emu::DeviceOptions options;
+            options.permissionDenied = refused;
+            plug(*row, 0x0101, {}, options);
+        }
+        const CliResult r = runCli(updateArgs(c.target));
+        EXPECT_EQ(r.code, c.code) << r.out << r.err;
+        EXPECT_EQ(r.err.rfind(c.err, 0), 0u) << r.err;
+        for (const auto& device : devices) EXPECT_TRUE(device->recording().frames.empty());
+    }
+}
+
+// Ctrl-C while the image is being written: the write goes on, the user is
+// told so, and the result and its exit code are those of the update.
+TEST_F(UpdateTest, CtrlCDuringTheTransferLetsTheUpdateFinish) {
+    emu::EmulatedDevice& device = plugForUpdate(kDcduMouse, 0x1016);
+    std::atomic<bool> interrupted{false};
+    std::thread interrupter([&] {
+        const bool midTransfer = waitUntil(
+            [&] {
+                const emu::Recording rec = device.recording();
+                return !rec.images.empty() && rec.images.front().framesReceived >= 20;
+            },
+            60s);
+        if (midTransfer) {
+            ::kill(::getpid(), SIGINT);
+            interrupted = true;
+        }
+    });
+    const CliResult r = runCli(updateArgs(Mouse));
+    interrupter.join();
+    ASSERT_TRUE(interrupted);
+    EXPECT_EQ(r.code, 0) << r.out << r.err;
+    const size_t finishing = r.out.find("the update is finishing");
+    const size_t done = r.out.find("mouse updated: firmware 1016\n");
+    ASSERT_NE(finishing, std::string::npos) << r.out;
+    ASSERT_NE(done, std::string::npos) << r.out;
+    EXPECT_LT(finishing, done);
+    EXPECT_EQ(device.recording().firmwareUpdates, 1u);
+    EXPECT_EQ(device.firmwareVersion(), 0x1016);
+}
+
+}  // namespace
+
+// One core application for the whole binary, as the executable has.
+int main(int argc, char** argv) {
+    QCoreApplication application(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
