@@ -9,7 +9,9 @@
 #include <cstdio>
 
 #if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/allocator_interface.h>
+// The ASan runtime's (g++ ships no header for it): drains the quarantine and
+// gives free memory back to the system.
+extern "C" void __sanitizer_purge_allocator();
 #endif
 
 struct ProcessFigures {
