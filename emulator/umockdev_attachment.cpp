@@ -760,22 +760,37 @@ void UmockdevAttachment::releaseGoneNodes() {
         ino_t inode;
     };
     std::vector<Held> held;
+    // Local names of the process's unix sockets: a node's listener and the
+    // connections umockdev has accepted on it share the node's socket path.
+    std::vector<std::string> socketNames;
     DIR* dir = ::opendir("/proc/self/fd");
     if (!dir) return;  // cannot tell: they stay attached
     while (const dirent* entry = ::readdir(dir)) {
         if (entry->d_name[0] == '.') continue;
+        const int fd = std::atoi(entry->d_name);
         const std::string link = std::string("/proc/self/fd/") + entry->d_name;
         struct stat target {};
-        if (rawStat(link.c_str(), &target))
-            held.push_back({std::atoi(entry->d_name), target.st_dev, target.st_ino});
+        if (rawStat(link.c_str(), &target)) held.push_back({fd, target.st_dev, target.st_ino});
+        sockaddr_un name{};
+        socklen_t length = sizeof name;
+        if (S_ISSOCK(target.st_mode) &&
+            getsockname(fd, reinterpret_cast<sockaddr*>(&name), &length) == 0 &&
+            name.sun_family == AF_UNIX && name.sun_path[0] != '\0')
+            socketNames.emplace_back(name.sun_path);
     }
     ::closedir(dir);
     for (auto it = gone_.begin(); it != gone_.end();) {
         Node& node = **it;
-        const bool inUse = std::any_of(held.begin(), held.end(), [&](const Held& h) {
-            return h.fd != node.fifoFd && h.device == node.entryDevice &&
-                   h.inode == node.entryInode;
-        });
+        // A host descriptor of the node, or a connection of one that
+        // umockdev has not finished with (more than the listener itself).
+        const std::string socketPath = bed_->root + "/ioctl" + node.devPath;
+        const bool inUse = std::any_of(held.begin(), held.end(),
+                                       [&](const Held& h) {
+                                           return h.fd != node.fifoFd &&
+                                                  h.device == node.entryDevice &&
+                                                  h.inode == node.entryInode;
+                                       }) ||
+                           std::count(socketNames.begin(), socketNames.end(), socketPath) > 1;
         if (inUse) {
             ++it;
             continue;
