@@ -1,7 +1,9 @@
-# zorvik_add_gtest(<name> SOURCES ... LIBS ... LABELS ... [UMOCKDEV] [GUI])
+# zorvik_add_gtest(<name> SOURCES ... LIBS ... LABELS ... [UMOCKDEV] [GUI]
+#                  [ASAN_OPTIONS <options>])
 # One GoogleTest binary whose cases are registered one by one with ctest.
 #  UMOCKDEV: every case runs under umockdev-wrapper (label umockdev).
 #  GUI: cases run with QT_QPA_PLATFORM=offscreen (label gui).
+#  ASAN_OPTIONS: further AddressSanitizer options (a:b:c) for these cases.
 # Discovery happens at test time, so sanitizer builds under the wrapper work.
 #
 # gtest_discover_tests loses the separators of list-valued properties, so the
@@ -13,13 +15,17 @@ find_program(UMOCKDEV_WRAPPER umockdev-wrapper)
 find_program(ENV_PROGRAM env REQUIRED)
 
 function(zorvik_add_gtest name)
-  cmake_parse_arguments(T "UMOCKDEV;GUI" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "UMOCKDEV;GUI" "ASAN_OPTIONS" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/xdg-runtime)
   file(CHMOD ${CMAKE_BINARY_DIR}/xdg-runtime DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+  set(asan_options "verify_asan_link_order=0:detect_leaks=1")
+  if(T_ASAN_OPTIONS)
+    string(APPEND asan_options ":${T_ASAN_OPTIONS}")
+  endif()
   set(launcher ${ENV_PROGRAM}
-      "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=1"
+      "ASAN_OPTIONS=${asan_options}"
       "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
       "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1"
       "XDG_RUNTIME_DIR=${CMAKE_BINARY_DIR}/xdg-runtime")

@@ -4,6 +4,7 @@
 
 #include "emulator/umockdev_attachment.h"
 
+#include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <linux/hidraw.h>
@@ -42,6 +43,9 @@ namespace {
 // Raw syscalls: nothing here may go through the preload again.
 bool pathExists(const char* path) {
     return syscall(SYS_faccessat, AT_FDCWD, path, F_OK, 0) == 0;
+}
+bool rawStat(const char* path, struct stat* out) {
+    return syscall(SYS_newfstatat, AT_FDCWD, path, out, 0) == 0;
 }
 
 // The testbed node behind a /dev path, when there is a testbed.
@@ -349,6 +353,10 @@ struct UmockdevAttachment::Node {
     std::shared_ptr<InterfaceHandler> handler;
     bool present = true;
     int fifoFd = -1;
+    // What the /dev entry opens (the FIFO, or the refused node's file), to
+    // find the host's descriptors of the node.
+    dev_t entryDevice = 0;
+    ino_t entryInode = 0;
     std::deque<std::vector<uint8_t>> ready;
     Clock::time_point nextSlot{};
 };
@@ -567,7 +575,13 @@ UmockdevAttachment::~UmockdevAttachment() {
     }
     {
         std::lock_guard<std::mutex> lock(bedMutex_);
-        for (auto& node : remaining) removeFromTestbed(*node);
+        for (auto& node : remaining) removeFromTestbed(node);
+        // The testbed detaches what is left when it goes.
+        for (auto& node : gone_) {
+            g_object_unref(node->ioctl);
+            node->ioctl = nullptr;
+        }
+        gone_.clear();
     }
     // A device call may be running on umockdev's thread; let it finish
     // before its attachment goes.
@@ -645,6 +659,10 @@ std::string UmockdevAttachment::plug(const InterfaceSpec& spec,
         node->fifoFd = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
         if (node->fifoFd < 0) throw std::runtime_error("umockdev: cannot open " + fifo);
     }
+    struct stat entry {};
+    if (!rawStat(fifo.c_str(), &entry)) throw std::runtime_error("umockdev: cannot stat " + fifo);
+    node->entryDevice = entry.st_dev;
+    node->entryInode = entry.st_ino;
 
     // Handlers before the node's add event: a client that opens the node
     // earlier gets umockdev's default handler, where every ioctl fails.
@@ -674,8 +692,11 @@ std::string UmockdevAttachment::plug(const InterfaceSpec& spec,
         if (error) g_error_free(error);
         throw std::runtime_error("umockdev: cannot add node: " + message);
     }
-    std::lock_guard<std::mutex> lock(mutex_);
-    nodes_.emplace(node->devPath, node);
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        nodes_.emplace(node->devPath, node);
+    }
+    releaseGoneNodes();
     return node->devPath;
 }
 
@@ -689,10 +710,13 @@ void UmockdevAttachment::unplug(const std::string& path) {
         nodes_.erase(it);
     }
     std::lock_guard<std::mutex> bedLock(bedMutex_);
-    removeFromTestbed(*node);
+    // Before the removal: a node is never released by the call that removes it.
+    releaseGoneNodes();
+    removeFromTestbed(node);
 }
 
-void UmockdevAttachment::removeFromTestbed(Node& node) {
+void UmockdevAttachment::removeFromTestbed(const NodePtr& gone) {
+    Node& node = *gone;
     std::shared_ptr<InterfaceHandler> handler;
     {
         std::lock_guard<std::mutex> lock(node.mutex);
@@ -709,20 +733,79 @@ void UmockdevAttachment::removeFromTestbed(Node& node) {
     // Children first, each while its sysfs directory still exists.
     for (auto it = node.sysPaths.rbegin(); it != node.sysPaths.rend(); ++it)
         umockdev_testbed_uevent(bed_->bed, it->c_str(), "remove");
-    // The handler stays attached: detaching cancels umockdev's listener, and
-    // a connection that it has not fully taken over by then (an open made
-    // just before the unplug) is dropped, after which the next read or write
-    // on it aborts the process. Attached, it answers the gone node's
-    // descriptors with errors; nothing new can open the node, whose /dev
-    // entry is removed with the device.
+    // The handler stays attached for now: detaching cancels umockdev's
+    // listener, and a connection that it has not fully taken over by then
+    // (an open made just before the unplug) is dropped, after which the next
+    // read or write on it aborts the process. Attached, it answers the gone
+    // node's descriptors with errors; nothing new can open the node, whose
+    // /dev entry is removed with the device. A later plug() or unplug()
+    // detaches it once the host holds no descriptor of the node
+    // (releaseGoneNodes).
     for (auto it = node.sysPaths.rbegin(); it != node.sysPaths.rend(); ++it)
         umockdev_testbed_remove_device(bed_->bed, it->c_str());
     // The node's own /dev entry, in case the testbed left it (the refused
     // node's symlink).
     ::unlink((bed_->root + node.devPath).c_str());
-    if (node.ioctl) {
+    if (node.ioctl) gone_.push_back(gone);
+}
+
+void UmockdevAttachment::releaseGoneNodes() {
+    if (gone_.empty()) return;
+    // What every descriptor of the process refers to. Opens of a gone node
+    // can only have begun before its /dev entry went, in an earlier call of
+    // the attachment: by now each has its descriptor, or has failed.
+    struct Held {
+        int fd;
+        dev_t device;
+        ino_t inode;
+    };
+    std::vector<Held> held;
+    // Local names of the process's unix sockets: a node's listener and the
+    // connections umockdev has accepted on it share the node's socket path.
+    std::vector<std::string> socketNames;
+    DIR* dir = ::opendir("/proc/self/fd");
+    if (!dir) return;  // cannot tell: they stay attached
+    while (const dirent* entry = ::readdir(dir)) {
+        if (entry->d_name[0] == '.') continue;
+        const int fd = std::atoi(entry->d_name);
+        const std::string link = std::string("/proc/self/fd/") + entry->d_name;
+        struct stat target {};
+        if (rawStat(link.c_str(), &target)) held.push_back({fd, target.st_dev, target.st_ino});
+        sockaddr_un name{};
+        socklen_t length = sizeof name;
+        if (S_ISSOCK(target.st_mode) &&
+            getsockname(fd, reinterpret_cast<sockaddr*>(&name), &length) == 0 &&
+            name.sun_family == AF_UNIX && name.sun_path[0] != '\0')
+            socketNames.emplace_back(name.sun_path);
+    }
+    ::closedir(dir);
+    for (auto it = gone_.begin(); it != gone_.end();) {
+        Node& node = **it;
+        // A host descriptor of the node, or a connection of one that
+        // umockdev has not finished with (more than the listener itself).
+        const std::string socketPath = bed_->root + "/ioctl" + node.devPath;
+        const bool inUse = std::any_of(held.begin(), held.end(),
+                                       [&](const Held& h) {
+                                           return h.fd != node.fifoFd &&
+                                                  h.device == node.entryDevice &&
+                                                  h.inode == node.entryInode;
+                                       }) ||
+                           std::count(socketNames.begin(), socketNames.end(), socketPath) > 1;
+        if (inUse) {
+            ++it;
+            continue;
+        }
+        GError* error = nullptr;
+        if (!umockdev_testbed_detach_ioctl(bed_->bed, node.devPath.c_str(), &error) && error)
+            g_error_free(error);
         g_object_unref(node.ioctl);
         node.ioctl = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(node.mutex);
+            if (node.fifoFd >= 0) ::close(node.fifoFd);
+            node.fifoFd = -1;
+        }
+        it = gone_.erase(it);
     }
 }
 

@@ -14,7 +14,9 @@
 // ENOENT. Node names are not reused within one testbed. Input reports are one
 // queue per node, shared by every open descriptor of it (a real hidraw node
 // copies each report to every reader; the updater has at most one reader per
-// node).
+// node). A gone node's own descriptors (umockdev's listener and the FIFO
+// behind poll) are given back by a later plug() or unplug() once no
+// descriptor of the process holds the node.
 //
 // The library also interposes open(), fstat() and sendmsg() in the test
 // binary to work around umockdev 0.17 (see the .cpp). A libudev monitor in
@@ -29,6 +31,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "emulator/attachment.h"
 
@@ -66,7 +69,10 @@ public:
     struct Node;  // one plugged interface (implementation detail)
 
 private:
-    void removeFromTestbed(Node& node);  // under bedMutex_
+    void removeFromTestbed(const std::shared_ptr<Node>& node);  // under bedMutex_
+    // Detaches the handlers of gone nodes that no descriptor of the process
+    // holds any more. Under bedMutex_.
+    void releaseGoneNodes();
 
     struct Testbed;
     std::unique_ptr<Testbed> bed_;
@@ -75,6 +81,8 @@ private:
     // that pushInput, which only needs the node table, never waits for them.
     std::mutex bedMutex_;
     unsigned nextIndex_ = 0;  // under bedMutex_
+    // Unplugged nodes whose handler is still attached; under bedMutex_.
+    std::vector<std::shared_ptr<Node>> gone_;
     mutable std::mutex mutex_;
     std::map<std::string, std::shared_ptr<Node>> nodes_;  // plugged, by /dev path
 };

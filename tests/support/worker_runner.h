@@ -17,8 +17,9 @@ public:
     ~WorkerRunner() { stop(); }
 
     // Starts `started` (destroyed later by its own thread) and waits for its
-    // start-up report.
-    IAPThread& start(IAPThread* started, RecordingReceiver& receiver,
+    // start-up report: the receiver's count of WM_THREAD_COMM reaches one.
+    template <typename Receiver = RecordingReceiver>
+    IAPThread& start(IAPThread* started, Receiver& receiver,
                      std::chrono::milliseconds firstReportLimit) {
         worker = started;
         thread_ = std::make_unique<Thread>(worker);

@@ -15,6 +15,7 @@
 #include <mutex>
 #include <numeric>
 
+#include "tests/support/process_figures.h"
 #include "tests/umockdev/umockdev_fixture.h"
 
 namespace {
@@ -31,6 +32,10 @@ public:
     Fd(const Fd&) = delete;
     Fd& operator=(const Fd&) = delete;
     int get() const { return fd_; }
+    void close() {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
 
 private:
     int fd_;
@@ -228,6 +233,40 @@ TEST_F(AttachmentTest, RepeatedFailedOpensFailCleanly) {
     }
     // The refused node is present all the same.
     EXPECT_TRUE(attachment().isPlugged(refusedPath));
+}
+
+// A gone node's descriptors (umockdev's listener, the node's FIFO) outlive
+// it only while the host still holds the node open, and at most until the
+// next plug or unplug: a long run of them must not pile descriptors up, and
+// a node held open must keep answering.
+TEST_F(AttachmentTest, GoneNodesGiveBackTheirDescriptorsOnceTheHostClosesThem) {
+    auto plugOpenCloseUnplug = [&] {
+        const std::string path = plugRecorded(spec(0x3A1F, 0x1001, 0x0105, 2));
+        Fd fd(openNode(path));
+        ASSERT_GE(fd.get(), 0);
+        fd.close();
+        attachment().unplug(path);
+    };
+    plugOpenCloseUnplug();
+    const int before = openDescriptors();
+    for (int cycle = 0; cycle < 20; ++cycle) plugOpenCloseUnplug();
+    EXPECT_TRUE(waitUntil([&] { return openDescriptors() == before; }))
+        << openDescriptors() << " descriptors, " << before << " before";
+
+    const std::string held = plugRecorded(spec(0x3A1F, 0x1001, 0x0105, 2));
+    Fd fd(openNode(held));
+    ASSERT_GE(fd.get(), 0);
+    attachment().unplug(held);
+    for (int cycle = 0; cycle < 3; ++cycle) plugOpenCloseUnplug();
+    uint8_t buffer[65] = {};
+    EXPECT_EQ(::read(fd.get(), buffer, 64), -1);
+    EXPECT_EQ(errno, EIO);
+    EXPECT_EQ(::write(fd.get(), buffer, 65), -1);
+    EXPECT_EQ(errno, ENODEV);
+    fd.close();
+    plugOpenCloseUnplug();
+    EXPECT_TRUE(waitUntil([&] { return openDescriptors() == before; }))
+        << openDescriptors() << " descriptors, " << before << " before";
 }
 
 TEST_F(AttachmentTest, HandlerMayUnplugAndPlugFromUmockdevThread) {

@@ -90,11 +90,7 @@ TEST_P(FullUpdateTest, DeviceReceivesTheImagesWholeAndComesBackUpdated) {
     ASSERT_TRUE(w.EnterBootloader());
     ASSERT_TRUE(waitForResult());
     ASSERT_TRUE(device.waitForMode(emu::Mode::Normal, 10s));
-    ASSERT_TRUE(eventually([&] {
-        const auto reports = receiver.reports();
-        return !reports.empty() && reports.back().present && !reports.back().inBootloader &&
-               reports.back().firmwareVersion == kNewVersion;
-    }));
+    ASSERT_TRUE(waitForReportedVersion(kNewVersion));
     stopWorker();
 
     EXPECT_EQ(results(), std::vector<uintptr_t>{kUpdateSucceeded});

@@ -104,6 +104,15 @@ protected:
         worker = nullptr;
     }
 
+    // Waits until the latest report lists the device running its firmware
+    // at `version`.
+    bool waitForReportedVersion(uint16_t version) {
+        return eventually([&] {
+            const auto reports = receiver.reports();
+            return !reports.empty() && reports.back().present && !reports.back().inBootloader &&
+                   reports.back().firmwareVersion == version;
+        });
+    }
     bool waitForResult(std::chrono::milliseconds timeout = 60s) {
         return receiver.waitForCount(WM_UPDATE_RESULT, 1, timeout);
     }
