@@ -5,7 +5,7 @@
 //
 //   limit = 1 ms per output report + 1 ms per reply the host waits for
 //           + the fixed 10 ms pauses
-//   ratio = wall / limit; target: at most 1.10 on an idle machine.
+//   ratio = wall / limit; target: at most 1.05 on an idle machine.
 // cpu is the worker thread's CPU time during the update. The HID layer's
 // writer thread and the emulated device are not counted in it.
 // --detail adds the spread of the gaps between frames as the device took them.
@@ -206,9 +206,9 @@ int main(int argc, char** argv) {
         cpu += o.cpu;
     }
     emu::Bus::instance().reset();
-    const bool within = allOk && worst <= 1.10;
+    const bool within = allOk && worst <= 1.05;
     std::printf(
-        "summary: %s wall=%.3fs limit=%.3fs worst-ratio=%.2f (target <= 1.10) cpu=%.2fs: %s\n",
+        "summary: %s wall=%.3fs limit=%.3fs worst-ratio=%.2f (target <= 1.05) cpu=%.2fs: %s\n",
         allOk ? "4 updates" : "some updates failed", wall, limit, worst, cpu,
         within ? "within target" : "OVER TARGET");
     return within ? 0 : 1;

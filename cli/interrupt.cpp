@@ -14,7 +14,7 @@ namespace {
 // The write end, for the handler; -1 while no watch exists.
 std::atomic<int> interruptWriteFd{-1};
 
-void onSigint(int) {
+void onInterruptSignal(int) {
     const int savedErrno = errno;
     const int fd = interruptWriteFd.load();
     if (fd >= 0) {
@@ -30,7 +30,7 @@ void onSigint(int) {
 InterruptWatch::InterruptWatch(std::function<void()> onInterrupt)
     : onInterrupt_(std::move(onInterrupt)) {
     int fds[2];
-    if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) return;  // Ctrl-C keeps its default
+    if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) return;  // the signals keep their defaults
     readFd_ = fds[0];
     interruptWriteFd.store(fds[1]);
     notifier_ = std::make_unique<QSocketNotifier>(readFd_, QSocketNotifier::Read);
@@ -38,15 +38,15 @@ InterruptWatch::InterruptWatch(std::function<void()> onInterrupt)
                      [this] { drain(); });
 
     struct sigaction action {};
-    action.sa_handler = onSigint;
+    action.sa_handler = onInterruptSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    sigaction(SIGINT, &action, &previous_);
+    for (size_t i = 0; i < kSignals.size(); ++i) sigaction(kSignals[i], &action, &previous_[i]);
 }
 
 InterruptWatch::~InterruptWatch() {
     if (readFd_ < 0) return;
-    sigaction(SIGINT, &previous_, nullptr);
+    for (size_t i = 0; i < kSignals.size(); ++i) sigaction(kSignals[i], &previous_[i], nullptr);
     notifier_.reset();
     const int writeFd = interruptWriteFd.exchange(-1);
     ::close(writeFd);

@@ -1,10 +1,12 @@
-// Ctrl-C for the command line. While an InterruptWatch exists, SIGINT does not
-// end the process: its handler only writes a byte to a pipe, which the
+// Ctrl-C for the command line. While an InterruptWatch exists, SIGINT (and
+// SIGTERM and SIGHUP, which a script's timeout or a closed terminal send) do
+// not end the process: the handler only writes a byte to a pipe, which the
 // thread's Qt event loop watches and turns into a call of onInterrupt.
 #pragma once
 
 #include <signal.h>
 
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -16,7 +18,7 @@ class InterruptWatch {
 public:
     // One watch at a time per process.
     explicit InterruptWatch(std::function<void()> onInterrupt);
-    ~InterruptWatch();  // restores the previous SIGINT action
+    ~InterruptWatch();  // restores the previous actions
     InterruptWatch(const InterruptWatch&) = delete;
     InterruptWatch& operator=(const InterruptWatch&) = delete;
 
@@ -25,7 +27,8 @@ private:
 
     std::function<void()> onInterrupt_;
     int readFd_ = -1;
-    struct sigaction previous_ {};
+    static constexpr std::array<int, 3> kSignals{SIGINT, SIGTERM, SIGHUP};
+    std::array<struct sigaction, kSignals.size()> previous_{};
     std::unique_ptr<QSocketNotifier> notifier_;
 };
 

@@ -369,9 +369,12 @@ TEST_F(UpdateTest, RefusalsWriteNothing) {
     }
 }
 
-// Ctrl-C while the image is being written: the write goes on, the user is
-// told so, and the result and its exit code are those of the update.
-TEST_F(UpdateTest, CtrlCDuringTheTransferLetsTheUpdateFinish) {
+// Ctrl-C (or a script's SIGTERM, or a closed terminal's SIGHUP) while the
+// image is being written: the write goes on, the user is told so, and the
+// result and its exit code are those of the update.
+class InterruptTest : public UpdateTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(InterruptTest, DuringTheTransferLetsTheUpdateFinish) {
     emu::EmulatedDevice& device = plugForUpdate(kDcduMouse, 0x1016);
     std::atomic<bool> interrupted{false};
     std::thread interrupter([&] {
@@ -382,7 +385,7 @@ TEST_F(UpdateTest, CtrlCDuringTheTransferLetsTheUpdateFinish) {
             },
             60s);
         if (midTransfer) {
-            ::kill(::getpid(), SIGINT);
+            ::kill(::getpid(), GetParam());
             interrupted = true;
         }
     });
@@ -398,6 +401,11 @@ TEST_F(UpdateTest, CtrlCDuringTheTransferLetsTheUpdateFinish) {
     EXPECT_EQ(device.recording().firmwareUpdates, 1u);
     EXPECT_EQ(device.firmwareVersion(), 0x1016);
 }
+
+INSTANTIATE_TEST_SUITE_P(Signals, InterruptTest, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(sigabbrev_np(info.param));
+                         });
 
 }  // namespace
 
