@@ -43,7 +43,8 @@ public:
     virtual ~Attachment() = default;
     // Plugs one interface and returns its node path. The arrival event is
     // emitted before plug() returns.
-    virtual std::string plug(const InterfaceSpec& spec, std::shared_ptr<InterfaceHandler> handler) = 0;
+    virtual std::string plug(const InterfaceSpec& spec,
+                             std::shared_ptr<InterfaceHandler> handler) = 0;
     // Removes it: reads and writes on open handles fail from now on, and the
     // removal event is emitted before unplug() returns.
     virtual void unplug(const std::string& path) = 0;
@@ -51,6 +52,11 @@ public:
     // delayMs.
     virtual void pushInput(const std::string& path, const uint8_t* data, size_t length,
                            unsigned delayMs = 0) = 0;
+    // Gives back what unplugged interfaces still hold once the host is done
+    // with them. plug() and unplug() do it too; a test that measures the
+    // process between them calls this, once no open of a removed node can
+    // still be under way.
+    virtual void releaseUnplugged() {}
 };
 
 }  // namespace emu

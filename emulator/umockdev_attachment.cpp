@@ -749,6 +749,11 @@ void UmockdevAttachment::removeFromTestbed(const NodePtr& gone) {
     if (node.ioctl) gone_.push_back(gone);
 }
 
+void UmockdevAttachment::releaseUnplugged() {
+    std::lock_guard<std::mutex> bedLock(bedMutex_);
+    releaseGoneNodes();
+}
+
 void UmockdevAttachment::releaseGoneNodes() {
     if (gone_.empty()) return;
     // What every descriptor of the process refers to. Opens of a gone node

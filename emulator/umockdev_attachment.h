@@ -65,6 +65,7 @@ public:
     // Input reports of a node that are readable now (delayed ones excluded).
     size_t readableReports(const std::string& path) const;
     bool isPlugged(const std::string& path) const;
+    void releaseUnplugged() override;
 
     struct Node;  // one plugged interface (implementation detail)
 

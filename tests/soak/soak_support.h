@@ -16,6 +16,7 @@
 
 #include "emulator/attachment.h"
 #include "emulator/emu_device.h"
+#include "tests/support/eventually.h"
 #include "tests/support/process_figures.h"
 #include "tests/support/worker_runner.h"
 #include "worker/iap_thread.h"
@@ -101,12 +102,22 @@ private:
 // figures at the start, every 100 cycles and at the end; each set of figures
 // must stay within the margins of the baseline. A cycle returns false when it
 // has failed (its own assertions say why), which ends the soak.
+// `settle` gives back what the attachment lets go of asynchronously; the
+// figures are taken once they are within the margins, or after a bounded
+// wait, so a descriptor that is only late is not taken for a leak.
 inline void runCycles(const char* name, int warmUp, int cycles, const Margins& margins,
+                      const std::function<void()>& settle,
                       const std::function<bool(int cycle)>& cycle) {
     int done = 0;
     for (; done < warmUp; ++done)
         if (!cycle(done)) return;
+    settle();
     const ProcessFigures start = measureProcess();
+    auto within = [&](const ProcessFigures& f) {
+        return f.descriptors <= start.descriptors + margins.descriptors &&
+               f.threads <= start.threads + margins.threads &&
+               f.residentKiB <= start.residentKiB + margins.residentKiB;
+    };
     auto print = [&](const char* when, int n, const ProcessFigures& f) {
         std::printf("[ soak     ] %s %s %4d cycles: %d descriptors, %d threads, %ld KiB resident\n",
                     name, when, n, f.descriptors, f.threads, f.residentKiB);
@@ -124,7 +135,12 @@ inline void runCycles(const char* name, int warmUp, int cycles, const Margins& m
             return;
         }
         if (n % 100 == 0 || n == cycles) {
-            const ProcessFigures f = measureProcess();
+            ProcessFigures f;
+            eventually([&] {
+                settle();
+                f = measureProcess();
+                return within(f);
+            });
             print(n == cycles ? "end  " : "after", n, f);
             check(n, f);
         }
@@ -168,22 +184,24 @@ inline void soakMouseAndDongle(emu::Attachment& attachment, const char* name, in
         }
         return true;
     };
-    runCycles(name, warmUp, cycles, margins, [&](int cycle) {
-        const size_t n = static_cast<size_t>(cycle) + 1;
-        for (Side& side : sides) side.device->connect();
-        if (!reached(&HandBackReceiver::Tally::listed, n, "listed")) return false;
-        for (Side& side : sides) side.device->disconnect();
-        if (!reached(&HandBackReceiver::Tally::unlisted, n, "unlisted")) return false;
-        for (Side& side : sides) {
-            const auto t = side.receiver.tally();
-            EXPECT_EQ(t.listed, side.start.listed + n) << "target " << side.target;
-            EXPECT_EQ(t.unlisted, side.start.unlisted + n) << "target " << side.target;
-            EXPECT_EQ(side.runner.worker->foundDeviceCount(), 0u) << "target " << side.target;
-            if (t.listed != side.start.listed + n || t.unlisted != side.start.unlisted + n)
-                return false;
-        }
-        return true;
-    });
+    runCycles(
+        name, warmUp, cycles, margins, [&] { attachment.releaseUnplugged(); },
+        [&](int cycle) {
+            const size_t n = static_cast<size_t>(cycle) + 1;
+            for (Side& side : sides) side.device->connect();
+            if (!reached(&HandBackReceiver::Tally::listed, n, "listed")) return false;
+            for (Side& side : sides) side.device->disconnect();
+            if (!reached(&HandBackReceiver::Tally::unlisted, n, "unlisted")) return false;
+            for (Side& side : sides) {
+                const auto t = side.receiver.tally();
+                EXPECT_EQ(t.listed, side.start.listed + n) << "target " << side.target;
+                EXPECT_EQ(t.unlisted, side.start.unlisted + n) << "target " << side.target;
+                EXPECT_EQ(side.runner.worker->foundDeviceCount(), 0u) << "target " << side.target;
+                if (t.listed != side.start.listed + n || t.unlisted != side.start.unlisted + n)
+                    return false;
+            }
+            return true;
+        });
 }
 
 }  // namespace soak
