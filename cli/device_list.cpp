@@ -13,10 +13,6 @@ namespace cli {
 
 namespace {
 
-QString hex4(uint16_t value) {
-    return QString::asprintf("%04X", value);
-}
-
 QString familyName(uint8_t dcduFamily) {
     return dcduFamily ? QStringLiteral("DCDU") : QStringLiteral("23DG");
 }
@@ -28,6 +24,10 @@ bool isListed(const std::vector<ListedDevice>& listed, const char* path) {
 }
 
 }  // namespace
+
+QString hex4(uint16_t value) {
+    return QString::asprintf("%04X", value);
+}
 
 QString targetName(UpdateTarget target) {
     return target == Mouse ? QStringLiteral("mouse") : QStringLiteral("dongle");

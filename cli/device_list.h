@@ -29,6 +29,8 @@ struct ListedDevice {
 
 // "mouse" or "dongle".
 QString targetName(UpdateTarget target);
+// Four upper-case hex digits, as identities and versions are shown.
+QString hex4(uint16_t value);
 
 // The version the updater carries for a device of target and family.
 uint16_t newVersionFor(UpdateTarget target, uint8_t dcduFamily, const AnnouncedVersions& versions);

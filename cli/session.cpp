@@ -28,10 +28,6 @@ bool isTarget(uintptr_t value) {
     return value == Mouse || value == Dongle;
 }
 
-QString hex4(uint16_t value) {
-    return QString::asprintf("%04X", value);
-}
-
 }  // namespace
 
 Session::Session(const Streams& streams, const AnnouncedVersions& versions)

@@ -43,8 +43,6 @@ public:
     SleepInhibitor(const SleepInhibitor&) = delete;
     SleepInhibitor& operator=(const SleepInhibitor&) = delete;
 
-    bool held() const { return lock_ != nullptr; }
-
 private:
     std::unique_ptr<SleepLock> lock_;
 };

@@ -47,7 +47,7 @@ public:
     HandBackReceiver() : endpoint_(*this) {}
     ~HandBackReceiver() override {
         endpoint_.detach();
-        for (DeviceReport* report : pending_) delete report;
+        for (const PostedMessage& message : pending_) discardUndelivered(message);
     }
 
     NotifyWindow window() const { return endpoint_.window(); }
@@ -59,7 +59,7 @@ public:
         ++(report->present ? tally_.listed : tally_.unlisted);
         // Handed back later from the test's thread, as the dialog does from
         // its own: here it would queue on the worker inside the worker's post.
-        pending_.push_back(report);
+        pending_.push_back(message);
         changed_.notify_all();
     }
 
@@ -75,10 +75,11 @@ public:
         std::unique_lock<std::mutex> lock(mutex_);
         for (;;) {
             const bool held = pred(tally_);
-            std::deque<DeviceReport*> reports;
+            std::deque<PostedMessage> reports;
             reports.swap(pending_);
             lock.unlock();
-            for (DeviceReport* report : reports) handBackReport(report);
+            for (const PostedMessage& message : reports)
+                handBackReport(reinterpret_cast<DeviceReport*>(message.lParam));
             if (held) return true;
             lock.lock();
             if (std::chrono::steady_clock::now() > until) return false;
@@ -94,7 +95,7 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable changed_;
     Tally tally_;
-    std::deque<DeviceReport*> pending_;
+    std::deque<PostedMessage> pending_;
     NotifyEndpoint endpoint_;
 };
 
