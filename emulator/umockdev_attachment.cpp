@@ -8,10 +8,12 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <linux/hidraw.h>
+#include <linux/magic.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
@@ -128,6 +130,22 @@ void adjustEmulatedNode(int fd, mode_t* mode, dev_t* rdev) {
     *rdev = makedev(major, minor);
 }
 
+// Whether fd refers to the testbed's /sys or something under it.
+bool inTestbedSysfs(int fd) {
+    const char* dir = std::getenv("UMOCKDEV_DIR");
+    if (dir == nullptr) return false;
+    char link[64];
+    char target[4096];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    ssize_t n = syscall(SYS_readlinkat, AT_FDCWD, link, target, sizeof target - 1);
+    if (n <= 0) return false;
+    target[n] = '\0';
+    const size_t dirLength = std::strlen(dir);
+    return std::strncmp(target, dir, dirLength) == 0 &&
+           std::strncmp(target + dirLength, "/sys", 4) == 0 &&
+           (target[dirLength + 4] == '\0' || target[dirLength + 4] == '/');
+}
+
 // Whether fd is connected to a libudev monitor's socket in the testbed, as
 // umockdev's uevent sender's sockets are.
 bool isTestbedEventSocket(int fd) {
@@ -219,6 +237,26 @@ int fstat64(int fd, struct stat64* buf) noexcept {
     static auto next = nextSymbol<int (*)(int, struct stat64*)>("fstat64");
     int result = next(fd, buf);
     if (result == 0) adjustEmulatedNode(fd, &buf->st_mode, &buf->st_rdev);
+    return result;
+}
+
+// libudev asks fstatfs() whether a device's directory is sysfs. 0.17's
+// preload answers from buffers that all threads share, unlocked, so while
+// another thread asks too it may answer about that thread's descriptor or
+// fail to read its own: libudev then refuses a device that is there (and a
+// removal is never announced). The same answer, per call.
+static_assert(sizeof(struct statfs) == sizeof(struct statfs64),
+              "fstatfs and fstatfs64 share one system call here");
+
+int fstatfs(int fd, struct statfs* buf) noexcept {
+    const int result = static_cast<int>(syscall(SYS_fstatfs, fd, buf));
+    if (result == 0 && inTestbedSysfs(fd)) buf->f_type = SYSFS_MAGIC;
+    return result;
+}
+
+int fstatfs64(int fd, struct statfs64* buf) noexcept {
+    const int result = static_cast<int>(syscall(SYS_fstatfs, fd, buf));
+    if (result == 0 && inTestbedSysfs(fd)) buf->f_type = SYSFS_MAGIC;
     return result;
 }
 

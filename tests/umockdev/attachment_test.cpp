@@ -1,19 +1,24 @@
 // The umockdev attachment seen through plain system calls on /dev/hidrawN:
 // what the kernel's hidraw driver would give, without hidapi in between.
 #include <fcntl.h>
+#include <libudev.h>
 #include <linux/hidraw.h>
+#include <linux/magic.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <mutex>
 #include <numeric>
+#include <thread>
 
 #include "tests/support/process_figures.h"
 #include "tests/umockdev/umockdev_fixture.h"
@@ -277,6 +282,50 @@ TEST_F(AttachmentTest, GoneNodesGiveBackTheirDescriptorsOnceTheHostClosesThem) {
         return openDescriptors() <= before;
     })) << openDescriptors()
         << " descriptors, " << before << " before";
+}
+
+// libudev checks with fstatfs() that a device's directory is sysfs, while
+// other threads of the process (workers, the UI's enumeration, umockdev's
+// uevent sender) do the same or ask about other files. Each answer must be
+// about the caller's own descriptor.
+TEST_F(AttachmentTest, FstatfsAnswersEachThreadAboutItsOwnDescriptor) {
+    const std::string path = plugRecorded(spec(0x3A1F, 0x1001, 0x0105, 2));
+    const std::string syspath = attachment().sysfsPath(path);
+    ASSERT_FALSE(syspath.empty());
+    struct statfs outside {};
+    ASSERT_EQ(::statfs("/", &outside), 0);
+    ASSERT_NE(outside.f_type, static_cast<decltype(outside.f_type)>(SYSFS_MAGIC));
+
+    constexpr int kPairs = 2;
+    constexpr int kRounds = 5000;
+    std::atomic<int> notFound{0};
+    std::atomic<int> calledSysfs{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kPairs; ++t) {
+        threads.emplace_back([&] {
+            udev* context = udev_new();
+            for (int i = 0; i < kRounds; ++i) {
+                udev_device* device = udev_device_new_from_syspath(context, syspath.c_str());
+                if (device == nullptr)
+                    ++notFound;
+                else
+                    udev_device_unref(device);
+            }
+            udev_unref(context);
+        });
+        threads.emplace_back([&] {
+            for (int i = 0; i < kRounds; ++i) {
+                Fd root(::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+                struct statfs answer {};
+                if (::fstatfs(root.get(), &answer) == 0 &&
+                    answer.f_type == static_cast<decltype(answer.f_type)>(SYSFS_MAGIC))
+                    ++calledSysfs;
+            }
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(notFound.load(), 0) << "of " << kPairs * kRounds << " lookups of " << syspath;
+    EXPECT_EQ(calledSysfs.load(), 0) << "of " << kPairs * kRounds << " answers about /";
 }
 
 TEST_F(AttachmentTest, HandlerMayUnplugAndPlugFromUmockdevThread) {
