@@ -18,11 +18,11 @@
 // behind poll) are given back by a later plug() or unplug() once no
 // descriptor of the process holds the node.
 //
-// The library also interposes open(), fstat() and sendmsg() in the test
-// binary to work around umockdev 0.17 (see the .cpp). A libudev monitor in
-// the process can hold about ten unread hidraw events; the plug or unplug
-// that would add one more waits up to 5 s for it to be read, then umockdev
-// aborts the process.
+// The library also interposes open(), fstat(), fstatfs() and sendmsg() in
+// the test binary to work around umockdev 0.17 (see the .cpp). A libudev
+// monitor in the process can hold about ten unread hidraw events; the plug or
+// unplug that would add one more waits up to 5 s for it to be read, then
+// umockdev aborts the process.
 #pragma once
 
 #include <cstddef>
