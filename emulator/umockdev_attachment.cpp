@@ -30,6 +30,7 @@
 #include <cstring>
 #include <deque>
 #include <iterator>
+#include <mutex>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -64,8 +65,9 @@ bool testbedPath(const char* path, char* out, size_t size) {
 // umockdev 0.17's preload records every open() of a /dev path in a 50-slot
 // table, failed ones included, and never frees the slot of a failure; the
 // 51st aborts the process. So a /dev open that is going to fail fails here,
-// with the same errno, before the preload sees it. Returns false with errno
-// set when the open must fail.
+// with the same errno, before the preload sees it; one that fails all the
+// same is dropped from the table right after (droppingFailedRecord). Returns
+// false with errno set when the open must fail.
 bool preflight(const char* path, int flags) {
     if (flags & (O_CREAT | O_TMPFILE)) return true;
     char node[4096];
@@ -92,6 +94,26 @@ Fn nextSymbol(const char* name) {
         std::abort();
     }
     return reinterpret_cast<Fn>(sym);
+}
+
+// A node can still go between preflight() and the preload's own open (a
+// worker opening a node while its device is unplugged). The preload then
+// holds a record under descriptor -1 and a connection to the node's handler
+// for good. Its close() of -1 drops that record; calls are serialised
+// because two of them at once would take the same record twice.
+int droppingFailedRecord(const char* path, int flags, int result) {
+    char node[4096];
+    if (result >= 0 || (flags & (O_CREAT | O_TMPFILE)) || !testbedPath(path, node, sizeof node))
+        return result;
+    static auto close = nextSymbol<int (*)(int)>("close");
+    static std::mutex serial;
+    const int error = errno;
+    {
+        std::lock_guard<std::mutex> lock(serial);
+        close(-1);
+    }
+    errno = error;
+    return result;
 }
 
 int modeArgument(int flags, va_list args) {
@@ -201,7 +223,7 @@ int open(const char* path, int flags, ...) {
     int mode = modeArgument(flags, args);
     va_end(args);
     if (!preflight(path, flags)) return -1;
-    return next(path, flags, mode);
+    return droppingFailedRecord(path, flags, next(path, flags, mode));
 }
 
 int open64(const char* path, int flags, ...) {
@@ -211,19 +233,19 @@ int open64(const char* path, int flags, ...) {
     int mode = modeArgument(flags, args);
     va_end(args);
     if (!preflight(path, flags)) return -1;
-    return next(path, flags, mode);
+    return droppingFailedRecord(path, flags, next(path, flags, mode));
 }
 
 int __open_2(const char* path, int flags) {
     static auto next = nextSymbol<int (*)(const char*, int)>("__open_2");
     if (!preflight(path, flags)) return -1;
-    return next(path, flags);
+    return droppingFailedRecord(path, flags, next(path, flags));
 }
 
 int __open64_2(const char* path, int flags) {
     static auto next = nextSymbol<int (*)(const char*, int)>("__open64_2");
     if (!preflight(path, flags)) return -1;
-    return next(path, flags);
+    return droppingFailedRecord(path, flags, next(path, flags));
 }
 
 int fstat(int fd, struct stat* buf) noexcept {

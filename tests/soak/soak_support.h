@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 
 #include "emulator/attachment.h"
 #include "emulator/emu_device.h"
@@ -114,6 +115,7 @@ inline void runCycles(const char* name, int warmUp, int cycles, const Margins& m
         if (!cycle(done)) return;
     settle();
     const ProcessFigures start = measureProcess();
+    const std::string startDescriptors = describeDescriptors();
     auto within = [&](const ProcessFigures& f) {
         return f.descriptors <= start.descriptors + margins.descriptors &&
                f.threads <= start.threads + margins.threads &&
@@ -125,7 +127,10 @@ inline void runCycles(const char* name, int warmUp, int cycles, const Margins& m
         std::fflush(stdout);
     };
     auto check = [&](int n, const ProcessFigures& f) {
-        EXPECT_LE(f.descriptors, start.descriptors + margins.descriptors) << "after " << n;
+        EXPECT_LE(f.descriptors, start.descriptors + margins.descriptors)
+            << "after " << n << "; at the start:\n"
+            << startDescriptors << "now:\n"
+            << describeDescriptors();
         EXPECT_LE(f.threads, start.threads + margins.threads) << "after " << n;
         EXPECT_LE(f.residentKiB, start.residentKiB + margins.residentKiB) << "after " << n;
     };

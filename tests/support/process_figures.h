@@ -4,9 +4,13 @@
 
 #include <dirent.h>
 #include <malloc.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
 #if defined(__SANITIZE_ADDRESS__)
 // The ASan runtime's (g++ ships no header for it): drains the quarantine and
@@ -51,4 +55,37 @@ inline ProcessFigures measureProcess() {
     }
     f.residentKiB = resident * (sysconf(_SC_PAGESIZE) / 1024);
     return f;
+}
+
+// What each open descriptor refers to, one "fd -> target" per line: the
+// message of a failed descriptor check.
+inline std::string describeDescriptors() {
+    std::string lines;
+    DIR* dir = opendir("/proc/self/fd");
+    if (!dir) return lines;
+    const int own = dirfd(dir);
+    while (const dirent* entry = readdir(dir)) {
+        if (entry->d_name[0] == '.' || std::atoi(entry->d_name) == own) continue;
+        const std::string link = std::string("/proc/self/fd/") + entry->d_name;
+        char target[512];
+        const ssize_t n = readlink(link.c_str(), target, sizeof target - 1);
+        lines += std::string(entry->d_name) + " -> " +
+                 (n > 0 ? std::string(target, static_cast<size_t>(n)) : std::string("?"));
+        // A unix socket says little by its inode; its name and its peer's say
+        // whose it is.
+        sockaddr_un name{};
+        socklen_t length = sizeof name;
+        const int fd = std::atoi(entry->d_name);
+        if (getsockname(fd, reinterpret_cast<sockaddr*>(&name), &length) == 0 &&
+            name.sun_family == AF_UNIX && name.sun_path[0] != '\0')
+            lines += std::string(" name ") + name.sun_path;
+        name = {};
+        length = sizeof name;
+        if (getpeername(fd, reinterpret_cast<sockaddr*>(&name), &length) == 0 &&
+            name.sun_family == AF_UNIX && name.sun_path[0] != '\0')
+            lines += std::string(" peer ") + name.sun_path;
+        lines += "\n";
+    }
+    closedir(dir);
+    return lines;
 }

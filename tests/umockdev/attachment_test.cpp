@@ -328,6 +328,36 @@ TEST_F(AttachmentTest, FstatfsAnswersEachThreadAboutItsOwnDescriptor) {
     EXPECT_EQ(calledSysfs.load(), 0) << "of " << kPairs * kRounds << " answers about /";
 }
 
+// A worker opens a node while the device is leaving: the open may find the
+// node and then fail, or succeed just before it goes. Either way nothing of
+// it may stay behind once the descriptor is closed.
+TEST_F(AttachmentTest, OpensRacingAnUnplugLeaveNothingBehind) {
+    const std::string first = plugRecorded(spec(0x3A1F, 0x1001, 0x0105, 2));
+    attachment().unplug(first);
+    const int before = openDescriptors();
+    for (int round = 0; round < 300; ++round) {
+        const std::string path = plugRecorded(spec(0x3A1F, 0x1001, 0x0105, 2));
+        std::atomic<bool> started{false};
+        std::thread opener([&] {
+            started = true;
+            for (int i = 0; i < 50; ++i) {
+                const int fd = openNode(path);
+                if (fd < 0) break;
+                ::close(fd);
+            }
+        });
+        while (!started) std::this_thread::yield();
+        attachment().unplug(path);
+        opener.join();
+    }
+    EXPECT_TRUE(waitUntil([&] {
+        attachment().releaseUnplugged();
+        return openDescriptors() <= before;
+    })) << openDescriptors()
+        << " descriptors, " << before << " before:\n"
+        << describeDescriptors();
+}
+
 TEST_F(AttachmentTest, HandlerMayUnplugAndPlugFromUmockdevThread) {
     // A device that leaves and comes back under another identity from
     // inside its write handler, as a bootloader switch with no delay does.
