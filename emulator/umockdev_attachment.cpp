@@ -105,12 +105,12 @@ int droppingFailedRecord(const char* path, int flags, int result) {
     char node[4096];
     if (result >= 0 || (flags & (O_CREAT | O_TMPFILE)) || !testbedPath(path, node, sizeof node))
         return result;
-    static auto close = nextSymbol<int (*)(int)>("close");
+    static auto preloadClose = nextSymbol<int (*)(int)>("close");
     static std::mutex serial;
     const int error = errno;
     {
         std::lock_guard<std::mutex> lock(serial);
-        close(-1);
+        preloadClose(-1);
     }
     errno = error;
     return result;
