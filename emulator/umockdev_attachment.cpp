@@ -120,29 +120,41 @@ int modeArgument(int flags, va_list args) {
     return (flags & (O_CREAT | O_TMPFILE)) ? va_arg(args, int) : 0;
 }
 
+// What fd refers to, read into target, when that is the testbed's subdir
+// (e.g. "/dev") or something under it: the part after subdir, "" or "/...".
+// Null otherwise.
+const char* fdUnderTestbed(int fd, const char* subdir, char* target, size_t size) {
+    const char* dir = std::getenv("UMOCKDEV_DIR");
+    if (dir == nullptr) return nullptr;
+    char link[64];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    ssize_t n = syscall(SYS_readlinkat, AT_FDCWD, link, target, size - 1);
+    if (n <= 0) return nullptr;
+    target[n] = '\0';
+    const size_t dirLength = std::strlen(dir);
+    const size_t subdirLength = std::strlen(subdir);
+    if (std::strncmp(target, dir, dirLength) != 0 ||
+        std::strncmp(target + dirLength, subdir, subdirLength) != 0)
+        return nullptr;
+    const char* rest = target + dirLength + subdirLength;
+    return *rest == '\0' || *rest == '/' ? rest : nullptr;
+}
+
 // 0.17's preload does not wrap fstat() (later releases do): without this an
 // emulated node looks like a FIFO, and hidapi cannot find its device from
 // st_rdev. Report nodes under $UMOCKDEV_DIR/dev/ as character devices with
 // the major:minor the testbed keeps in dev/.node/.
 void adjustEmulatedNode(int fd, mode_t* mode, dev_t* rdev) {
-    const char* dir = std::getenv("UMOCKDEV_DIR");
-    if (dir == nullptr) return;
-    char link[64];
     char target[4096];
-    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-    ssize_t n = syscall(SYS_readlinkat, AT_FDCWD, link, target, sizeof target - 1);
-    if (n <= 0) return;
-    target[n] = '\0';
-    size_t dirLength = std::strlen(dir);
-    if (std::strncmp(target, dir, dirLength) != 0 ||
-        std::strncmp(target + dirLength, "/dev/", 5) != 0)
-        return;
+    const char* rest = fdUnderTestbed(fd, "/dev", target, sizeof target);
+    if (rest == nullptr || *rest != '/') return;
+    const char* dir = std::getenv("UMOCKDEV_DIR");
     char nodeInfo[4096];
     char majorMinor[64];
-    std::snprintf(nodeInfo, sizeof nodeInfo, "%s/dev/.node/%s", dir, target + dirLength + 5);
-    for (char* c = nodeInfo + dirLength + 11; *c; ++c)
+    std::snprintf(nodeInfo, sizeof nodeInfo, "%s/dev/.node/%s", dir, rest + 1);
+    for (char* c = nodeInfo + std::strlen(dir) + 11; *c; ++c)
         if (*c == '/') *c = '_';
-    n = syscall(SYS_readlinkat, AT_FDCWD, nodeInfo, majorMinor, sizeof majorMinor - 1);
+    ssize_t n = syscall(SYS_readlinkat, AT_FDCWD, nodeInfo, majorMinor, sizeof majorMinor - 1);
     if (n <= 0) return;
     majorMinor[n] = '\0';
     unsigned major = 0;
@@ -154,18 +166,8 @@ void adjustEmulatedNode(int fd, mode_t* mode, dev_t* rdev) {
 
 // Whether fd refers to the testbed's /sys or something under it.
 bool inTestbedSysfs(int fd) {
-    const char* dir = std::getenv("UMOCKDEV_DIR");
-    if (dir == nullptr) return false;
-    char link[64];
     char target[4096];
-    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-    ssize_t n = syscall(SYS_readlinkat, AT_FDCWD, link, target, sizeof target - 1);
-    if (n <= 0) return false;
-    target[n] = '\0';
-    const size_t dirLength = std::strlen(dir);
-    return std::strncmp(target, dir, dirLength) == 0 &&
-           std::strncmp(target + dirLength, "/sys", 4) == 0 &&
-           (target[dirLength + 4] == '\0' || target[dirLength + 4] == '/');
+    return fdUnderTestbed(fd, "/sys", target, sizeof target) != nullptr;
 }
 
 // Whether fd is connected to a libudev monitor's socket in the testbed, as
