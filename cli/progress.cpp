@@ -20,8 +20,10 @@ ProgressPrinter::ProgressPrinter(ConsoleStream& out, bool terminal, QString labe
 }
 
 QString ProgressPrinter::barText(const QString& label, int percent, int columns) {
-    // A terminal wraps a line that reaches its last column.
-    const int room = columns - 1;
+    // A terminal wraps a line that reaches its last column; two more columns
+    // keep a ^C the terminal echoes behind the bar on the bar's line, where
+    // the next redraw erases it.
+    const int room = columns - 3;
     const QString number = QString::asprintf("%3d%%", percent);
     const int frame = static_cast<int>(label.size() + number.size()) + 4;  // " [" "] "
     const int barWidth = std::min(kMaxBarWidth, room - frame);
@@ -59,7 +61,8 @@ void ProgressPrinter::breakLine() {
 }
 
 void ProgressPrinter::clearLine() {
-    if (!lineOpen_) return;
+    // A terminal may have echoed into the line even before the first bar.
+    if (!lineOpen_ && !width_) return;
     out_.write(QByteArray("\r") + kClearToEnd);
     lineOpen_ = false;
 }

@@ -22,7 +22,7 @@ public:
     // as ^C) for other text; the bar is drawn again on the next line.
     void clearLine();
 
-    // The bar line for a terminal of `columns`, at most columns - 1 wide.
+    // The bar line for a terminal of `columns`, at most columns - 3 wide.
     static QString barText(const QString& label, int percent, int columns);
 
 private:
