@@ -5,6 +5,8 @@
 //   cli_harness mouse-dcdu|dongle-23dg fast|paced <report file> -- <options>
 // paced: the device takes reports at USB full speed (one per millisecond), so
 // that an update lasts long enough to be interrupted from outside.
+#include <signal.h>
+
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -57,6 +59,9 @@ int main(int argc, char** argv) {
         return 125;
     }
 
+    // GLib's sockets under the testbed set SIGPIPE to "ignore"; a shell
+    // user's process starts with the default, which ends it.
+    ::signal(SIGPIPE, SIG_DFL);
     // argv[4] ("--") stands in for the program name.
     const int code = cli::main(argc - 4, argv + 4);
 
