@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -273,15 +274,15 @@ int lastPercent(const std::string& text) {
 struct TerminalCase {
     const char* name;
     unsigned short columns;
-    bool ctrlC;  // typed while the image is being written
+    unsigned short resizedTo;  // 0, or the width set once the bar shows
+    bool ctrlC;                // typed while the image is being written
 };
 
 TEST(OnATerminal, TheDisplayFitsItsWidth) {
     const TerminalCase cases[] = {
-        {"Columns40", 40, false},
-        {"Columns61", 61, false},
-        {"Columns100", 100, false},
-        {"Columns40CtrlC", 40, true},
+        {"Columns40", 40, 0, false},     {"Columns61", 61, 0, false},
+        {"Columns100", 100, 0, false},   {"Columns100ResizedTo40", 100, 40, false},
+        {"Columns40CtrlC", 40, 0, true},
     };
     for (const TerminalCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -292,12 +293,14 @@ TEST(OnATerminal, TheDisplayFitsItsWidth) {
         int master = -1;
         const pid_t pid = ::forkpty(&master, nullptr, nullptr, &size);
         ASSERT_GE(pid, 0);
-        if (pid == 0)
-            execHarness(kMouse.device, c.ctrlC ? "paced" : "fast", files.report(), "mouse");
+        // Paced: long enough for a key or a resize to land mid-update.
+        const bool paced = c.ctrlC || c.resizedTo;
+        if (pid == 0) execHarness(kMouse.device, paced ? "paced" : "fast", files.report(), "mouse");
         Child child(pid);
 
         std::string raw;
         bool typed = false;
+        bool resized = false;
         int percentWhenTyped = -1;
         const auto until = std::chrono::steady_clock::now() + kRunLimit;
         while (std::chrono::steady_clock::now() < until) {
@@ -313,6 +316,11 @@ TEST(OnATerminal, TheDisplayFitsItsWidth) {
                 percentWhenTyped = percent;
                 ASSERT_EQ(::write(master, "\x03", 1), 1);
             }
+            if (c.resizedTo && !resized && percent >= 0 && percent < 90) {
+                resized = true;
+                size.ws_col = c.resizedTo;
+                ASSERT_EQ(::ioctl(master, TIOCSWINSZ, &size), 0);  // SIGWINCH to the child
+            }
         }
         ::close(master);
         const int status = child.wait();
@@ -323,7 +331,11 @@ TEST(OnATerminal, TheDisplayFitsItsWidth) {
         EXPECT_EQ(report.firmware, kMouse.newVersion);
         EXPECT_EQ(report.updates, 1u);
 
+        if (c.resizedTo) {
+            EXPECT_TRUE(resized) << raw;
+        }
         const std::string text = foldCrLf(raw);
+        const unsigned short finalColumns = c.resizedTo ? c.resizedTo : c.columns;
         bool barAt100 = false;
         for (const Piece& piece : drawnPieces(text)) {
             // Redrawn in place, with any echo behind it: one column short of
@@ -333,9 +345,11 @@ TEST(OnATerminal, TheDisplayFitsItsWidth) {
                 EXPECT_LT(piece.text.size(), c.columns) << piece.text;
             }
             EXPECT_LT(piece.text.size(), 80u) << piece.text;
-            barAt100 = barAt100 ||
-                       (piece.redrawn && piece.text.find("mouse update") != std::string::npos &&
-                        piece.text.find("100%") != std::string::npos);
+            // The last bar fits the terminal's width at that time.
+            barAt100 =
+                barAt100 ||
+                (piece.redrawn && piece.text.find("mouse update") != std::string::npos &&
+                 piece.text.find("100%") != std::string::npos && piece.text.size() < finalColumns);
         }
         EXPECT_TRUE(barAt100) << raw;
         EXPECT_NE(text.find("\nmouse updated: firmware 1016\n"), std::string::npos) << raw;
