@@ -22,7 +22,6 @@ public:
     // line and a line break.
     void line(const QString& line);
 
-    bool failed() const { return failed_; }
     // The descriptor behind the stream, or -1 (a memory stream).
     int fd() const;
 

@@ -12,6 +12,11 @@ namespace cli {
 
 namespace {
 
+const char* const kNoneNamed =
+    "zorvik-updater: no display for the window (DISPLAY and WAYLAND_DISPLAY unset).\n";
+const char* const kTried = "zorvik-updater: no display could be opened for the window. Tried:\n";
+const char* const kNoWaylandPlugin =
+    "Qt's Wayland platform plugin is not installed: install qt6-wayland.\n";
 const char* const kWorksWithout = "--list and --update work without one (see --help).\n";
 
 QString described(const char* variable) {
@@ -51,9 +56,7 @@ bool waylandPluginInstalled() {
 
 // What was tried, one line each, and the Wayland plugin's absence.
 QByteArray unreachableMessage() {
-    QString text = QStringLiteral(
-        "zorvik-updater: no display could be opened for the window. "
-        "Tried:\n");
+    QString text = QString::fromLatin1(kTried);
     bool wayland = false;
     for (const QString& platform : platformsTried()) {
         QString line;
@@ -68,10 +71,7 @@ QByteArray unreachableMessage() {
         line = QStringLiteral("  ") + line + QLatin1Char('\n');
         if (!text.contains(line)) text += line;
     }
-    if (wayland && !waylandPluginInstalled())
-        text += QStringLiteral(
-            "Qt's Wayland platform plugin is not installed: install "
-            "qt6-wayland.\n");
+    if (wayland && !waylandPluginInstalled()) text += QString::fromLatin1(kNoWaylandPlugin);
     return text.toUtf8() + kWorksWithout;
 }
 
@@ -94,10 +94,7 @@ bool checkDisplay() {
                        !qEnvironmentVariableIsEmpty("DISPLAY") ||
                        !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
     if (!named) {
-        std::fputs(
-            "zorvik-updater: no display for the window (DISPLAY and WAYLAND_DISPLAY "
-            "unset).\n",
-            stderr);
+        std::fputs(kNoneNamed, stderr);
         std::fputs(kWorksWithout, stderr);
         return false;
     }

@@ -12,14 +12,9 @@ constexpr int kMinLabelColumns = 20;
 // Erases from the cursor to the end of the line: what was longer before a
 // resize, and what the terminal echoed.
 constexpr char kClearToEnd[] = "\x1b[K";
-}  // namespace
 
-ProgressPrinter::ProgressPrinter(ConsoleStream& out, bool terminal, QString label)
-    : out_(out), label_(std::move(label)) {
-    if (terminal) width_ = std::make_unique<TerminalWidth>(out.fd());
-}
-
-QString ProgressPrinter::barText(const QString& label, int percent, int columns) {
+// The bar line for a terminal of `columns`, at most columns - 3 wide.
+QString barText(const QString& label, int percent, int columns) {
     // A terminal wraps a line that reaches its last column; two more columns
     // keep a ^C the terminal echoes behind the bar on the bar's line, where
     // the next redraw erases it.
@@ -35,6 +30,13 @@ QString ProgressPrinter::barText(const QString& label, int percent, int columns)
     if (columns >= kMinLabelColumns && label.size() + 1 + number.size() <= room)
         return label + QLatin1Char(' ') + number;
     return number.trimmed();
+}
+
+}  // namespace
+
+ProgressPrinter::ProgressPrinter(ConsoleStream& out, bool terminal, QString label)
+    : out_(out), label_(std::move(label)) {
+    if (terminal) width_ = std::make_unique<TerminalWidth>(out.fd());
 }
 
 void ProgressPrinter::show(int percent) {

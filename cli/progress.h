@@ -22,9 +22,6 @@ public:
     // as ^C) for other text; the bar is drawn again on the next line.
     void clearLine();
 
-    // The bar line for a terminal of `columns`, at most columns - 3 wide.
-    static QString barText(const QString& label, int percent, int columns);
-
 private:
     ConsoleStream& out_;
     std::unique_ptr<TerminalWidth> width_;  // only on a terminal

@@ -280,6 +280,7 @@ struct TerminalCase {
 
 TEST(OnATerminal, TheDisplayFitsItsWidth) {
     const TerminalCase cases[] = {
+        {"Columns16", 16, 0, false},  // only the percentage
         {"Columns40", 40, 0, false},     {"Columns61", 61, 0, false},
         {"Columns100", 100, 0, false},   {"Columns100ResizedTo40", 100, 40, false},
         {"Columns40CtrlC", 40, 0, true},
@@ -346,10 +347,8 @@ TEST(OnATerminal, TheDisplayFitsItsWidth) {
             }
             EXPECT_LT(piece.text.size(), 80u) << piece.text;
             // The last bar fits the terminal's width at that time.
-            barAt100 =
-                barAt100 ||
-                (piece.redrawn && piece.text.find("mouse update") != std::string::npos &&
-                 piece.text.find("100%") != std::string::npos && piece.text.size() < finalColumns);
+            barAt100 = barAt100 || (piece.redrawn && piece.text.find("100%") != std::string::npos &&
+                                    piece.text.size() < finalColumns);
         }
         EXPECT_TRUE(barAt100) << raw;
         EXPECT_NE(text.find("\nmouse updated: firmware 1016\n"), std::string::npos) << raw;
