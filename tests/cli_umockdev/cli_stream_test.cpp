@@ -103,6 +103,16 @@ private:
     pid_t pid_;
 };
 
+struct Descriptor {
+    int fd = -1;
+    Descriptor() = default;
+    ~Descriptor() {
+        if (fd >= 0) ::close(fd);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+};
+
 // In the child: the harness through `env --default-signal=PIPE`.
 [[noreturn]] void execHarness(const char* device, const char* pace, const std::string& report,
                               const char* target) {
@@ -280,9 +290,12 @@ struct TerminalCase {
 
 TEST(OnATerminal, TheDisplayFitsItsWidth) {
     const TerminalCase cases[] = {
-        {"Columns16", 16, 0, false},  // only the percentage
-        {"Columns40", 40, 0, false},     {"Columns61", 61, 0, false},
-        {"Columns100", 100, 0, false},   {"Columns100ResizedTo40", 100, 40, false},
+        // 16 columns: only the percentage.
+        {"Columns16", 16, 0, false},
+        {"Columns40", 40, 0, false},
+        {"Columns61", 61, 0, false},
+        {"Columns100", 100, 0, false},
+        {"Columns100ResizedTo40", 100, 40, false},
         {"Columns40CtrlC", 40, 0, true},
     };
     for (const TerminalCase& c : cases) {
@@ -291,8 +304,8 @@ TEST(OnATerminal, TheDisplayFitsItsWidth) {
         struct winsize size {};
         size.ws_row = 24;
         size.ws_col = c.columns;
-        int master = -1;
-        const pid_t pid = ::forkpty(&master, nullptr, nullptr, &size);
+        Descriptor master;
+        const pid_t pid = ::forkpty(&master.fd, nullptr, nullptr, &size);
         ASSERT_GE(pid, 0);
         // Paced: long enough for a key or a resize to land mid-update.
         const bool paced = c.ctrlC || c.resizedTo;
@@ -305,25 +318,24 @@ TEST(OnATerminal, TheDisplayFitsItsWidth) {
         int percentWhenTyped = -1;
         const auto until = std::chrono::steady_clock::now() + kRunLimit;
         while (std::chrono::steady_clock::now() < until) {
-            pollfd p{master, POLLIN, 0};
+            pollfd p{master.fd, POLLIN, 0};
             if (::poll(&p, 1, 100) <= 0) continue;
             char buffer[4096];
-            const ssize_t n = ::read(master, buffer, sizeof buffer);
+            const ssize_t n = ::read(master.fd, buffer, sizeof buffer);
             if (n <= 0) break;  // EIO: the child's side is closed
             raw.append(buffer, static_cast<size_t>(n));
             const int percent = lastPercent(raw);
             if (c.ctrlC && !typed && percent >= 0) {
                 typed = true;
                 percentWhenTyped = percent;
-                ASSERT_EQ(::write(master, "\x03", 1), 1);
+                ASSERT_EQ(::write(master.fd, "\x03", 1), 1);
             }
             if (c.resizedTo && !resized && percent >= 0 && percent < 90) {
                 resized = true;
                 size.ws_col = c.resizedTo;
-                ASSERT_EQ(::ioctl(master, TIOCSWINSZ, &size), 0);  // SIGWINCH to the child
+                ASSERT_EQ(::ioctl(master.fd, TIOCSWINSZ, &size), 0);  // SIGWINCH to the child
             }
         }
-        ::close(master);
         const int status = child.wait();
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << describe(status) << "\n"
                                                                    << raw;
