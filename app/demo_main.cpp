@@ -62,6 +62,7 @@ int main(int argc, char** argv) {
     if (argc > 1 && std::strcmp(argv[1], "--") == 0) return cli::main(argc - 1, argv + 1);
 
     const bool driveItself = headless();
+    if (!driveItself && !cli::checkDisplay()) return cli::kUsage;
     if (driveItself) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         defaultHandler = qInstallMessageHandler(quietHandler);

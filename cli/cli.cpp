@@ -1,9 +1,9 @@
 #include "cli/cli.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
-#include <cstdlib>
 #include <memory>
 
 #include "cli/options.h"
@@ -11,26 +11,6 @@
 #include "platform/version_data.h"
 
 namespace cli {
-
-namespace {
-
-const char* const kNoDisplay =
-    "zorvik-updater: no display is available for the window; --list and --update work "
-    "without one (see --help).\n";
-
-QtMessageHandler previousHandler = nullptr;
-
-// Qt gives up on a display it cannot open with a fatal message and an abort.
-void displayGuard(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    if (type == QtFatalMsg &&
-        message.contains(QLatin1String("no Qt platform plugin could be initialized"))) {
-        std::fputs(kNoDisplay, stderr);
-        std::_Exit(kUsage);
-    }
-    if (previousHandler) previousHandler(type, context, message);
-}
-
-}  // namespace
 
 int run(const QStringList& args, const Streams& streams) {
     const ParsedOptions parsed = parseOptions(args);
@@ -72,23 +52,14 @@ int run(const QStringList& args, const Streams& streams) {
 }
 
 int main(int argc, char** argv) {
+    // A reader that goes away (`| head -n 1`) must not end the process in the
+    // middle of an update: failed writes are ConsoleStream's to drop.
+    ::signal(SIGPIPE, SIG_IGN);
     QStringList args;
     for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
     Streams streams;
     streams.outIsTerminal = ::isatty(STDOUT_FILENO) != 0;
     return run(args, streams);
-}
-
-bool checkDisplay() {
-    const bool named = !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") ||
-                       !qEnvironmentVariableIsEmpty("DISPLAY") ||
-                       !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
-    if (!named) {
-        std::fputs(kNoDisplay, stderr);
-        return false;
-    }
-    previousHandler = qInstallMessageHandler(displayGuard);
-    return true;
 }
 
 }  // namespace cli

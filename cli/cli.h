@@ -36,8 +36,9 @@ int main(int argc, char** argv);
 
 // For the window: true when a display can be tried. Otherwise says on stderr
 // that there is none and that the command line works without one. When a
-// display is named but cannot be opened, Qt's abort becomes the same message
-// and exit code kUsage.
+// display is named but cannot be opened, Qt's abort becomes a message that
+// names the displays tried (and a missing Wayland plugin) and exit code
+// kUsage.
 bool checkDisplay();
 
 }  // namespace cli

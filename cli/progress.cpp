@@ -5,35 +5,67 @@
 namespace cli {
 
 namespace {
-constexpr int kBarWidth = 40;
+constexpr int kMaxBarWidth = 40;
+constexpr int kMinBarWidth = 5;
+// Narrower than this, only the percentage.
+constexpr int kMinLabelColumns = 20;
+// Erases from the cursor to the end of the line: what was longer before a
+// resize, and what the terminal echoed.
+constexpr char kClearToEnd[] = "\x1b[K";
+
+// The bar line for a terminal of `columns`, at most columns - 3 wide.
+QString barText(const QString& label, int percent, int columns) {
+    // A terminal wraps a line that reaches its last column; two more columns
+    // keep a ^C the terminal echoes behind the bar on the bar's line, where
+    // the next redraw erases it.
+    const int room = columns - 3;
+    const QString number = QString::asprintf("%3d%%", percent);
+    const int frame = static_cast<int>(label.size() + number.size()) + 4;  // " [" "] "
+    const int barWidth = std::min(kMaxBarWidth, room - frame);
+    if (barWidth >= kMinBarWidth) {
+        const int filled = percent * barWidth / 100;
+        return label + QStringLiteral(" [") + QString(filled, QLatin1Char('#')) +
+               QString(barWidth - filled, QLatin1Char('-')) + QStringLiteral("] ") + number;
+    }
+    if (columns >= kMinLabelColumns && label.size() + 1 + number.size() <= room)
+        return label + QLatin1Char(' ') + number;
+    return number.trimmed();
 }
 
-ProgressPrinter::ProgressPrinter(std::FILE* out, bool terminal, QString label)
-    : out_(out), terminal_(terminal), label_(std::move(label)) {}
+}  // namespace
+
+ProgressPrinter::ProgressPrinter(ConsoleStream& out, bool terminal, QString label)
+    : out_(out), label_(std::move(label)) {
+    if (terminal) width_ = std::make_unique<TerminalWidth>(out.fd());
+}
 
 void ProgressPrinter::show(int percent) {
     const int shown = std::clamp(percent, 0, 100);
-    if (terminal_) {
-        if (shown == lastPercent_ && lineOpen_) return;
-        const int filled = shown * kBarWidth / 100;
-        const QString bar =
-            QString(filled, QLatin1Char('#')) + QString(kBarWidth - filled, QLatin1Char('-'));
-        std::fprintf(out_, "\r%s [%s] %3d%%", qPrintable(label_), qPrintable(bar), shown);
+    if (width_) {
+        const int columns = width_->columns();
+        if (shown == lastPercent_ && columns == lastColumns_ && lineOpen_) return;
+        lastColumns_ = columns;
+        out_.write(QByteArray("\r") + barText(label_, shown, columns).toUtf8() + kClearToEnd);
         lineOpen_ = true;
     } else {
         const int tenth = shown / 10;
         if (tenth <= lastTenth_) return;
         lastTenth_ = tenth;
-        std::fprintf(out_, "%s %d%%\n", qPrintable(label_), tenth * 10);
+        out_.line(QStringLiteral("%1 %2%").arg(label_).arg(tenth * 10));
     }
     lastPercent_ = shown;
-    std::fflush(out_);
 }
 
 void ProgressPrinter::breakLine() {
     if (!lineOpen_) return;
-    std::fputc('\n', out_);
-    std::fflush(out_);
+    out_.write("\n");
+    lineOpen_ = false;
+}
+
+void ProgressPrinter::clearLine() {
+    // A terminal may have echoed into the line even before the first bar.
+    if (!lineOpen_ && !width_) return;
+    out_.write(QByteArray("\r") + kClearToEnd);
     lineOpen_ = false;
 }
 

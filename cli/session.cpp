@@ -21,8 +21,8 @@ const TargetTexts& textsOf(UpdateTarget target) {
 
 const char* const kPermission =
     "Your device was found but cannot be opened without permission.\n"
-    "Install the udev rule 70-zorvik-updater.rules (see README), then unplug and replug the "
-    "device.";
+    "Install the udev rule 70-zorvik-updater.rules (see README),\n"
+    "then unplug and replug the device.";
 
 bool isTarget(uintptr_t value) {
     return value == Mouse || value == Dongle;
@@ -32,6 +32,8 @@ bool isTarget(uintptr_t value) {
 
 Session::Session(const Streams& streams, const AnnouncedVersions& versions)
     : streams_(streams),
+      out_(streams.out),
+      err_(streams.err),
       versions_(versions),
       receiver_([this](const PostedMessage& message) { onMessage(message); }),
       interrupt_([this] { onInterrupt(); }) {
@@ -93,11 +95,10 @@ int Session::list(bool json) {
     }
 
     if (json) {
-        std::fputs(jsonArray(devices).constData(), streams_.out);
+        out_.write(jsonArray(devices));
     } else {
         for (const ListedDevice& device : devices) say(textLine(device));
     }
-    std::fflush(streams_.out);
 
     bool anyOpen = false;
     for (const ListedDevice& device : devices) anyOpen = anyOpen || !device.accessDenied;
@@ -131,19 +132,19 @@ int Session::update(UpdateTarget target) {
     }
     const ListedDevice& device = listed.front();
     expectedVersion_ = device.newVersion;
-    say(QStringLiteral("Updating the %1 (%2:%3, %4) to firmware %5. Do not unplug it.")
+    say(QStringLiteral("Updating the %1 (%2:%3, %4) to firmware %5.\nDo not unplug it.")
             .arg(name, hex4(device.vendorId), hex4(device.productId),
                  device.inBootloader ? QStringLiteral("in bootloader")
                                      : QStringLiteral("firmware ") + hex4(device.firmwareVersion),
                  hex4(expectedVersion_)));
 
     phase_ = Phase::Updating;
-    progress_.emplace(streams_.out, streams_.outIsTerminal, name + QStringLiteral(" update"));
+    progress_.emplace(out_, streams_.outIsTerminal, name + QStringLiteral(" update"));
     // Blocks until the bootloader is there or entry gave up, as the button does.
     if (!slot.worker->EnterBootloader()) {
         phase_ = Phase::Done;
-        complain(QStringLiteral("The %1 did not switch to its bootloader; unplug it, plug it in "
-                                "again and retry.")
+        complain(QStringLiteral("The %1 did not switch to its bootloader;\n"
+                                "unplug it, plug it in again and retry.")
                      .arg(name));
         complain(QString::fromUtf8(textsOf(target).failure));
         return kUpdateFailed;
@@ -241,9 +242,10 @@ void Session::onInterrupt() {
         // goes on, as when the window is closed during an update.
         if (finishingSaid_) return;
         finishingSaid_ = true;
-        progress_->breakLine();
-        say(QStringLiteral("Interrupted: the update is finishing; waiting for its result. Do not "
-                           "unplug the %1.")
+        // Clearing the bar's line also takes away the ^C the terminal echoed.
+        progress_->clearLine();
+        say(QStringLiteral("Interrupted: the update is finishing; waiting for its result.\n"
+                           "Do not unplug the %1.")
                 .arg(targetName(target_)));
         return;
     }
@@ -259,13 +261,11 @@ void Session::finish(int code) {
 }
 
 void Session::say(const QString& line) {
-    std::fprintf(streams_.out, "%s\n", line.toUtf8().constData());
-    std::fflush(streams_.out);
+    out_.line(line);
 }
 
 void Session::complain(const QString& line) {
-    std::fprintf(streams_.err, "%s\n", line.toUtf8().constData());
-    std::fflush(streams_.err);
+    err_.line(line);
 }
 
 }  // namespace cli

@@ -11,6 +11,7 @@
 
 #include "cli/cli.h"
 #include "cli/console_receiver.h"
+#include "cli/console_stream.h"
 #include "cli/interrupt.h"
 #include "cli/progress.h"
 #include "platform/version_data.h"
@@ -55,6 +56,9 @@ private:
     void complain(const QString& line);
 
     Streams streams_;
+    // All the session's output; outlives progress_, which writes to out_.
+    ConsoleStream out_;
+    ConsoleStream err_;
     AnnouncedVersions versions_;
     ConsoleReceiver receiver_;  // outlives the workers, which post to it
     Slot slots_[2];

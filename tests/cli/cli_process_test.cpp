@@ -2,9 +2,13 @@
 // printed where, and the start of the window without a display.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QLibraryInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -15,15 +19,16 @@ struct ProcessRun {
     std::string err;
 };
 
-ProcessRun runUpdater(const QStringList& args, const QProcessEnvironment& env) {
+ProcessRun runProgram(const QString& program, const QStringList& args,
+                      const QProcessEnvironment& env) {
     QProcess process;
     process.setProcessEnvironment(env);
-    process.start(QStringLiteral(ZORVIK_UPDATER_EXE), args);
+    process.start(program, args);
     ProcessRun run;
     if (!process.waitForFinished(120000)) {
         process.kill();
         process.waitForFinished();
-        ADD_FAILURE() << "zorvik-updater did not end";
+        ADD_FAILURE() << program.toStdString() << " did not end";
         return run;
     }
     run.code = process.exitCode();
@@ -33,18 +38,23 @@ ProcessRun runUpdater(const QStringList& args, const QProcessEnvironment& env) {
     return run;
 }
 
+ProcessRun runUpdater(const QStringList& args, const QProcessEnvironment& env) {
+    return runProgram(QStringLiteral(ZORVIK_UPDATER_EXE), args, env);
+}
+
 // No display of any kind: the window cannot open, the command line can.
 QProcessEnvironment headless() {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_SESSION_TYPE"})
         env.remove(QString::fromLatin1(name));
     return env;
 }
 
 const std::string kUsageStart = "Usage: zorvik-updater [OPTION]\n";
+const std::string kWorksWithout = "--list and --update work without one (see --help).\n";
 const std::string kNoDisplay =
-    "zorvik-updater: no display is available for the window; --list and --update work without "
-    "one (see --help).\n";
+    "zorvik-updater: no display for the window (DISPLAY and WAYLAND_DISPLAY unset).\n" +
+    kWorksWithout;
 
 TEST(CommandLine, OptionsAndTheirExitCodes) {
     struct Case {
@@ -92,7 +102,7 @@ TEST(CommandLine, OptionsAndTheirExitCodes) {
     }
 }
 
-TEST(CommandLine, WithoutADisplayTheWindowSaysSoInOneLine) {
+TEST(CommandLine, WithoutADisplayTheWindowSaysSo) {
     const ProcessRun run = runUpdater({}, headless());
     EXPECT_EQ(run.status, QProcess::NormalExit);
     EXPECT_EQ(run.code, 2);
@@ -100,17 +110,58 @@ TEST(CommandLine, WithoutADisplayTheWindowSaysSoInOneLine) {
     EXPECT_EQ(run.out, "");
 }
 
-// A display that is named but cannot be opened: Qt's abort becomes the same
-// message and exit code.
-TEST(CommandLine, AnUnreachableDisplayIsNoDisplay) {
-    QProcessEnvironment env = headless();
-    env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":4242"));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    const ProcessRun run = runUpdater({}, env);
-    EXPECT_EQ(run.status, QProcess::NormalExit);
-    EXPECT_EQ(run.code, 2);
-    EXPECT_NE(run.err.find(kNoDisplay), std::string::npos) << run.err;
-    EXPECT_EQ(run.err.find("Reinstalling"), std::string::npos) << run.err;
+bool waylandPluginInstalled() {
+    const QDir platforms(QLibraryInfo::path(QLibraryInfo::PluginsPath) +
+                         QStringLiteral("/platforms"));
+    return !platforms.entryList({QStringLiteral("libqwayland-*.so")}, QDir::Files).isEmpty();
+}
+
+// A display that is named but cannot be opened: Qt's abort becomes a message
+// naming what was tried, and exit code 2; the demo's dialog says the same.
+TEST(CommandLine, AnUnreachableDisplayIsSaidRight) {
+    const std::string tried = "zorvik-updater: no display could be opened for the window. Tried:\n";
+    // Qt's Wayland plugin is a separate package; without it, say so.
+    const std::string plugin =
+        waylandPluginInstalled()
+            ? ""
+            : "Qt's Wayland platform plugin is not installed: install qt6-wayland.\n";
+    struct Case {
+        const char* name;
+        std::vector<std::pair<QString, QString>> env;
+        std::string tail;  // how stderr ends
+    };
+    const Case cases[] = {
+        {"X11Display", {{"DISPLAY", ":99"}}, tried + "  DISPLAY=:99\n" + kWorksWithout},
+        {"X11Platform",
+         {{"DISPLAY", ":4242"}, {"QT_QPA_PLATFORM", "xcb"}},
+         tried + "  DISPLAY=:4242\n" + kWorksWithout},
+        {"WaylandThenX11",
+         {{"WAYLAND_DISPLAY", "wayland-x"}},
+         tried + "  WAYLAND_DISPLAY=wayland-x\n  DISPLAY (unset)\n" + plugin + kWorksWithout},
+        {"WaylandPlatform",
+         {{"WAYLAND_DISPLAY", "wayland-x"}, {"QT_QPA_PLATFORM", "wayland"}},
+         tried + "  WAYLAND_DISPLAY=wayland-x\n" + plugin + kWorksWithout},
+    };
+    const std::pair<const char*, QString> programs[] = {
+        {"zorvik-updater", QStringLiteral(ZORVIK_UPDATER_EXE)},
+#ifdef ZORVIK_DEMO_EXE
+        {"zorvik-updater-demo", QStringLiteral(ZORVIK_DEMO_EXE)},
+#endif
+    };
+    for (const auto& [program, path] : programs) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(program) + " " + c.name);
+            QProcessEnvironment env = headless();
+            for (const auto& [name, value] : c.env) env.insert(name, value);
+            const ProcessRun run = runProgram(path, {}, env);
+            EXPECT_EQ(run.status, QProcess::NormalExit);
+            EXPECT_EQ(run.code, 2);
+            ASSERT_GE(run.err.size(), c.tail.size()) << run.err;
+            EXPECT_EQ(run.err.substr(run.err.size() - c.tail.size()), c.tail) << run.err;
+            EXPECT_EQ(run.err.find("Reinstalling"), std::string::npos) << run.err;
+            EXPECT_EQ(run.out, "");
+        }
+    }
 }
 
 }  // namespace

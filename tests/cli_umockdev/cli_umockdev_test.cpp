@@ -301,8 +301,9 @@ TEST_F(UpdateTest, OnATerminalTheBarIsRedrawnInPlace) {
     const CliResult r = runCli(updateArgs(Mouse), true);
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_NE(r.out.find("\rmouse update ["), std::string::npos) << r.out;
-    // The bar ends at 100% and its line is closed before the next text.
-    EXPECT_NE(r.out.find("] 100%\n"), std::string::npos) << r.out;
+    // The bar ends at 100%, erasing what was behind it, and its line is
+    // closed before the next text.
+    EXPECT_NE(r.out.find("] 100%\x1b[K\n"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("update 10%\n"), std::string::npos);
 }
 

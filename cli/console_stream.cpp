@@ -1,0 +1,25 @@
+#include "cli/console_stream.h"
+
+#include <stdio_ext.h>
+
+namespace cli {
+
+void ConsoleStream::write(const QByteArray& bytes) {
+    if (failed_ || !file_) return;
+    const auto size = static_cast<size_t>(bytes.size());
+    if (std::fwrite(bytes.constData(), 1, size, file_) != size || std::fflush(file_) != 0) {
+        failed_ = true;
+        // What stdio still holds would only fail again when the process exits.
+        __fpurge(file_);
+    }
+}
+
+void ConsoleStream::line(const QString& line) {
+    write(line.toUtf8() + '\n');
+}
+
+int ConsoleStream::fd() const {
+    return file_ ? ::fileno(file_) : -1;
+}
+
+}  // namespace cli

@@ -1,0 +1,389 @@
+// The command line as a shell user runs it, in a process of its own
+// (cli_harness, on an emulated device): output into a pipe whose reader goes
+// away, into a full disk, and onto pseudo-terminals of several widths, with a
+// Ctrl-C typed mid-update. The child gets SIGPIPE at its default disposition,
+// as from a shell; umockdev-wrapper would otherwise hand down its "ignore".
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Generous: an update lasts a few seconds.
+constexpr auto kRunLimit = 120s;
+
+struct Report {
+    unsigned firmware = 0;
+    unsigned updates = 0;
+    unsigned errors = 0;
+    bool read = false;
+};
+
+// A folder for one run's report and stderr, removed afterwards.
+class RunFiles {
+public:
+    RunFiles() {
+        std::string pattern = ::testing::TempDir() + "cli-stream-XXXXXX";
+        if (::mkdtemp(pattern.data())) dir_ = pattern;
+    }
+    ~RunFiles() {
+        std::remove(report().c_str());
+        std::remove(err().c_str());
+        if (!dir_.empty()) ::rmdir(dir_.c_str());
+    }
+    RunFiles(const RunFiles&) = delete;
+    RunFiles& operator=(const RunFiles&) = delete;
+
+    std::string report() const { return dir_ + "/report"; }
+    std::string err() const { return dir_ + "/stderr"; }
+
+    Report readReport() const {
+        Report r;
+        std::ifstream in(report());
+        std::string firmware, updates, errors;
+        in >> firmware >> std::hex >> r.firmware >> std::dec >> updates >> r.updates >> errors >>
+            r.errors;
+        r.read = static_cast<bool>(in) && firmware == "firmware";
+        return r;
+    }
+    std::string readErr() const {
+        std::ifstream in(err());
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+private:
+    std::string dir_;
+};
+
+// A child process, killed and reaped if the test leaves before it ended.
+class Child {
+public:
+    explicit Child(pid_t pid) : pid_(pid) {}
+    ~Child() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+
+    bool running() const { return pid_ > 0; }
+    // The wait status, or -1 when it did not end within kRunLimit.
+    int wait() {
+        const auto until = std::chrono::steady_clock::now() + kRunLimit;
+        while (pid_ > 0 && std::chrono::steady_clock::now() < until) {
+            int status = 0;
+            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = -1;
+                return status;
+            }
+            std::this_thread::sleep_for(10ms);
+        }
+        return -1;
+    }
+
+private:
+    pid_t pid_;
+};
+
+struct Descriptor {
+    int fd = -1;
+    Descriptor() = default;
+    ~Descriptor() {
+        if (fd >= 0) ::close(fd);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+};
+
+// In the child: the harness through `env --default-signal=PIPE`.
+[[noreturn]] void execHarness(const char* device, const char* pace, const std::string& report,
+                              const char* target) {
+    ::execl("/usr/bin/env", "env", "--default-signal=PIPE", ZORVIK_CLI_HARNESS, device, pace,
+            report.c_str(), "--", "--update", target, static_cast<char*>(nullptr));
+    ::_exit(127);
+}
+
+std::string describe(int status) {
+    if (status == -1) return "still running";
+    if (WIFSIGNALED(status)) return "killed by " + std::string(sigabbrev_np(WTERMSIG(status)));
+    return "exit " + std::to_string(WEXITSTATUS(status));
+}
+
+struct Family {
+    const char* device;
+    const char* target;
+    unsigned newVersion;
+};
+const Family kMouse{"mouse-dcdu", "mouse", 0x1016};
+const Family kDongle{"dongle-23dg", "dongle", 0x0125};
+
+// --- stdout that fails ---
+
+enum class Sink { ReaderLeavesAfterFirstLine, FullDisk };
+
+struct SinkCase {
+    const char* name;
+    Family family;
+    Sink sink;
+};
+
+TEST(FailingOutput, TheUpdateRunsToItsResult) {
+    const SinkCase cases[] = {
+        {"MouseIntoHead", kMouse, Sink::ReaderLeavesAfterFirstLine},
+        {"DongleIntoHead", kDongle, Sink::ReaderLeavesAfterFirstLine},
+        {"MouseIntoDevFull", kMouse, Sink::FullDisk},
+    };
+    for (const SinkCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunFiles files;
+        int fds[2];
+        ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            const int out = c.sink == Sink::FullDisk ? ::open("/dev/full", O_WRONLY) : fds[1];
+            const int err = ::open(files.err().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (out < 0 || err < 0 || ::dup2(out, STDOUT_FILENO) < 0 ||
+                ::dup2(err, STDERR_FILENO) < 0)
+                ::_exit(126);
+            execHarness(c.family.device, "fast", files.report(), c.family.target);
+        }
+        Child child(pid);
+        ::close(fds[1]);
+        // `head -n 1`: one line, then the reader is gone.
+        std::string firstLine;
+        char byte = 0;
+        while (c.sink == Sink::ReaderLeavesAfterFirstLine && ::read(fds[0], &byte, 1) == 1 &&
+               byte != '\n')
+            firstLine += byte;
+        ::close(fds[0]);
+
+        const int status = child.wait();
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << describe(status) << "\n"
+                                                                   << files.readErr();
+        if (c.sink == Sink::ReaderLeavesAfterFirstLine) {
+            EXPECT_EQ(firstLine.rfind("Updating the " + std::string(c.family.target), 0), 0u)
+                << firstLine;
+        }
+        const Report report = files.readReport();
+        ASSERT_TRUE(report.read);
+        EXPECT_EQ(report.firmware, c.family.newVersion);
+        EXPECT_EQ(report.updates, 1u);
+        EXPECT_EQ(report.errors, 0u);
+    }
+}
+
+// --- a pseudo-terminal ---
+
+// The terminal's own "\r\n" for each "\n" the program wrote, folded back.
+std::string foldCrLf(const std::string& raw) {
+    std::string out;
+    for (size_t i = 0; i < raw.size(); ++i) {
+        if (raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n') continue;
+        out += raw[i];
+    }
+    return out;
+}
+
+// Index just past the escape sequence that starts at i ("\x1b[" ... final).
+size_t skipEscape(const std::string& text, size_t i) {
+    size_t end = i + 1;
+    if (end < text.size() && text[end] == '[') {
+        ++end;
+        while (end < text.size() && !(text[end] >= '@' && text[end] <= '~')) ++end;
+    }
+    return end + 1;
+}
+
+// The pieces of text drawn from a line's start: split on "\n" and "\r",
+// escape sequences left out. `redrawn` marks what is drawn over in place:
+// pieces a "\r" follows, and the progress (which has a percentage).
+struct Piece {
+    std::string text;
+    bool redrawn = false;
+};
+std::vector<Piece> drawnPieces(const std::string& text) {
+    std::vector<Piece> pieces(1);
+    for (size_t i = 0; i < text.size();) {
+        const char c = text[i];
+        if (c == '\x1b') {
+            i = skipEscape(text, i);
+            continue;
+        }
+        if (c == '\r' || c == '\n') {
+            if (c == '\r') pieces.back().redrawn = true;
+            pieces.emplace_back();
+        } else {
+            pieces.back().text += c;
+        }
+        ++i;
+    }
+    for (Piece& piece : pieces)
+        piece.redrawn = piece.redrawn || piece.text.find('%') != std::string::npos;
+    return pieces;
+}
+
+// What stays on screen (no wrapping): "\r" returns, "\x1b[K" erases to the
+// end of the line, other characters overwrite.
+std::vector<std::string> finalLines(const std::string& text) {
+    std::vector<std::string> lines(1);
+    size_t column = 0;
+    for (size_t i = 0; i < text.size();) {
+        const char c = text[i];
+        if (c == '\x1b') {
+            const size_t end = skipEscape(text, i);
+            if (text[end - 1] == 'K' && lines.back().size() > column) lines.back().resize(column);
+            i = end;
+            continue;
+        }
+        if (c == '\n') {
+            lines.emplace_back();
+            column = 0;
+        } else if (c == '\r') {
+            column = 0;
+        } else if (column < lines.back().size()) {
+            lines.back()[column++] = c;
+        } else {
+            lines.back() += c;
+            column = lines.back().size();
+        }
+        ++i;
+    }
+    return lines;
+}
+
+// The percentage of the last bar drawn, or -1.
+int lastPercent(const std::string& text) {
+    const size_t bar = text.rfind("mouse update");
+    if (bar == std::string::npos) return -1;
+    const size_t sign = text.find('%', bar);
+    if (sign == std::string::npos) return -1;
+    size_t start = sign;
+    while (start > bar && text[start - 1] >= '0' && text[start - 1] <= '9') --start;
+    return start == sign ? -1 : std::stoi(text.substr(start, sign - start));
+}
+
+struct TerminalCase {
+    const char* name;
+    unsigned short columns;
+    unsigned short resizedTo;  // 0, or the width set once the bar shows
+    bool ctrlC;                // typed while the image is being written
+};
+
+TEST(OnATerminal, TheDisplayFitsItsWidth) {
+    const TerminalCase cases[] = {
+        // 16 columns: only the percentage.
+        {"Columns16", 16, 0, false},
+        {"Columns40", 40, 0, false},
+        {"Columns61", 61, 0, false},
+        {"Columns100", 100, 0, false},
+        {"Columns100ResizedTo40", 100, 40, false},
+        {"Columns40CtrlC", 40, 0, true},
+    };
+    for (const TerminalCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunFiles files;
+        struct winsize size {};
+        size.ws_row = 24;
+        size.ws_col = c.columns;
+        Descriptor master;
+        const pid_t pid = ::forkpty(&master.fd, nullptr, nullptr, &size);
+        ASSERT_GE(pid, 0);
+        // Paced: long enough for a key or a resize to land mid-update.
+        const bool paced = c.ctrlC || c.resizedTo;
+        if (pid == 0) execHarness(kMouse.device, paced ? "paced" : "fast", files.report(), "mouse");
+        Child child(pid);
+
+        std::string raw;
+        bool typed = false;
+        bool resized = false;
+        int percentWhenTyped = -1;
+        const auto until = std::chrono::steady_clock::now() + kRunLimit;
+        while (std::chrono::steady_clock::now() < until) {
+            pollfd p{master.fd, POLLIN, 0};
+            if (::poll(&p, 1, 100) <= 0) continue;
+            char buffer[4096];
+            const ssize_t n = ::read(master.fd, buffer, sizeof buffer);
+            if (n <= 0) break;  // EIO: the child's side is closed
+            raw.append(buffer, static_cast<size_t>(n));
+            const int percent = lastPercent(raw);
+            if (c.ctrlC && !typed && percent >= 0) {
+                typed = true;
+                percentWhenTyped = percent;
+                ASSERT_EQ(::write(master.fd, "\x03", 1), 1);
+            }
+            if (c.resizedTo && !resized && percent >= 0 && percent < 90) {
+                resized = true;
+                size.ws_col = c.resizedTo;
+                ASSERT_EQ(::ioctl(master.fd, TIOCSWINSZ, &size), 0);  // SIGWINCH to the child
+            }
+        }
+        const int status = child.wait();
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << describe(status) << "\n"
+                                                                   << raw;
+        const Report report = files.readReport();
+        ASSERT_TRUE(report.read);
+        EXPECT_EQ(report.firmware, kMouse.newVersion);
+        EXPECT_EQ(report.updates, 1u);
+
+        if (c.resizedTo) {
+            EXPECT_TRUE(resized) << raw;
+        }
+        const std::string text = foldCrLf(raw);
+        const unsigned short finalColumns = c.resizedTo ? c.resizedTo : c.columns;
+        bool barAt100 = false;
+        for (const Piece& piece : drawnPieces(text)) {
+            // Redrawn in place, with any echo behind it: one column short of
+            // the width, or the terminal wraps it. Everything else: under 80
+            // columns.
+            if (piece.redrawn) {
+                EXPECT_LT(piece.text.size(), c.columns) << piece.text;
+            }
+            EXPECT_LT(piece.text.size(), 80u) << piece.text;
+            // The last bar fits the terminal's width at that time.
+            barAt100 = barAt100 || (piece.redrawn && piece.text.find("100%") != std::string::npos &&
+                                    piece.text.size() < finalColumns);
+        }
+        EXPECT_TRUE(barAt100) << raw;
+        EXPECT_NE(text.find("\nmouse updated: firmware 1016\n"), std::string::npos) << raw;
+
+        if (!c.ctrlC) continue;
+        ASSERT_TRUE(typed) << raw;
+        // Typed while the image was still being written, and echoed.
+        EXPECT_LT(percentWhenTyped, 98);
+        EXPECT_NE(raw.find("^C"), std::string::npos) << raw;
+        const std::vector<std::string> lines = finalLines(text);
+        size_t finishing = lines.size();
+        for (size_t i = 0; i < lines.size(); ++i) {
+            EXPECT_EQ(lines[i].find("^C"), std::string::npos) << lines[i];
+            if (lines[i] == "Interrupted: the update is finishing; waiting for its result.")
+                finishing = i;
+        }
+        ASSERT_LT(finishing, lines.size()) << raw;
+        // The bar goes on below the message, to its end.
+        bool barAfter = false;
+        for (size_t i = finishing + 1; i < lines.size(); ++i)
+            barAfter = barAfter || lines[i].find("] 100%") != std::string::npos;
+        EXPECT_TRUE(barAfter) << raw;
+    }
+}
+
+}  // namespace
