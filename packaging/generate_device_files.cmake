@@ -4,6 +4,7 @@
 #
 #   cmake -DDEF=<.def> -DRULES=<out.rules> [-DMETAINFO_IN=<in> -DMETAINFO=<out>]
 #         [-DDEVICES_MD=<out.md>] [-DVERSION=<v> -DRELEASE_DATE=<yyyy-mm-dd>]
+#         [-DHOMEPAGE=<url>]
 #         -P generate_device_files.cmake
 #
 # Anything in the table this script does not understand is an error: a line
@@ -127,6 +128,7 @@ if(METAINFO_IN AND METAINFO)
   string(STRIP "${modaliases}" ZORVIK_MODALIASES)
   set(ZORVIK_VERSION "${VERSION}")
   set(ZORVIK_RELEASE_DATE "${RELEASE_DATE}")
+  set(ZORVIK_HOMEPAGE "${HOMEPAGE}")
   configure_file("${METAINFO_IN}" "${METAINFO}" @ONLY)
 endif()
 

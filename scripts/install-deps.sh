@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6test6 qt6-qpa-plugins libgl-dev
   umockdev libumockdev-dev libglib2.0-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  appstream desktop-file-utils
+  appstream desktop-file-utils lintian
   clang libclang-rt-14-dev
   dbus python3-dbusmock
 )

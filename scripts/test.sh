@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs, builds and runs the whole suite: a normal build, an
+# Installs, builds and runs the whole suite: a normal build (hardened like the
+# README's package build; its tests build the .deb and run lintian on it), an
 # AddressSanitizer + UndefinedBehaviorSanitizer build, the worker tests
 # under ThreadSanitizer and short runs of the fuzz targets. Exits non-zero on
 # the first failure.

@@ -1,8 +1,9 @@
 // The Debian package as `cpack -G DEB` builds it from this build: its declared
-// dependencies, its contents and its maintainer script.
+// dependencies, its contents, its maintainer scripts and lintian's verdict.
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -44,9 +45,10 @@ std::unique_ptr<ScratchDir> DebPackage::dir_;
 std::unique_ptr<CommandResult> DebPackage::build_;
 fs::path DebPackage::deb_;
 
-// Package names of a Depends field, without versions or alternatives.
-std::set<std::string> dependencyNames(const std::string& field) {
-    std::set<std::string> names;
+// Package names of a Depends field, without versions or alternatives, with
+// repeats.
+std::multiset<std::string> dependencyNames(const std::string& field) {
+    std::multiset<std::string> names;
     std::istringstream parts(field);
     std::string part;
     while (std::getline(parts, part, ',')) {
@@ -58,21 +60,29 @@ std::set<std::string> dependencyNames(const std::string& field) {
     return names;
 }
 
+std::string controlField(const fs::path& deb, const std::string& field) {
+    CommandResult r = run({"dpkg-deb", "-f", deb.string(), field});
+    return r.status == 0 ? r.output : "dpkg-deb -f failed: " + r.output;
+}
+
 TEST_F(DebPackage, DeclaresTheLibrariesItLoads) {
     EXPECT_EQ(
         deb_.filename().string().rfind(std::string("zorvik-updater_") + ZORVIK_VERSION + "_", 0),
         0u)
         << deb_.filename();
-    CommandResult depends = run({"dpkg-deb", "-f", deb_.string(), "Depends"});
-    ASSERT_EQ(depends.status, 0) << depends.output;
-    const auto names = dependencyNames(depends.output);
+    const std::string depends = controlField(deb_, "Depends");
+    const auto names = dependencyNames(depends);
     // libhidapi-hidraw0 is dlopened: no tool would find it for us.
     for (const char* needed : {"libqt6widgets6", "libqt6gui6", "libqt6core6", "libqt6dbus6",
                                "libhidapi-hidraw0", "libudev1"})
-        EXPECT_EQ(names.count(needed), 1u) << needed << " missing from Depends: " << depends.output;
+        EXPECT_GE(names.count(needed), 1u) << needed << " missing from Depends: " << depends;
+    for (const auto& name : names)
+        EXPECT_EQ(names.count(name), 1u) << name << " listed more than once: " << depends;
 
-    CommandResult version = run({"dpkg-deb", "-f", deb_.string(), "Version"});
-    EXPECT_EQ(version.output, std::string(ZORVIK_VERSION) + "\n");
+    EXPECT_EQ(controlField(deb_, "Version"), std::string(ZORVIK_VERSION) + "\n");
+    EXPECT_EQ(controlField(deb_, "Homepage"), std::string(ZORVIK_HOMEPAGE) + "\n");
+    // Without the plugin the window runs through XWayland on Wayland sessions.
+    EXPECT_EQ(dependencyNames(controlField(deb_, "Recommends")).count("qt6-wayland"), 1u);
 }
 
 TEST_F(DebPackage, ShipsExactlyTheInstalledProduct) {
@@ -97,6 +107,9 @@ TEST_F(DebPackage, ShipsExactlyTheInstalledProduct) {
         data + "applications/" + app + ".desktop",
         data + "metainfo/" + app + ".metainfo.xml",
         std::string("usr/") + ZORVIK_INSTALL_DOCDIR + "/supported-devices.md",
+        std::string("usr/") + ZORVIK_INSTALL_DOCDIR + "/README.md",
+        std::string("usr/") + ZORVIK_INSTALL_DOCDIR + "/copyright",
+        std::string("usr/") + ZORVIK_INSTALL_DOCDIR + "/changelog.gz",
     };
     for (int size : {16, 24, 32, 48, 64, 128, 256}) {
         const std::string n = std::to_string(size);
@@ -171,6 +184,31 @@ TEST_F(DebPackage, MaintainerScriptsReloadUdevOnlyWhereItRunsAndNeverFail) {
             EXPECT_EQ(calls, "control --reload-rules\n");
         }
     }
+}
+
+// lintian -I --pedantic, as a distribution would check the package: no error,
+// no warning, and none of the hardening tags (which lintian only reports as
+// information) may remain.
+TEST_F(DebPackage, LintianReportsNoErrorWarningOrHardeningTag) {
+    if (!ZORVIK_HARDENED)
+        GTEST_SKIP() << "this build goes without the hardening flags (sanitizers, fuzzing or "
+                        "no optimisation)";
+    if (!haveProgram("lintian")) GTEST_SKIP() << "lintian missing (scripts/install-deps.sh)";
+    CommandResult r = run({"lintian", "-I", "--pedantic", deb_.string()});
+    // Hints look like "W: zorvik-updater: no-manual-page [usr/bin/zorvik-updater]".
+    static const std::regex hint(R"(^([EWIPXOC]): [^ ]+: ([^ ]+).*$)");
+    std::vector<std::string> faults;
+    std::istringstream lines(r.output);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::smatch m;
+        if (!std::regex_match(line, m, hint)) continue;
+        if (m[1] == "E" || m[1] == "W" || m[2].str().rfind("hardening-", 0) == 0)
+            faults.push_back(line);
+    }
+    EXPECT_TRUE(faults.empty()) << faults.size() << " to fix, of lintian's output:\n" << r.output;
+    // Errors make lintian fail even where the output above was not understood.
+    EXPECT_EQ(r.status, 0) << r.output;
 }
 
 }  // namespace

@@ -77,6 +77,9 @@ TEST_F(InstalledTree, HoldsExactlyTheProductFiles) {
         desktopPath(),
         metainfoPath(),
         std::string(ZORVIK_INSTALL_DOCDIR) + "/supported-devices.md",
+        std::string(ZORVIK_INSTALL_DOCDIR) + "/README.md",
+        std::string(ZORVIK_INSTALL_DOCDIR) + "/copyright",
+        std::string(ZORVIK_INSTALL_DOCDIR) + "/changelog.gz",
     };
     for (int size : kIconSizes) expected.insert(iconPath(size));
     std::set<fs::path> expectedPaths;
@@ -98,6 +101,10 @@ TEST_F(InstalledTree, HoldsExactlyTheProductFiles) {
     ASSERT_TRUE(std::isdigit(static_cast<unsigned char>(ruleName[0])) &&
                 std::isdigit(static_cast<unsigned char>(ruleName[1])));
     EXPECT_LT(std::stoi(ruleName.substr(0, 2)), 73) << ruleName;
+
+    // The permission messages send the user to the README.
+    EXPECT_EQ(readFile(installed(std::string(ZORVIK_INSTALL_DOCDIR) + "/README.md")),
+              readFile(fs::path(ZORVIK_SOURCE_DIR) / "README.md"));
 }
 
 // Width and height from a PNG's IHDR chunk, or {0, 0} if it is no PNG.
@@ -179,6 +186,29 @@ TEST_F(InstalledTree, MetainfoValidatesAndListsTheTable) {
         listed.insert(id);
     }
     EXPECT_EQ(listed, tableIdentities());
+
+    EXPECT_NE(text.find("<project_license>MIT</project_license>"), std::string::npos);
+    EXPECT_NE(text.find(std::string("<url type=\"homepage\">") + ZORVIK_HOMEPAGE + "</url>"),
+              std::string::npos);
+    // The screenshots are the committed ones, as published under the homepage.
+    const std::string published = std::string(ZORVIK_HOMEPAGE) + "/screenshots/";
+    std::set<std::string> shown;
+    const std::regex image("<image>([^<]*)</image>");
+    for (std::sregex_iterator it(text.begin(), text.end(), image), end; it != end; ++it) {
+        const std::string url = (*it)[1];
+        ASSERT_EQ(url.rfind(published, 0), 0u) << url << " is not under " << published;
+        shown.insert(url.substr(published.size()));
+    }
+    std::set<std::string> committed;
+    for (const auto& entry :
+         fs::directory_iterator(fs::path(ZORVIK_SOURCE_DIR) / "docs" / "screenshots"))
+        if (entry.path().extension() == ".png") committed.insert(entry.path().filename());
+    EXPECT_FALSE(committed.empty());
+    EXPECT_EQ(shown, committed);
+    const std::regex defaultShot(R"re(<screenshot type="default">)re");
+    EXPECT_EQ(std::distance(std::sregex_iterator(text.begin(), text.end(), defaultShot),
+                            std::sregex_iterator()),
+              1);
 
     if (!haveProgram("appstreamcli")) GTEST_SKIP() << "appstreamcli missing (package appstream)";
     CommandResult file =

@@ -1,0 +1,105 @@
+# Writes the Debian documentation files of the package from the repository's
+# own sources: the machine-readable copyright file from LICENSE, and the
+# changelog compressed as Debian wants it.
+#
+#   cmake -DLICENSE=<LICENSE> -DCOPYRIGHT=<out> -DHOMEPAGE=<url>
+#         -DCHANGELOG=<changelog> -DCHANGELOG_GZ=<out.gz> -DGZIP=<gzip>
+#         -DPACKAGE=<name> -DVERSION=<v> -DRELEASE_DATE=<yyyy-mm-dd>
+#         -P generate_package_docs.cmake
+cmake_minimum_required(VERSION 3.25)
+
+foreach(var LICENSE COPYRIGHT HOMEPAGE CHANGELOG CHANGELOG_GZ GZIP PACKAGE VERSION RELEASE_DATE)
+  if(NOT ${var})
+    message(FATAL_ERROR "${CMAKE_CURRENT_LIST_FILE}: -D${var}=... missing")
+  endif()
+endforeach()
+
+# LICENSE: a title, the copyright line, the MIT terms ending with the
+# disclaimer's "SOFTWARE.", then a note on what the terms cover.
+file(READ "${LICENSE}" license)
+if(NOT license MATCHES "\nCopyright \\(c\\) ([0-9, -]+[0-9]) ([^\n]+)\n")
+  message(FATAL_ERROR "${LICENSE}: no 'Copyright (c) <years> <holder>' line")
+endif()
+set(copyright_line "${CMAKE_MATCH_1} ${CMAKE_MATCH_2}")
+string(FIND "${license}" "Permission is hereby granted" start)
+string(FIND "${license}" "THE SOFTWARE IS PROVIDED \"AS IS\"" disclaimer)
+if(start LESS 0 OR disclaimer LESS start)
+  message(FATAL_ERROR "${LICENSE}: not the MIT terms")
+endif()
+string(SUBSTRING "${license}" ${disclaimer} -1 rest)
+string(FIND "${rest}" "SOFTWARE.\n" end)
+if(end LESS 0)
+  message(FATAL_ERROR "${LICENSE}: the disclaimer does not end with 'SOFTWARE.'")
+endif()
+math(EXPR length "${disclaimer} + ${end} + 9 - ${start}")
+string(SUBSTRING "${license}" ${start} ${length} terms)
+math(EXPR after "${start} + ${length}")
+string(SUBSTRING "${license}" ${after} -1 note)
+string(STRIP "${note}" note)
+
+# Continuation lines of a control field: indented, empty lines as " .".
+function(continuation text out)
+  # CMake lists split on ';': park them while splitting into lines.
+  string(REPLACE ";" "@SEMICOLON@" text "${text}")
+  string(REPLACE "\n" ";" lines "${text}")
+  set(result "")
+  foreach(line IN LISTS lines)
+    if(line STREQUAL "")
+      string(APPEND result " .\n")
+    else()
+      string(APPEND result " ${line}\n")
+    endif()
+  endforeach()
+  string(REPLACE "@SEMICOLON@" ";" result "${result}")
+  set(${out} "${result}" PARENT_SCOPE)
+endfunction()
+
+# The newest changelog entry must name the version being built and the
+# release date the AppStream data announces.
+file(STRINGS "${CHANGELOG}" head LIMIT_COUNT 1)
+string(REPLACE "." "\\." version_re "${VERSION}")
+if(NOT head MATCHES "^${PACKAGE} \\(${version_re}\\) ")
+  message(FATAL_ERROR "${CHANGELOG}: the first entry is not '${PACKAGE} (${VERSION})': ${head}")
+endif()
+file(STRINGS "${CHANGELOG}" trailers REGEX "^ -- ")
+if(NOT trailers)
+  message(FATAL_ERROR "${CHANGELOG}: no ' -- <maintainer>  <date>' line")
+endif()
+list(GET trailers 0 trailer)
+set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+if(NOT RELEASE_DATE MATCHES "^([0-9]+)-([0-9]+)-([0-9]+)$")
+  message(FATAL_ERROR "RELEASE_DATE '${RELEASE_DATE}' is not yyyy-mm-dd")
+endif()
+set(year ${CMAKE_MATCH_1})
+math(EXPR month "${CMAKE_MATCH_2} - 1")
+math(EXPR day "${CMAKE_MATCH_3}")
+list(GET months ${month} month)
+if(NOT trailer MATCHES ">  [A-Z][a-z][a-z], 0?${day} ${month} ${year} ")
+  message(FATAL_ERROR "${CHANGELOG}: the first entry is not dated ${RELEASE_DATE}: ${trailer}")
+endif()
+
+continuation("${terms}" terms_field)
+set(comment_field "")
+if(note)
+  continuation("${note}" note_lines)
+  set(comment_field "Comment:\n${note_lines}")
+endif()
+# "Expat" is Debian's name for these MIT terms.
+file(WRITE "${COPYRIGHT}"
+     "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"
+     "Upstream-Name: ${PACKAGE}\n"
+     "Source: ${HOMEPAGE}\n\n"
+     "Files: *\n"
+     "Copyright: ${copyright_line}\n"
+     "License: Expat\n"
+     "${comment_field}\n"
+     "License: Expat\n"
+     "${terms_field}")
+
+# -9 as Debian policy asks; -n leaves out the name and time stamp, so the
+# package does not change with the checkout's file times.
+execute_process(COMMAND "${GZIP}" -9 -n -c "${CHANGELOG}" OUTPUT_FILE "${CHANGELOG_GZ}"
+                RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "${GZIP} failed on ${CHANGELOG}")
+endif()

@@ -1,0 +1,173 @@
+// The package's copyright file, written from LICENSE in Debian's
+// machine-readable format, and its changelog, which must name the version
+// being built and be compressed the way Debian wants.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "packaging_support.h"
+
+namespace {
+
+using namespace packaging_test;
+
+using Paragraph = std::map<std::string, std::string>;
+
+// Paragraphs of a control-style file. A field's value is its first line, then
+// its continuation lines without their leading space (" ." read as empty).
+std::vector<Paragraph> controlParagraphs(const std::string& text) {
+    std::vector<Paragraph> paragraphs;
+    std::istringstream lines(text);
+    std::string line, field;
+    bool open = false;
+    while (std::getline(lines, line)) {
+        if (line.empty()) {
+            open = false;
+            continue;
+        }
+        if (!open) {
+            paragraphs.emplace_back();
+            open = true;
+        }
+        Paragraph& p = paragraphs.back();
+        if (line[0] == ' ') {
+            std::string& value = p[field];
+            if (!value.empty()) value += '\n';
+            value += line == " ." ? "" : line.substr(1);
+            continue;
+        }
+        const auto colon = line.find(':');
+        field = line.substr(0, colon);
+        const auto start = line.find_first_not_of(' ', colon + 1);
+        p[field] = start == std::string::npos ? "" : line.substr(start);
+    }
+    return paragraphs;
+}
+
+const std::string kTerms =
+    "Permission is hereby granted, free of charge, to any person obtaining a copy\n"
+    "of this software (the \"Software\"), subject to the following conditions:\n"
+    "\n"
+    "The above copyright notice and this permission notice shall be included in all\n"
+    "copies or substantial portions of the Software.\n"
+    "\n"
+    "THE SOFTWARE IS PROVIDED \"AS IS\", WITHOUT WARRANTY OF ANY KIND. IN NO EVENT\n"
+    "SHALL THE AUTHORS BE LIABLE FOR ANY CLAIM ARISING FROM THE SOFTWARE.";
+const std::string kHolder = "2025-2026 Example Holders <holders@example.org>";
+const std::string kNote =
+    "Generated images are part of the Software; real ones\n\ncarry their own.";
+
+std::string licence(const std::string& copyrightLine, const std::string& terms,
+                    const std::string& note) {
+    std::string text = "MIT License\n\n" + copyrightLine + "\n\n" + terms + "\n";
+    if (!note.empty()) text += "\n" + note + "\n";
+    return text;
+}
+
+std::string changelog(const std::string& head, const std::string& date) {
+    return head + " unstable; urgency=medium\n\n  * A change.\n\n -- Some One <one@example.org>  " +
+           date + "\n";
+}
+
+struct DocsCase {
+    const char* name;
+    std::string licence;
+    std::string changelog;
+    bool succeeds;
+    const char* note;  // the Comment expected when it succeeds
+};
+
+void PrintTo(const DocsCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+const std::string kCopyrightLine = "Copyright (c) " + kHolder;
+const std::string kHead = "example (2.0.1.3)";
+const std::string kDate = "Sat, 07 Mar 2026 10:00:00 +0000";  // the release date below
+
+class PackageDocsGenerator : public ::testing::TestWithParam<DocsCase> {};
+
+TEST_P(PackageDocsGenerator, WritesTheLicenceAndChangelogOrRefusesMismatches) {
+    const DocsCase& c = GetParam();
+    ScratchDir dir;
+    ASSERT_FALSE(dir.path().empty());
+    const fs::path licenceFile = dir.path() / "LICENSE";
+    const fs::path changelogFile = dir.path() / "changelog";
+    const fs::path copyright = dir.path() / "copyright";
+    const fs::path gz = dir.path() / "changelog.gz";
+    writeFile(licenceFile, c.licence);
+    writeFile(changelogFile, c.changelog);
+
+    CommandResult r =
+        run({ZORVIK_CMAKE_COMMAND, "-DLICENSE=" + licenceFile.string(),
+             "-DCOPYRIGHT=" + copyright.string(), "-DHOMEPAGE=https://example.org/updater",
+             "-DCHANGELOG=" + changelogFile.string(), "-DCHANGELOG_GZ=" + gz.string(),
+             "-DGZIP=gzip", "-DPACKAGE=example", "-DVERSION=2.0.1.3", "-DRELEASE_DATE=2026-03-07",
+             "-P", ZORVIK_PACKAGE_DOCS_SCRIPT});
+    if (!c.succeeds) {
+        EXPECT_NE(r.status, 0) << r.output;
+        EXPECT_FALSE(fs::exists(copyright)) << "refused inputs still produced a copyright file";
+        EXPECT_FALSE(fs::exists(gz)) << "refused inputs still produced a changelog";
+        return;
+    }
+    ASSERT_EQ(r.status, 0) << r.output;
+
+    const auto paragraphs = controlParagraphs(readFile(copyright));
+    ASSERT_EQ(paragraphs.size(), 3u) << readFile(copyright);
+    EXPECT_EQ(paragraphs[0].at("Format"),
+              "https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/");
+    EXPECT_EQ(paragraphs[0].at("Upstream-Name"), "example");
+    const Paragraph& files = paragraphs[1];
+    EXPECT_EQ(files.at("Files"), "*");
+    EXPECT_EQ(files.at("Copyright"), kHolder);
+    EXPECT_EQ(files.at("License"), "Expat");
+    if (*c.note) {
+        EXPECT_EQ(files.at("Comment"), c.note);
+    } else {
+        EXPECT_EQ(files.count("Comment"), 0u);
+    }
+    EXPECT_EQ(paragraphs[2].at("License"), "Expat\n" + kTerms);
+
+    // gzip -9n: no file name, no time stamp, "maximum compression" flag.
+    const std::string packed = readFile(gz);
+    ASSERT_GE(packed.size(), 10u);
+    EXPECT_EQ(packed.substr(0, 3), std::string("\x1f\x8b\x08", 3));
+    EXPECT_EQ(packed[3] & 0x08, 0) << "the original file name is stored";
+    EXPECT_EQ(packed.substr(4, 4), std::string(4, '\0')) << "a time stamp is stored";
+    EXPECT_EQ(packed[8], 2) << "not compressed with -9";
+    CommandResult unpacked = run({"gzip", "-dc", gz.string()});
+    EXPECT_EQ(unpacked.status, 0);
+    EXPECT_EQ(unpacked.output, c.changelog);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tables, PackageDocsGenerator,
+    ::testing::Values(
+        DocsCase{"WithNote", licence(kCopyrightLine, kTerms, kNote), changelog(kHead, kDate), true,
+                 "Generated images are part of the Software; real ones\n\ncarry their own."},
+        DocsCase{"WithoutNote", licence(kCopyrightLine, kTerms, ""),
+                 changelog(kHead, "Sat, 7 Mar 2026 10:00:00 +0000"), true, ""},
+        DocsCase{"ChangelogOfAnotherVersionIsRefused", licence(kCopyrightLine, kTerms, ""),
+                 changelog("example (2.0.1.2)", kDate), false, ""},
+        DocsCase{"VersionThatOnlyStartsAlikeIsRefused", licence(kCopyrightLine, kTerms, ""),
+                 changelog("example (2.0.1.3.1)", kDate), false, ""},
+        DocsCase{"ChangelogOfAnotherPackageIsRefused", licence(kCopyrightLine, kTerms, ""),
+                 changelog("other (2.0.1.3)", kDate), false, ""},
+        DocsCase{"ChangelogOfAnotherDayIsRefused", licence(kCopyrightLine, kTerms, ""),
+                 changelog(kHead, "Sun, 08 Mar 2026 10:00:00 +0000"), false, ""},
+        DocsCase{"ChangelogOfAnotherYearIsRefused", licence(kCopyrightLine, kTerms, ""),
+                 changelog(kHead, "Sat, 07 Mar 2025 10:00:00 +0000"), false, ""},
+        DocsCase{"ChangelogWithoutMaintainerLineIsRefused", licence(kCopyrightLine, kTerms, ""),
+                 kHead + " unstable; urgency=medium\n\n  * A change.\n", false, ""},
+        DocsCase{"LicenceWithoutCopyrightLineIsRefused", licence("", kTerms, ""),
+                 changelog(kHead, kDate), false, ""},
+        DocsCase{"LicenceWithoutDisclaimerIsRefused",
+                 licence(kCopyrightLine, kTerms.substr(0, kTerms.find("THE SOFTWARE IS")), ""),
+                 changelog(kHead, kDate), false, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
