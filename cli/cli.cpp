@@ -3,11 +3,13 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QLoggingCategory>
 #include <cstdlib>
 #include <memory>
 
 #include "cli/options.h"
 #include "cli/session.h"
+#include "platform/diagnostics.h"
 #include "platform/version_data.h"
 
 namespace cli {
@@ -19,6 +21,14 @@ const char* const kNoDisplay =
     "without one (see --help).\n";
 
 QtMessageHandler previousHandler = nullptr;
+
+// The updater's debug category, as the window has it: its warnings are shown
+// without any logging rule.
+Q_LOGGING_CATEGORY(lcCliDebug, "zorvik.debug", QtInfoMsg)
+
+void warnToDebugCategory(const char* line) {
+    qCWarning(lcCliDebug).noquote() << QString::fromUtf8(line);
+}
 
 // Qt gives up on a display it cannot open with a fatal message and an abort.
 void displayGuard(QtMsgType type, const QMessageLogContext& context, const QString& message) {
@@ -66,6 +76,7 @@ int run(const QStringList& args, const Streams& streams) {
     if (!QCoreApplication::instance())
         ownApplication = std::make_unique<QCoreApplication>(appArgc, appArgv);
 
+    platform::setWarningSink(warnToDebugCategory);
     Session session(streams, haveVersion ? announcedVersions(version) : AnnouncedVersions{});
     if (options.command == Options::List) return session.list(options.json);
     return session.update(options.target);
