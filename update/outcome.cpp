@@ -6,12 +6,16 @@
 
 #include "platform/diagnostics.h"
 #include "platform/sleep_inhibitor.h"
+#include "platform/timing.h"
 #include "update/bootloader_wait.h"
 #include "worker/iap_thread.h"
 
 namespace update {
 
 namespace {
+
+// How often a failed device is looked for on the bus, 1 ms apart.
+constexpr int kGoneLooks = 200;
 
 std::string format(const char* pattern, uint32_t first, uint32_t second = 0) {
     char text[96];
@@ -149,7 +153,14 @@ std::string hidErrorText(hid_device* device) {
 Outcome ioFailure(IAPThread& worker, hid_device* device, Outcome at, bool write) {
     // Read before anything else touches the device's error text.
     at.systemError = hidErrorText(device);
-    if (!stillOnBus(worker, device)) {
+    // A read can fail on an unplugged node a moment before the node leaves
+    // the enumeration: give it that moment.
+    bool present = stillOnBus(worker, device);
+    for (int look = 1; present && look < kGoneLooks; ++look) {
+        platform::sleepOneMs();
+        present = stillOnBus(worker, device);
+    }
+    if (!present) {
         at.cause = Cause::DeviceGone;
         at.systemError.clear();
     } else {

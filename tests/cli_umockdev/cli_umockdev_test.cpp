@@ -335,6 +335,10 @@ TEST_F(UpdateTest, AFailedTransferSaysWhereAndWhyAndExitsOne) {
          repeatedAck,
          "Dongle update failed: data frame 40 of " + std::to_string(dongleFrames) +
              " (image 1): acknowledgement for frame 39, expected 40.\n"},
+        // The read fails as the node goes, a moment before udev stops listing it.
+        {"Dg23GoneAtTheEnd", UpdateCase{"Dg23Dongle", Dongle, 0, false, 0x0125},
+         emu::Fault{emu::FaultKind::DropOff, emu::onCommand(emu::proto::kDg23End2)},
+         "Dongle update failed: image 2 end: the device is gone.\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
