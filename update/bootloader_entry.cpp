@@ -63,8 +63,10 @@ std::optional<update::Cause> switchToBootloader(IAPThread& worker, update::Outco
         return std::nullopt;
     }
     const update::Frame frame = update::composeEnterBootloader(family);
-    if (update::SendFrame(record.device, frame, nullptr, 0) < 1) {
-        failure.systemError = update::hidErrorText(record.device);
+    const int written = update::SendFrame(record.device, frame, nullptr, 0);
+    if (written < 1) {
+        failure.systemError =
+            written < 0 ? update::hidErrorText(record.device) : "nothing was written";
         return update::Cause::WriteFailed;
     }
     worker.activeDevice = nullptr;
