@@ -4,8 +4,20 @@
 
 Q_LOGGING_CATEGORY(lcZorvikDebug, "zorvik.debug", QtInfoMsg)
 
-void OutputDebugString(const char* text) {
+namespace {
+
+QString lineOf(const char* text) {
     size_t length = std::strlen(text);
     while (length > 0 && (text[length - 1] == '\n' || text[length - 1] == '\r')) --length;
-    qCDebug(lcZorvikDebug).noquote() << QString::fromUtf8(text, static_cast<qsizetype>(length));
+    return QString::fromUtf8(text, static_cast<qsizetype>(length));
+}
+
+}  // namespace
+
+void OutputDebugString(const char* text) {
+    qCDebug(lcZorvikDebug).noquote() << lineOf(text);
+}
+
+void WarnDebugOutput(const char* text) {
+    qCWarning(lcZorvikDebug).noquote() << lineOf(text);
 }

@@ -3,6 +3,9 @@
 #include <QApplication>
 #include <QIcon>
 
+#include "app/debug_output.h"
+#include "platform/diagnostics.h"
+
 CZorvikUpdaterApp::CZorvikUpdaterApp(int& argc, char** argv) {
     if (!QCoreApplication::instance()) application_ = std::make_unique<QApplication>(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("zorvik-updater"));
@@ -10,6 +13,8 @@ CZorvikUpdaterApp::CZorvikUpdaterApp(int& argc, char** argv) {
     QGuiApplication::setDesktopFileName(QStringLiteral("io.zorvik.updater"));
     // InitInstance decides when the application ends, not the last window.
     QApplication::setQuitOnLastWindowClosed(false);
+    // Why an update failed goes to the journal with a desktop launch.
+    platform::setWarningSink(WarnDebugOutput);
 }
 
 CZorvikUpdaterApp::~CZorvikUpdaterApp() = default;

@@ -4,13 +4,27 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QLoggingCategory>
 #include <memory>
 
 #include "cli/options.h"
 #include "cli/session.h"
+#include "platform/diagnostics.h"
 #include "platform/version_data.h"
 
 namespace cli {
+
+namespace {
+
+// The updater's debug category, as the window has it: its warnings are shown
+// without any logging rule.
+Q_LOGGING_CATEGORY(lcCliDebug, "zorvik.debug", QtInfoMsg)
+
+void warnToDebugCategory(const char* line) {
+    qCWarning(lcCliDebug).noquote() << QString::fromUtf8(line);
+}
+
+}  // namespace
 
 int run(const QStringList& args, const Streams& streams) {
     const ParsedOptions parsed = parseOptions(args);
@@ -46,6 +60,7 @@ int run(const QStringList& args, const Streams& streams) {
     if (!QCoreApplication::instance())
         ownApplication = std::make_unique<QCoreApplication>(appArgc, appArgv);
 
+    platform::setWarningSink(warnToDebugCategory);
     Session session(streams, haveVersion ? announcedVersions(version) : AnnouncedVersions{});
     if (options.command == Options::List) return session.list(options.json);
     return session.update(options.target);

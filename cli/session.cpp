@@ -24,6 +24,16 @@ const char* const kPermission =
     "Install the udev rule 70-zorvik-updater.rules (see README),\n"
     "then unplug and replug the device.";
 
+// The failure sentence, with the step and cause when the worker knows them.
+QString failureLine(UpdateTarget target, IAPThread& worker) {
+    QString line = QString::fromUtf8(textsOf(target).failure);
+    if (const std::optional<update::Outcome> outcome = worker.lastFailure()) {
+        line.chop(1);  // its full stop
+        line += QStringLiteral(": %1.").arg(QString::fromStdString(update::describe(*outcome)));
+    }
+    return line;
+}
+
 bool isTarget(uintptr_t value) {
     return value == Mouse || value == Dongle;
 }
@@ -146,7 +156,7 @@ int Session::update(UpdateTarget target) {
         complain(QStringLiteral("The %1 did not switch to its bootloader;\n"
                                 "unplug it, plug it in again and retry.")
                      .arg(name));
-        complain(QString::fromUtf8(textsOf(target).failure));
+        complain(failureLine(target, *slot.worker));
         return kUpdateFailed;
     }
     return loop_.exec();
@@ -212,7 +222,8 @@ void Session::onReport(const DeviceReport& report) {
 void Session::onResult(uintptr_t result) {
     progress_->breakLine();
     if (result != kUpdateSucceeded) {
-        complain(QString::fromUtf8(textsOf(target_).failure));
+        // Set before the result was posted.
+        complain(failureLine(target_, *slots_[target_].worker));
         finish(kUpdateFailed);
         return;
     }

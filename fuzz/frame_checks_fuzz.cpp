@@ -35,6 +35,14 @@ void checkComposition(uint8_t family, uint16_t command, uint32_t length) {
     for (size_t i = 10; i < frame.size(); ++i) FUZZ_CHECK(frame[i] == 0);
 }
 
+// The detailed check agrees with the pass/fail one, and a refusal names a
+// field whose wanted and found values differ.
+bool agreed(bool passes, const std::optional<update::Mismatch>& mismatch) {
+    FUZZ_CHECK(passes == !mismatch);
+    if (mismatch) FUZZ_CHECK(mismatch->expected != mismatch->seen);
+    return passes;
+}
+
 // A reply that passes `accepts` must fail it once any byte in `checked` is
 // changed, and must still pass when any other byte is.
 template <typename Accepts>
@@ -59,7 +67,11 @@ void checkReplies(FuzzedDataProvider& in, uint8_t family, uint16_t command) {
     std::memcpy(reply.data(), sent.data(), 6);
     reply[6] = 0x01;
     checkSensitivity(
-        reply, 7, [&](const Frame& r) { return update::isCommandReply(r, family, command); },
+        reply, 7,
+        [&](const Frame& r) {
+            return agreed(update::isCommandReply(r, family, command),
+                          update::commandReplyMismatch(r, family, command));
+        },
         position, delta);
     FUZZ_CHECK(!update::isCommandReply(reply, !family, command));
     FUZZ_CHECK(!update::isCommandReply(reply, family, static_cast<uint16_t>(command + 1)));
@@ -75,9 +87,17 @@ void checkReplies(FuzzedDataProvider& in, uint8_t family, uint16_t command) {
     dcduEnd[7] = static_cast<uint8_t>(checksum);
     dcduEnd[8] = static_cast<uint8_t>(checksum >> 8);
     checkSensitivity(
-        dcduEnd, 9, [&](const Frame& r) { return update::isDcduEndReply(r, checksum); }, position,
-        delta);
+        dcduEnd, 9,
+        [&](const Frame& r) {
+            return agreed(update::isDcduEndReply(r, checksum),
+                          update::dcduEndReplyMismatch(r, checksum));
+        },
+        position, delta);
     FUZZ_CHECK(!update::isDcduEndReply(dcduEnd, other));
+    // Ours expected, the device's seen.
+    const auto dcduSum = update::dcduEndReplyMismatch(dcduEnd, other);
+    FUZZ_CHECK(dcduSum && dcduSum->field == update::Mismatch::Checksum &&
+               dcduSum->expected == other && dcduSum->seen == checksum);
 
     const uint16_t endCommand =
         in.ConsumeBool() ? update::dg23::FirstImageEnd : update::dg23::SecondImageEnd;
@@ -88,9 +108,16 @@ void checkReplies(FuzzedDataProvider& in, uint8_t family, uint16_t command) {
     dgEnd[6] = static_cast<uint8_t>(checksum);
     dgEnd[7] = static_cast<uint8_t>(checksum >> 8);
     checkSensitivity(
-        dgEnd, 8, [&](const Frame& r) { return update::isDg23EndReply(r, endCommand, checksum); },
+        dgEnd, 8,
+        [&](const Frame& r) {
+            return agreed(update::isDg23EndReply(r, endCommand, checksum),
+                          update::dg23EndReplyMismatch(r, endCommand, checksum));
+        },
         position, delta);
     FUZZ_CHECK(!update::isDg23EndReply(dgEnd, endCommand, other));
+    const auto dgSum = update::dg23EndReplyMismatch(dgEnd, endCommand, other);
+    FUZZ_CHECK(dgSum && dgSum->field == update::Mismatch::Checksum && dgSum->expected == other &&
+               dgSum->seen == checksum);
     const uint16_t otherEnd = endCommand == update::dg23::FirstImageEnd
                                   ? update::dg23::SecondImageEnd
                                   : update::dg23::FirstImageEnd;
@@ -101,8 +128,16 @@ void checkReplies(FuzzedDataProvider& in, uint8_t family, uint16_t command) {
     ack[0] = static_cast<uint8_t>(sequence);
     ack[1] = static_cast<uint8_t>(sequence >> 8);
     checkSensitivity(
-        ack, 2, [&](const Frame& r) { return update::isDg23Ack(r, sequence); }, position, delta);
-    FUZZ_CHECK(!update::isDg23Ack(ack, static_cast<uint16_t>(sequence ^ (delta | 1))));
+        ack, 2,
+        [&](const Frame& r) {
+            return agreed(update::isDg23Ack(r, sequence), update::dg23AckMismatch(r, sequence));
+        },
+        position, delta);
+    const auto otherSequence = static_cast<uint16_t>(sequence ^ (delta | 1));
+    FUZZ_CHECK(!update::isDg23Ack(ack, otherSequence));
+    const auto ackMismatch = update::dg23AckMismatch(ack, otherSequence);
+    FUZZ_CHECK(ackMismatch && ackMismatch->field == update::Mismatch::Sequence &&
+               ackMismatch->expected == otherSequence && ackMismatch->seen == sequence);
 
     // Nothing came: the all-zero buffer passes no check (sequence numbers
     // start at 1).

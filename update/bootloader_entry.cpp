@@ -1,9 +1,13 @@
 // Switching the worker's device into its bootloader (dialog thread).
 #include <chrono>
 #include <mutex>
+#include <optional>
+#include <system_error>
 
+#include "hid/hid_internal.h"
 #include "platform/timing.h"
 #include "update/frames.h"
+#include "update/outcome.h"
 #include "worker/iap_thread.h"
 
 namespace {
@@ -31,44 +35,76 @@ bool bootloaderOpens(uint16_t vendorId, uint16_t productId) {
     return true;
 }
 
+// Under foundDevicesLock: reopens the only record's device and, unless it
+// runs its bootloader already, writes the switch frame. The cause when it
+// cannot, with its details in `failure`.
+std::optional<update::Cause> switchToBootloader(IAPThread& worker, update::Outcome& failure,
+                                                uint8_t& family, bool& alreadyInBootloader) {
+    if (worker.foundDevices.size() != 1) {
+        failure.count = static_cast<uint32_t>(worker.foundDevices.size());
+        return update::Cause::NoSingleDevice;
+    }
+    FoundDevice& record = *worker.foundDevices.front();
+    if (!record.device) return update::Cause::OpenFailed;
+
+    hid_close(record.device);
+    record.device = hid_open_path(record.path);
+    if (!record.device) {
+        failure.systemError = std::generic_category().message(hid_last_open_error());
+        return update::Cause::OpenFailed;
+    }
+    hid_set_nonblocking(record.device, 1);
+    worker.dcduFamily = record.dcduFamily;
+    family = record.dcduFamily;
+
+    alreadyInBootloader = record.inBootloader != 0;
+    if (alreadyInBootloader) {
+        worker.activeDevice = record.device;
+        return std::nullopt;
+    }
+    const update::Frame frame = update::composeEnterBootloader(family);
+    const int written = update::SendFrame(record.device, frame, nullptr, 0);
+    if (written < 1) {
+        failure.systemError =
+            written < 0 ? update::hidErrorText(record.device) : "nothing was written";
+        return update::Cause::WriteFailed;
+    }
+    worker.activeDevice = nullptr;
+    return std::nullopt;
+}
+
 }  // namespace
 
 bool IAPThread::EnterBootloader() {
-    uint8_t family;
-    bool alreadyInBootloader;
+    setLastFailure(std::nullopt);
+    update::Outcome failure;
+    failure.step = update::Step::BootloaderEntry;
+    // Reported outside foundDevicesLock: the sink may take its time.
+    const auto fail = [&](update::Cause cause) {
+        failure.cause = cause;
+        update::reportFailure(*this, failure);
+        return false;
+    };
+
+    uint8_t family = 0;
+    bool alreadyInBootloader = false;
+    std::optional<update::Cause> refused;
     {
         // Held until the switch frame is written: the watcher (worker thread)
         // must not remove and close the record while it is reopened here.
         std::lock_guard<std::mutex> lock(foundDevicesLock);
-        if (foundDevices.size() != 1) return false;
-        FoundDevice& record = *foundDevices.front();
-        if (!record.device) return false;
-
-        hid_close(record.device);
-        record.device = hid_open_path(record.path);
-        if (!record.device) return false;
-        hid_set_nonblocking(record.device, 1);
-        dcduFamily = record.dcduFamily;
-        family = record.dcduFamily;
-
-        alreadyInBootloader = record.inBootloader != 0;
-        if (alreadyInBootloader) {
-            activeDevice = record.device;
-        } else {
-            const update::Frame frame = update::composeEnterBootloader(family);
-            if (update::SendFrame(record.device, frame, nullptr, 0) < 1) return false;
-            activeDevice = nullptr;
-        }
+        refused = switchToBootloader(*this, failure, family, alreadyInBootloader);
     }
+    if (refused) return fail(*refused);
     if (alreadyInBootloader) {
         queueUpdate();
         return true;
     }
 
     const SupportedDevice* identity = bootloaderRow(deviceTable, deviceTableSize, family);
-    if (!identity) return false;
     const auto searchEnd = std::chrono::steady_clock::now() + kBootloaderSearchBound;
-    for (int attempt = 0; attempt < kBootloaderSearchAttempts; ++attempt) {
+    for (int attempt = 0; identity && attempt < kBootloaderSearchAttempts; ++attempt) {
+        ++failure.count;
         if (bootloaderOpens(identity->vendorId, identity->productId)) {
             queueUpdate();
             return true;
@@ -76,5 +112,5 @@ bool IAPThread::EnterBootloader() {
         if (std::chrono::steady_clock::now() >= searchEnd) break;
         platform::sleepOneMs();
     }
-    return false;
+    return fail(update::Cause::BootloaderAbsent);
 }

@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "platform/timing.h"
+#include "update/outcome.h"
 #include "worker/iap_thread.h"
 
 namespace update {
@@ -46,6 +47,11 @@ hid_device* takeBootloaderDevice(IAPThread& worker) {
         // waits forever.
         worker.bootloaderWaitStart.reset();
         UpdaterEnd end(worker.notifyWindow, worker.target);
+        Outcome outcome;
+        outcome.step = Step::BootloaderWait;
+        outcome.cause = Cause::NotListed;
+        outcome.count = static_cast<uint32_t>(kBootloaderWaitBound.count());
+        reportFailure(worker, outcome);
         return nullptr;
     }
     // The queue is never empty while waiting, so the loop would not sleep.

@@ -1,54 +1,74 @@
 // The DCDU update: one image, data frames back to back without replies.
-#include "platform/sleep_inhibitor.h"
 #include "platform/timing.h"
 #include "update/bootloader_wait.h"
 #include "update/frames.h"
 #include "update/image_store.h"
+#include "update/outcome.h"
 #include "worker/iap_thread.h"
 
 using namespace update;
 
-void IAPThread::RunDcduUpdate() {
-    hid_device* device = takeBootloaderDevice(*this);
-    if (!device) return;
-    // Taken once the bootloader is there (not on each wait for it), and
-    // released only after the result has been posted.
-    platform::SleepInhibitor awake;
-    UpdaterEnd end(notifyWindow, target);
+namespace {
 
-    const FirmwareImage image = lookupImage(static_cast<UpdateTarget>(target), 1, 1);
-    if (!image || image.length == 0) return;
+Outcome at(Step step) {
+    Outcome outcome;
+    outcome.step = step;
+    return outcome;
+}
+
+// Every step up to the result; the first failure ends it with its outcome.
+std::optional<Outcome> runDcdu(IAPThread& worker, hid_device* device) {
+    const FirmwareImage image = lookupImage(static_cast<UpdateTarget>(worker.target), 1, 1);
+    if (!image || image.length == 0) {
+        Outcome none = at(Step::ImageLength);
+        none.cause = Cause::NoImage;
+        return none;
+    }
     const uint32_t c = image.length;
-    Frame reply;
 
-    if (!SendCommand(device, composeCommand(1, dcdu::Start), kStartPollLimit, reply) ||
-        !isCommandReply(reply, 1, dcdu::Start))
-        return;
-    postProgress(*this, 2);
+    if (auto failed = sendChecked(
+            worker, device, composeCommand(1, dcdu::Start), kStartPollLimit, at(Step::Start),
+            [](const Frame& reply) { return commandReplyMismatch(reply, 1, dcdu::Start); }))
+        return failed;
+    postProgress(worker, 2);
 
-    if (!SendCommand(device, composeCommand(1, dcdu::ImageLength, c), kReplyPollLimit, reply) ||
-        !isCommandReply(reply, 1, dcdu::ImageLength))
-        return;
+    if (auto failed = sendChecked(worker, device, composeCommand(1, dcdu::ImageLength, c),
+                                  kReplyPollLimit, at(Step::ImageLength), [](const Frame& reply) {
+                                      return commandReplyMismatch(reply, 1, dcdu::ImageLength);
+                                  }))
+        return failed;
     platform::sleepMs(kCommandPauseMs);
-    postProgress(*this, 4);
+    postProgress(worker, 4);
 
     DataFrameBuilder frames(image.data, c);
+    Outcome frameStep = at(Step::DataFrame);
+    frameStep.frames = (c + kFrameSize - 1) / kFrameSize;
     while (frames.next()) {
-        if (SendFrame(device, frames.frame(), nullptr, 0) < 0) return;
-        postProgress(*this, (c - frames.remaining()) * 94u / c + 4u);
+        ++frameStep.frame;
+        if (SendFrame(device, frames.frame(), nullptr, 0) < 0)
+            return ioFailure(worker, device, frameStep, true);
+        postProgress(worker, (c - frames.remaining()) * 94u / c + 4u);
     }
 
-    if (!SendCommand(device, composeCommand(1, dcdu::ImageEnd), kReplyPollLimit, reply) ||
-        !isDcduEndReply(reply, frames.checksum()))
-        return;
+    const uint16_t checksum = frames.checksum();
+    if (auto failed = sendChecked(
+            worker, device, composeCommand(1, dcdu::ImageEnd), kReplyPollLimit, at(Step::ImageEnd),
+            [checksum](const Frame& reply) { return dcduEndReplyMismatch(reply, checksum); }))
+        return failed;
     platform::sleepMs(kCommandPauseMs);
-    postProgress(*this, 98);
+    postProgress(worker, 98);
 
     // The bootloader restarts into the new firmware; it may be gone before
     // the write returns, so the result is not examined.
     SendFrame(device, composeCommand(1, dcdu::Finish), nullptr, 0);
-    postProgress(*this, 99);
+    postProgress(worker, 99);
     platform::sleepMs(kCommandPauseMs);
-    postProgress(*this, 100);
-    end.result = kUpdateSucceeded;
+    postProgress(worker, 100);
+    return std::nullopt;
+}
+
+}  // namespace
+
+void IAPThread::RunDcduUpdate() {
+    runProcedure(*this, runDcdu);
 }

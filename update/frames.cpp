@@ -34,8 +34,19 @@ int writeFrame(hid_device* device, const Frame& frame) {
     return hid_write(device, report, sizeof report);
 }
 
-bool hasTagAndCommand(const Frame& reply, uint8_t dcduFamily, uint16_t command) {
-    return getLe32(&reply[0]) == familyTag(dcduFamily) && getLe16(&reply[4]) == command;
+std::optional<Mismatch> tagAndCommandMismatch(const Frame& reply, uint8_t dcduFamily,
+                                              uint16_t command) {
+    if (getLe32(&reply[0]) != familyTag(dcduFamily))
+        return Mismatch{Mismatch::Tag, familyTag(dcduFamily), getLe32(&reply[0])};
+    if (getLe16(&reply[4]) != command)
+        return Mismatch{Mismatch::CommandWord, command, getLe16(&reply[4])};
+    return std::nullopt;
+}
+
+std::optional<Mismatch> checksumMismatch(const Frame& reply, size_t at, uint16_t checksum) {
+    const uint16_t theirs = getLe16(&reply[at]);
+    if (theirs != checksum) return Mismatch{Mismatch::Checksum, checksum, theirs};
+    return std::nullopt;
 }
 
 }  // namespace
@@ -77,35 +88,62 @@ int SendFrame(hid_device* device, const Frame& frame, Frame* reply, uint32_t max
     return result;
 }
 
-bool SendCommand(hid_device* device, const Frame& frame, uint32_t pollLimit, Frame& reply) {
+Exchange exchangeCommand(hid_device* device, const Frame& frame, uint32_t pollLimit, Frame& reply) {
     reply.fill(0);
-    if (writeFrame(device, frame) < 0) return false;
+    if (writeFrame(device, frame) < 0) return Exchange::WriteFailed;
     for (uint32_t poll = 0; poll < pollLimit; ++poll) {
         reply[0] = 0;
         int result = hid_read(device, reply.data(), kFrameSize);
-        if (result < 0) return false;
-        if (result > 0) return true;
+        if (result < 0) return Exchange::ReadFailed;
+        if (result > 0) return Exchange::Reply;
         platform::sleepOneMs();
     }
-    return true;  // nothing came: the all-zero reply fails every check
+    return Exchange::NoReply;  // the all-zero reply fails every check
+}
+
+bool SendCommand(hid_device* device, const Frame& frame, uint32_t pollLimit, Frame& reply) {
+    const Exchange end = exchangeCommand(device, frame, pollLimit, reply);
+    return end == Exchange::Reply || end == Exchange::NoReply;
+}
+
+std::optional<Mismatch> commandReplyMismatch(const Frame& reply, uint8_t dcduFamily,
+                                             uint16_t command) {
+    if (auto mismatch = tagAndCommandMismatch(reply, dcduFamily, command)) return mismatch;
+    if (reply[6] != 0x01) return Mismatch{Mismatch::Status, 0x01, reply[6]};
+    return std::nullopt;
+}
+
+std::optional<Mismatch> dcduEndReplyMismatch(const Frame& reply, uint16_t checksum) {
+    if (auto mismatch = commandReplyMismatch(reply, 1, dcdu::ImageEnd)) return mismatch;
+    return checksumMismatch(reply, 7, checksum);
+}
+
+std::optional<Mismatch> dg23EndReplyMismatch(const Frame& reply, uint16_t endCommand,
+                                             uint16_t checksum) {
+    if (auto mismatch = tagAndCommandMismatch(reply, 0, endCommand)) return mismatch;
+    return checksumMismatch(reply, 6, checksum);
+}
+
+std::optional<Mismatch> dg23AckMismatch(const Frame& reply, uint16_t sequence) {
+    if (getLe16(&reply[0]) != sequence)
+        return Mismatch{Mismatch::Sequence, sequence, getLe16(&reply[0])};
+    return std::nullopt;
 }
 
 bool isCommandReply(const Frame& reply, uint8_t dcduFamily, uint16_t command) {
-    return hasTagAndCommand(reply, dcduFamily, command) && reply[6] == 0x01;
+    return !commandReplyMismatch(reply, dcduFamily, command);
 }
 
 bool isDcduEndReply(const Frame& reply, uint16_t checksum) {
-    return isCommandReply(reply, 1, dcdu::ImageEnd) && reply[7] == (checksum & 0xFF) &&
-           reply[8] == (checksum >> 8);
+    return !dcduEndReplyMismatch(reply, checksum);
 }
 
 bool isDg23EndReply(const Frame& reply, uint16_t endCommand, uint16_t checksum) {
-    return hasTagAndCommand(reply, 0, endCommand) && reply[6] == (checksum & 0xFF) &&
-           reply[7] == (checksum >> 8);
+    return !dg23EndReplyMismatch(reply, endCommand, checksum);
 }
 
 bool isDg23Ack(const Frame& reply, uint16_t sequence) {
-    return getLe16(&reply[0]) == sequence;
+    return !dg23AckMismatch(reply, sequence);
 }
 
 bool DataFrameBuilder::next() {

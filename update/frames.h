@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "hid/hid_api.h"
 
@@ -62,12 +63,35 @@ Frame composeEnterBootloader(uint8_t dcduFamily);
 // is 0. A negative write result is returned at once.
 int SendFrame(hid_device* device, const Frame& frame, Frame* reply, uint32_t maxPolls);
 
+// How one command exchange ended.
+enum class Exchange : uint8_t { Reply, NoReply, WriteFailed, ReadFailed };
+
 // Writes the frame and polls for its reply, at most pollLimit times with a
-// 1 ms pause after each empty poll. False on a write or read error. When no
-// reply came, `reply` is all zero, which no check accepts.
+// 1 ms pause after each empty poll. When no reply came, `reply` is all zero,
+// which no check accepts.
+Exchange exchangeCommand(hid_device* device, const Frame& frame, uint32_t pollLimit, Frame& reply);
+// The same, false only on a write or read error.
 bool SendCommand(hid_device* device, const Frame& frame, uint32_t pollLimit, Frame& reply);
 
-// Reply checks.
+// The first field of a reply that a check refused, with the value it wanted
+// and the value the reply carries. Tags are their little-endian 32-bit
+// values; a checksum is the 16-bit value (ours expected, the device's seen).
+struct Mismatch {
+    enum Field : uint8_t { Tag, CommandWord, Status, Checksum, Sequence };
+    Field field = Tag;
+    uint32_t expected = 0;
+    uint32_t seen = 0;
+};
+
+// Reply checks: nothing when the reply passes, else what failed.
+std::optional<Mismatch> commandReplyMismatch(const Frame& reply, uint8_t dcduFamily,
+                                             uint16_t command);
+std::optional<Mismatch> dcduEndReplyMismatch(const Frame& reply, uint16_t checksum);
+std::optional<Mismatch> dg23EndReplyMismatch(const Frame& reply, uint16_t endCommand,
+                                             uint16_t checksum);
+std::optional<Mismatch> dg23AckMismatch(const Frame& reply, uint16_t sequence);
+
+// The same checks as pass or fail.
 bool isCommandReply(const Frame& reply, uint8_t dcduFamily, uint16_t command);
 bool isDcduEndReply(const Frame& reply, uint16_t checksum);
 bool isDg23EndReply(const Frame& reply, uint16_t endCommand, uint16_t checksum);

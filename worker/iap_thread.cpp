@@ -137,4 +137,16 @@ size_t IAPThread::foundDeviceCount() {
     return foundDevices.size();
 }
 
-UpdaterEnd::~UpdaterEnd() { notifyWindow.post(WM_UPDATE_RESULT, result, target); }
+std::optional<update::Outcome> IAPThread::lastFailure() {
+    std::lock_guard<std::mutex> lock(failureLock_);
+    return lastFailure_;
+}
+
+void IAPThread::setLastFailure(std::optional<update::Outcome> outcome) {
+    std::lock_guard<std::mutex> lock(failureLock_);
+    lastFailure_ = std::move(outcome);
+}
+
+UpdaterEnd::~UpdaterEnd() {
+    notifyWindow.post(WM_UPDATE_RESULT, result, target);
+}

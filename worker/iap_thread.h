@@ -13,6 +13,7 @@
 #include "devices/device_tables.h"
 #include "devices/found_device.h"
 #include "hid/hid_api.h"
+#include "update/outcome.h"
 #include "worker/messages.h"
 #include "worker/notify.h"
 #include "worker/thread.h"
@@ -50,6 +51,12 @@ public:
 
     // Number of records in foundDevices, under foundDevicesLock.
     size_t foundDeviceCount();
+
+    // Why the latest bootloader entry or update failed: set before
+    // EnterBootloader returns false or the failure result is posted, cleared
+    // when either starts. Any thread.
+    std::optional<update::Outcome> lastFailure();
+    void setLastFailure(std::optional<update::Outcome> outcome);
 
     // Signalled by every queued request and by stopRequested; an idle worker
     // waits on it and on its watcher's events. Declared first: it outlives
@@ -91,6 +98,9 @@ protected:
 
 private:
     void waitForWork();
+
+    std::mutex failureLock_;
+    std::optional<update::Outcome> lastFailure_;
     void append(std::unique_ptr<WorkerRequest> request);
 };
 

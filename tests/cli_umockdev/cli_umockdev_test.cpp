@@ -316,15 +316,41 @@ TEST_F(UpdateTest, ADeviceBackWithAnotherVersionIsNotASuccess) {
     EXPECT_EQ(device.firmwareVersion(), 0x1015);
 }
 
-TEST_F(UpdateTest, AFailedTransferSaysSoAndExitsOne) {
-    emu::EmulatedDevice& device = plugForUpdate(
-        kDcduMouse, 0x1016,
-        {emu::Fault{emu::FaultKind::StatusZero, emu::onCommand(emu::proto::kDcduLength)}});
-    const CliResult r = runCli(updateArgs(Mouse));
-    EXPECT_EQ(r.code, cli::kUpdateFailed) << r.out << r.err;
-    EXPECT_EQ(r.err, "Mouse update failed.\n");
-    EXPECT_EQ(r.out.find("updated: firmware"), std::string::npos);
-    EXPECT_EQ(device.recording().firmwareUpdates, 0u);
+// The failure sentence says at which step and why, after the device's own
+// misbehaviour.
+TEST_F(UpdateTest, AFailedTransferSaysWhereAndWhyAndExitsOne) {
+    emu::Fault repeatedAck{emu::FaultKind::WrongAck, emu::onDataFrame(40, 1)};
+    repeatedAck.ackOffset = -1;
+    const auto dongleFrames = (update::lookupImage(Dongle, 0, 1).length + 63) / 64;
+    struct Case {
+        const char* name;
+        UpdateCase device;
+        emu::Fault fault;
+        std::string err;
+    };
+    const Case cases[] = {
+        {"DcduLengthRefused", kDcduMouse,
+         emu::Fault{emu::FaultKind::StatusZero, emu::onCommand(emu::proto::kDcduLength)},
+         "Mouse update failed: image length: reply with status 0x00, expected 0x01.\n"},
+        {"Dg23AcknowledgementRepeated", UpdateCase{"Dg23Dongle", Dongle, 0, false, 0x0125},
+         repeatedAck,
+         "Dongle update failed: data frame 40 of " + std::to_string(dongleFrames) +
+             " (image 1): acknowledgement for frame 39, expected 40.\n"},
+        // The read fails as the node goes, a moment before udev stops listing it.
+        {"Dg23GoneAtTheEnd", UpdateCase{"Dg23Dongle", Dongle, 0, false, 0x0125},
+         emu::Fault{emu::FaultKind::DropOff, emu::onCommand(emu::proto::kDg23End2)},
+         "Dongle update failed: image 2 end: the device is gone.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        devices.clear();
+        emu::EmulatedDevice& device = plugForUpdate(c.device, c.device.newVersion, {c.fault});
+        const CliResult r = runCli(updateArgs(c.device.target));
+        EXPECT_EQ(r.code, cli::kUpdateFailed) << r.out << r.err;
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(r.out.find("updated: firmware"), std::string::npos);
+        EXPECT_EQ(device.recording().firmwareUpdates, 0u);
+    }
 }
 
 // Refusals happen before anything is written.

@@ -194,6 +194,10 @@ TEST_F(SendTest, SilentDeviceGivesAZeroReplyAfterExactlyThePollLimit) {
     EXPECT_EQ(reply, Frame{});
     EXPECT_FALSE(update::isCommandReply(reply, 0, update::dg23::Start));
     EXPECT_FALSE(update::isDg23Ack(reply, 1));
+    // Told apart from a reply that fails its check.
+    EXPECT_EQ(update::exchangeCommand(device.get(), update::composeCommand(0, update::dg23::Start),
+                                      3, reply),
+              update::Exchange::NoReply);
 }
 
 TEST_F(SendTest, ReadAndWriteErrorsFailTheCommand) {
@@ -209,6 +213,14 @@ TEST_F(SendTest, ReadAndWriteErrorsFailTheCommand) {
     EXPECT_FALSE(update::SendCommand(device.get(), start, 100, reply));
     EXPECT_EQ(HidCalls::reads(), 1);
     EXPECT_EQ(leaving->writes, 1);
+
+    // The same two ends, told apart.
+    auto second = std::make_shared<ScriptedNode>(ScriptedNode::Answer::Unplug);
+    Device secondDevice(openScripted(second));
+    EXPECT_EQ(update::exchangeCommand(secondDevice.get(), start, 100, reply),
+              update::Exchange::ReadFailed);
+    EXPECT_EQ(update::exchangeCommand(secondDevice.get(), start, 100, reply),
+              update::Exchange::WriteFailed);
 }
 
 TEST_F(SendTest, SendFrameResults) {
