@@ -9,3 +9,7 @@ void OutputDebugString(const char* text) {
     while (length > 0 && (text[length - 1] == '\n' || text[length - 1] == '\r')) --length;
     qCDebug(lcZorvikDebug).noquote() << QString::fromUtf8(text, static_cast<qsizetype>(length));
 }
+
+void warningToDebugOutput(const char* line) {
+    qCWarning(lcZorvikDebug).noquote() << QString::fromUtf8(line);
+}

@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QIcon>
 
-CZorvikUpdaterApp::CZorvikUpdaterApp(int& argc, char** argv) {
+#include "app/debug_output.h"
+
+CZorvikUpdaterApp::CZorvikUpdaterApp(int& argc, char** argv) : warnings_(warningToDebugOutput) {
     if (!QCoreApplication::instance()) application_ = std::make_unique<QApplication>(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("zorvik-updater"));
     // Lets Wayland compositors match the window to the desktop entry's icon.

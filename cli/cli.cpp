@@ -3,11 +3,13 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QLoggingCategory>
 #include <cstdlib>
 #include <memory>
 
 #include "cli/options.h"
 #include "cli/session.h"
+#include "platform/diagnostics.h"
 #include "platform/version_data.h"
 
 namespace cli {
@@ -17,6 +19,13 @@ namespace {
 const char* const kNoDisplay =
     "zorvik-updater: no display is available for the window; --list and --update work "
     "without one (see --help).\n";
+
+// The dialog's debug category; its warnings show without any setting.
+Q_LOGGING_CATEGORY(lcCliDebug, "zorvik.debug", QtInfoMsg)
+
+void warningToDebugOutput(const char* line) {
+    qCWarning(lcCliDebug).noquote() << QString::fromUtf8(line);
+}
 
 QtMessageHandler previousHandler = nullptr;
 
@@ -66,6 +75,7 @@ int run(const QStringList& args, const Streams& streams) {
     if (!QCoreApplication::instance())
         ownApplication = std::make_unique<QCoreApplication>(appArgc, appArgv);
 
+    const platform::WarningSinkInstall warnings(warningToDebugOutput);
     Session session(streams, haveVersion ? announcedVersions(version) : AnnouncedVersions{});
     if (options.command == Options::List) return session.list(options.json);
     return session.update(options.target);
