@@ -64,7 +64,8 @@ void IAPThread::run() {
     auto source = platform::createDeviceEventSource();
     if (!source)
         warnOf(target,
-               "no device-event source; plugging and unplugging go unnoticed until it restarts");
+               "no device-event source; plugging and unplugging go unnoticed until the program "
+               "restarts");
     scanDevices();
     if (source) watcher = std::make_unique<DeviceWatcher>(*this, std::move(source));
 

@@ -153,7 +153,7 @@ TEST_F(DegradedTest, WithoutAnEventSourceTheWorkerScansAndWarnsOnce) {
     runner.stop();
     EXPECT_EQ(warnings.taken(),
               std::vector<std::string>{"mouse worker: no device-event source; plugging and "
-                                       "unplugging go unnoticed until it restarts"});
+                                       "unplugging go unnoticed until the program restarts"});
 }
 
 // A source whose descriptor has hung up for good: every wait on it would end
