@@ -117,6 +117,11 @@ protected:
 // its event source poll every 1 ms instead of waiting. A plug is still seen and an update
 // still runs to its success.
 TEST_F(DegradedTest, WithoutFreeDescriptorsAPlugIsSeenAndAnUpdateRuns) {
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer runtime opens a pipe to probe memory when it checks a
+    // dynamic type, and takes an exhausted table for a bad object.
+    GTEST_SKIP() << "needs descriptors of its own under AddressSanitizer and UBSan";
+#endif
     IAPThread* worker = nullptr;
     {
         DescriptorsExhausted exhausted;
