@@ -18,6 +18,6 @@ void OutputDebugString(const char* text) {
     qCDebug(lcZorvikDebug).noquote() << lineOf(text);
 }
 
-void WarnDebugOutput(const char* text) {
-    qCWarning(lcZorvikDebug).noquote() << lineOf(text);
+void warningToDebugOutput(const char* line) {
+    qCWarning(lcZorvikDebug).noquote() << lineOf(line);
 }

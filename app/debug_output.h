@@ -8,6 +8,7 @@ Q_DECLARE_LOGGING_CATEGORY(lcZorvikDebug)
 
 // Writes one debug line; the line end of the text is the logger's to add.
 void OutputDebugString(const char* text);
-// Writes one warning line, shown without any logging rule (the sink of
-// platform::warn).
-void WarnDebugOutput(const char* text);
+
+// The sink for platform::warn(): a warning in the same category, which Qt
+// shows on stderr without any setting.
+void warningToDebugOutput(const char* line);

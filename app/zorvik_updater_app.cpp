@@ -4,17 +4,14 @@
 #include <QIcon>
 
 #include "app/debug_output.h"
-#include "platform/diagnostics.h"
 
-CZorvikUpdaterApp::CZorvikUpdaterApp(int& argc, char** argv) {
+CZorvikUpdaterApp::CZorvikUpdaterApp(int& argc, char** argv) : warnings_(warningToDebugOutput) {
     if (!QCoreApplication::instance()) application_ = std::make_unique<QApplication>(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("zorvik-updater"));
     // Lets Wayland compositors match the window to the desktop entry's icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("io.zorvik.updater"));
     // InitInstance decides when the application ends, not the last window.
     QApplication::setQuitOnLastWindowClosed(false);
-    // Why an update failed goes to the journal with a desktop launch.
-    platform::setWarningSink(WarnDebugOutput);
 }
 
 CZorvikUpdaterApp::~CZorvikUpdaterApp() = default;

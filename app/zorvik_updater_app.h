@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "app/zorvik_updater_dlg.h"
+#include "platform/diagnostics.h"
 
 class QApplication;
 
@@ -29,4 +30,5 @@ public:
 
 private:
     std::unique_ptr<QApplication> application_;
+    const platform::WarningSinkInstall warnings_;
 };

@@ -20,7 +20,7 @@ namespace {
 // without any logging rule.
 Q_LOGGING_CATEGORY(lcCliDebug, "zorvik.debug", QtInfoMsg)
 
-void warnToDebugCategory(const char* line) {
+void warningToDebugOutput(const char* line) {
     qCWarning(lcCliDebug).noquote() << QString::fromUtf8(line);
 }
 
@@ -60,7 +60,7 @@ int run(const QStringList& args, const Streams& streams) {
     if (!QCoreApplication::instance())
         ownApplication = std::make_unique<QCoreApplication>(appArgc, appArgv);
 
-    platform::setWarningSink(warnToDebugCategory);
+    const platform::WarningSinkInstall warnings(warningToDebugOutput);
     Session session(streams, haveVersion ? announcedVersions(version) : AnnouncedVersions{});
     if (options.command == Options::List) return session.list(options.json);
     return session.update(options.target);

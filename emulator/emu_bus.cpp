@@ -73,6 +73,7 @@ void Bus::reset() {
     std::lock_guard<std::mutex> lock(mutex_);
     while (!nodes_.empty()) unplugLocked(nodes_.front());
     faults_.clear();
+    failEventSources_ = false;
     nextNumber_ = 0;
 }
 
@@ -201,6 +202,16 @@ unsigned Bus::writesInStall(const std::string& path) const {
 void Bus::failInterfaceHandleOpen(const std::string& path, bool fail) {
     std::lock_guard<std::mutex> lock(mutex_);
     faults_[path].failHandleOpen = fail;
+}
+
+void Bus::failEventSources(bool fail) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    failEventSources_ = fail;
+}
+
+bool Bus::eventSourcesFail() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return failEventSources_;
 }
 
 std::vector<intptr_t> Bus::handleRegistrations(const std::string& path) const {

@@ -77,6 +77,10 @@ public:
     unsigned writesInStall(const std::string& path) const;
     // DeviceEventSource::openInterfaceHandle fails for the path.
     void failInterfaceHandleOpen(const std::string& path, bool fail = true);
+    // platform::createDeviceEventSource returns null, as when the system's
+    // monitor cannot be had.
+    void failEventSources(bool fail = true);
+    bool eventSourcesFail() const;
     // The live handle registrations on a present node, oldest first.
     std::vector<intptr_t> handleRegistrations(const std::string& path) const;
     // Delivers one handle event (HandleQueryRemove ... HandleRemoveComplete)
@@ -127,6 +131,7 @@ private:
     std::map<int, Handle> handles_;
     std::map<intptr_t, Registration> registrations_;
     std::map<std::string, PathFaults> faults_;
+    bool failEventSources_ = false;
     unsigned nextNumber_ = 0;
     int nextHandle_ = 100;  // process-unique, never reset
     intptr_t nextRegistration_ = 1;

@@ -68,7 +68,9 @@ private:
 namespace platform {
 
 std::unique_ptr<DeviceEventSource> createDeviceEventSource() {
-    return std::make_unique<emu::BusEventSource>(emu::Bus::instance());
+    emu::Bus& bus = emu::Bus::instance();
+    if (bus.eventSourcesFail()) return nullptr;
+    return std::make_unique<emu::BusEventSource>(bus);
 }
 
 }  // namespace platform

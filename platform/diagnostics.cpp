@@ -7,20 +7,26 @@ namespace platform {
 
 namespace {
 
-void toStderr(const char* line) {
-    std::fprintf(stderr, "%s\n", line);
-}
-
-std::atomic<WarningSink> sink{toStderr};
+std::atomic<WarningSink> installed{nullptr};
 
 }  // namespace
 
-WarningSink setWarningSink(WarningSink replacement) {
-    return sink.exchange(replacement ? replacement : toStderr);
+void warn(const char* line) {
+    if (WarningSink sink = installed.load()) {
+        sink(line);
+        return;
+    }
+    std::fprintf(stderr, "zorvik-updater: %s\n", line);
 }
 
-void warn(const char* line) {
-    sink.load()(line);
+WarningSink setWarningSink(WarningSink sink) {
+    return installed.exchange(sink);
+}
+
+WarningSinkInstall::WarningSinkInstall(WarningSink sink) : previous_(setWarningSink(sink)) {}
+
+WarningSinkInstall::~WarningSinkInstall() {
+    setWarningSink(previous_);
 }
 
 }  // namespace platform

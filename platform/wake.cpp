@@ -30,7 +30,7 @@ void WakeEvent::clear() {
     }
 }
 
-void waitReadable(std::initializer_list<int> fds) {
+int waitReadable(std::initializer_list<int> fds) {
     pollfd polled[4];
     nfds_t count = 0;
     int timeoutMs = -1;
@@ -44,6 +44,9 @@ void waitReadable(std::initializer_list<int> fds) {
     }
     while (::poll(polled, count, timeoutMs) < 0 && errno == EINTR) {
     }
+    for (nfds_t i = 0; i < count; ++i)
+        if (polled[i].revents & (POLLERR | POLLHUP | POLLNVAL)) return polled[i].fd;
+    return -1;
 }
 
 }  // namespace platform

@@ -28,6 +28,8 @@ private:
 // Waits until one of the descriptors is readable (negative ones are ignored),
 // without a time limit. When one of them is negative, the wait also ends
 // after 1 ms, so a thread that lost its wake-up still comes round.
-void waitReadable(std::initializer_list<int> fds);
+// Returns the first descriptor that polled an error, a hang-up or as invalid
+// (it would end every later wait at once, too), else -1.
+int waitReadable(std::initializer_list<int> fds);
 
 }  // namespace platform

@@ -56,7 +56,7 @@ hid_device* takeBootloaderDevice(IAPThread& worker) {
     }
     // The queue is never empty while waiting, so the loop would not sleep.
     platform::sleepOneMs();
-    worker.queueUpdate();
+    worker.requeueUpdate();
     return nullptr;
 }
 

@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <thread>
 
 #include "devices/device_tables.h"
 #include "devices/found_device.h"
@@ -25,6 +26,8 @@ enum WorkerRequestCode : int32_t { ReleaseReport = 4, RunUpdate = 5 };
 struct WorkerRequest {
     int32_t code = 0;
     std::unique_ptr<DeviceReport> report;  // only for ReleaseReport
+    // RunUpdate: queued once the stop had been asked for, so never run.
+    bool afterStop = false;
 };
 
 class IAPThread : public Runnable {
@@ -38,8 +41,17 @@ public:
     // Worker thread only.
     void pumpOnce();
 
-    void queueReleaseReport(DeviceReport* report);  // any thread; takes ownership
-    void queueUpdate();                             // any thread
+    // Queueing. Callers: the worker's own thread, and the one thread that
+    // stops and joins the worker (the dialog's, the command line's Session,
+    // a test), which must not queue once it has asked for the stop. Any
+    // other thread could race that stop and reach a freed worker.
+    void queueReleaseReport(DeviceReport* report);  // takes ownership
+    // An update queued before the stop holds the stopping worker until it
+    // has its result; one queued after the stop is dropped.
+    void queueUpdate();
+    // Worker thread, from a running update that waits for its bootloader:
+    // queues it again, still owed if the worker is stopping.
+    void requeueUpdate();
 
     // Discovery (devices/scan.cpp). Worker thread, once, before the watcher.
     void scanDevices();
@@ -102,9 +114,22 @@ private:
     std::mutex failureLock_;
     std::optional<update::Outcome> lastFailure_;
     void append(std::unique_ptr<WorkerRequest> request);
+    // A RunUpdate queued before the stop is waiting in the queue.
+    bool updateOwed();
+    // The queueing rule above, checked where it can be: no other thread
+    // queues once the stop is asked for and the loop runs.
+    void checkQueueingThread() const;
+
+    // Waits in a row that the watcher's descriptor ended with an error, and
+    // whether its source is polled instead (waitForWork).
+    int sourceFdErrors_ = 0;
+    bool sourceFdFailed_ = false;
+    // The thread of run(); unset until it starts.
+    std::atomic<std::thread::id> loopThread_{};
 };
 
-// Set by each worker's construction, never cleared.
+// Set by each worker's construction; cleared by its destruction unless a
+// newer worker of the target has taken the place meanwhile.
 extern std::atomic<IAPThread*> currentMouseWorker;
 extern std::atomic<IAPThread*> currentDongleWorker;
 

@@ -445,4 +445,49 @@ TEST_F(LiveTest, ClosingDuringAnUpdateWaitsForItAndShowsNoResult) {
     EXPECT_TRUE(closer.boxes.empty());
 }
 
+// The window is closed right after the Update click, while the device is on
+// its way into the bootloader: the click returns once the bootloader opens
+// and the update is queued, the worker may not have listed it yet. The close
+// waits for the update as a close during the transfer does, and the device
+// ends with its new firmware, however late its bootloader came.
+class CloseAfterUpdateClickTest : public LiveTest,
+                                  public ::testing::WithParamInterface<unsigned> {};
+
+TEST_P(CloseAfterUpdateClickTest, TheCloseFinishesTheUpdate) {
+    const unsigned switchDelayMs = GetParam();
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE(round);
+        bus.reset();
+        devices.clear();
+        emu::Scenario scenario;
+        scenario.newFirmwareVersion = 0x1016;
+        scenario.switchDelayMs = switchDelayMs;
+        emu::EmulatedDevice& mouse = attach(Mouse, tableRow(Mouse, 1, 0), 0x1010, scenario);
+        start();
+        ASSERT_TRUE(waitUntil([&] { return rowShowsRunning(Mouse, 0x1010); }));
+
+        dialog->updateMouseButton->click();
+        ASSERT_FALSE(dialog->updateMouseButton->isEnabled()) << "the update was queued";
+        dialog->close();  // returns once both workers are joined
+
+        EXPECT_FALSE(dialog->isVisible());
+        EXPECT_EQ(dialog->mouseWorker, nullptr);
+        EXPECT_EQ(dialog->dongleWorker, nullptr);
+        const emu::Recording recording = mouse.recording();
+        EXPECT_EQ(recording.finishes, 1u);
+        EXPECT_EQ(recording.firmwareUpdates, 1u) << "update dropped by the close";
+        if (recording.firmwareUpdates == 1) {
+            EXPECT_TRUE(mouse.waitForMode(emu::Mode::Normal, 10s));
+            EXPECT_EQ(mouse.firmwareVersion(), 0x1016);
+        }
+        dialog.reset();
+    }
+    QTest::qWait(50);
+    EXPECT_TRUE(closer.boxes.empty()) << "a closed window shows no result";
+}
+
+INSTANTIATE_TEST_SUITE_P(BootloaderLateBy, CloseAfterUpdateClickTest,
+                         ::testing::Values(0u, 50u, 400u),
+                         [](const auto& info) { return std::to_string(info.param) + "ms"; });
+
 }  // namespace

@@ -37,8 +37,14 @@ struct Journal {
 // A worker whose update procedure is replaced by a gate the test controls.
 class GatedWorker : public IAPThread {
 public:
-    GatedWorker(NotifyWindow window, Journal& journal, std::shared_future<void> gate)
-        : IAPThread(std::move(window), Mouse), journal_(journal), gate_(std::move(gate)) {}
+    // Each update passes through the gate (the first waits at it) and then
+    // queues itself again `requeues` times in all.
+    GatedWorker(NotifyWindow window, Journal& journal, std::shared_future<void> gate,
+                int requeues = 0)
+        : IAPThread(std::move(window), Mouse),
+          journal_(journal),
+          gate_(std::move(gate)),
+          requeues_(requeues) {}
     ~GatedWorker() override {
         std::lock_guard<std::mutex> lock(requestsLock);
         journal_.requestsLeftAtDestruction = static_cast<int>(requests.size());
@@ -53,11 +59,16 @@ protected:
         if (n == 1) gate_.wait();
         journal_.note("end " + std::to_string(n));
         ++journal_.updatesFinished;
+        if (requeues_ > 0) {
+            --requeues_;
+            requeueUpdate();
+        }
     }
 
 private:
     Journal& journal_;
     std::shared_future<void> gate_;
+    int requeues_;
 };
 
 bool waitBounded(Thread& thread) {
@@ -99,26 +110,52 @@ TEST_F(WorkerTest, UpdateQueuedDuringAnUpdateRunsAfterIt) {
     EXPECT_EQ(journal.events, (std::vector<std::string>{"start 1", "end 1", "start 2", "end 2"}));
 }
 
-TEST_F(WorkerTest, StoppingDropsQueuedRequestsAndFreesTheirReports) {
+// The stop and an update, both before the loop's first pass. An update
+// queued before the stop is owed: it runs, and so does every pass it queues
+// again (as the wait for a bootloader does), before the worker ends. One
+// queued after the stop never runs. Released reports are dropped either way;
+// LeakSanitizer checks that they are freed.
+struct StopOrderCase {
+    const char* name;
+    bool queuedBeforeStop;
+    int updatesRun;
+};
+void PrintTo(const StopOrderCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class StopOrderTest : public WorkerTest, public ::testing::WithParamInterface<StopOrderCase> {};
+
+TEST_P(StopOrderTest, AnUpdateQueuedBeforeTheStopIsCarriedOutAndOneAfterItIsDropped) {
+    const StopOrderCase& c = GetParam();
     release.set_value();
-    auto* worker = new GatedWorker(receiver.window(), journal, gate);
-    // Stop before the loop's first pass: everything queued must be dropped,
-    // not carried out. LeakSanitizer checks that the reports are freed.
+    auto* worker = new GatedWorker(receiver.window(), journal, gate, /*requeues=*/2);
+    const auto queueAll = [&] {
+        for (int i = 0; i < 3; ++i) {
+            auto* report = new DeviceReport();
+            report->worker = worker;
+            worker->queueReleaseReport(report);
+        }
+        worker->queueUpdate();
+    };
+    if (c.queuedBeforeStop) queueAll();
     worker->stopRequested.store(1);
-    for (int i = 0; i < 3; ++i) {
-        auto* report = new DeviceReport();
-        report->worker = worker;
-        worker->queueReleaseReport(report);
-    }
-    worker->queueUpdate();
+    if (!c.queuedBeforeStop) queueAll();
+
     Thread thread(worker);
     ASSERT_TRUE(thread.start());
     ASSERT_TRUE(waitBounded(thread));
     ASSERT_TRUE(journal.destroyed.load());
     EXPECT_EQ(journal.requestsLeftAtDestruction.load(), 0) << "run() drains the queue";
-    EXPECT_EQ(journal.updatesStarted.load(), 0) << "a dropped update never runs";
+    EXPECT_EQ(journal.updatesStarted.load(), c.updatesRun);
+    EXPECT_EQ(journal.updatesFinished.load(), c.updatesRun);
     receiver.freeReports();  // the scan's report; its worker is gone
 }
+
+INSTANTIATE_TEST_SUITE_P(Orders, StopOrderTest,
+                         ::testing::Values(StopOrderCase{"QueuedThenStopped", true, 3},
+                                           StopOrderCase{"StoppedThenQueued", false, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WorkerTest, IdleWorkerWithoutDevicesReportsOnceAndStops) {
     release.set_value();
@@ -253,6 +290,45 @@ TEST_F(WorkerTest, ConstructionRegistersTheWorkerOfItsTarget) {
     EXPECT_EQ(dongle.deviceTableSize, 5);
     EXPECT_EQ(mouse.deviceTable, mouseTable);
     EXPECT_EQ(dongle.deviceTable, dongleTable);
+}
+
+// The end of a worker clears its target's pointer, but not the pointer of a
+// newer worker that took its place (a dialog reopened while the old worker's
+// thread still ends).
+TEST_F(WorkerTest, TheEndOfAWorkerClearsItsTargetsPointerUnlessANewerOneTookIt) {
+    release.set_value();
+    RecordingReceiver other;
+    for (UpdateTarget target : {Mouse, Dongle}) {
+        SCOPED_TRACE(target == Mouse ? "mouse" : "dongle");
+        std::atomic<IAPThread*>& current =
+            target == Mouse ? currentMouseWorker : currentDongleWorker;
+        std::atomic<IAPThread*>& otherTarget =
+            target == Mouse ? currentDongleWorker : currentMouseWorker;
+        auto bystander =
+            std::make_unique<IAPThread>(other.window(), target == Mouse ? Dongle : Mouse);
+        auto older = std::make_unique<IAPThread>(other.window(), target);
+        auto newer = std::make_unique<IAPThread>(other.window(), target);
+        ASSERT_EQ(current.load(), newer.get());
+        older.reset();
+        EXPECT_EQ(current.load(), newer.get());
+        newer.reset();
+        EXPECT_EQ(current.load(), nullptr);
+        EXPECT_EQ(otherTarget.load(), bystander.get()) << "the other target's pointer stays";
+    }
+}
+
+// A worker that ran on its thread clears its pointer on the way out.
+TEST_F(WorkerTest, AWorkerThatEndedOnItsThreadLeavesNoPointer) {
+    release.set_value();
+    auto* worker = new GatedWorker(receiver.window(), journal, gate);
+    Thread thread(worker);
+    ASSERT_TRUE(thread.start());
+    ASSERT_TRUE(receiver.waitForCount(WM_THREAD_COMM, 1));
+    EXPECT_EQ(currentMouseWorker.load(), worker);
+    receiver.handBackReports();
+    worker->stopRequested.store(1);
+    ASSERT_TRUE(waitBounded(thread));
+    EXPECT_EQ(currentMouseWorker.load(), nullptr);
 }
 
 }  // namespace

@@ -15,7 +15,8 @@ TEST(NotifyTest, PostsFromTwoThreadsArriveInPerThreadOrder) {
     constexpr int kPerThread = 10000;
     auto poster = [&](uintptr_t threadTag) {
         NotifyWindow window = receiver.window();
-        for (int i = 0; i < kPerThread; ++i) ASSERT_TRUE(window.post(WM_UPDATE_PROGRESS, threadTag, i));
+        for (int i = 0; i < kPerThread; ++i)
+            ASSERT_TRUE(window.post(WM_UPDATE_PROGRESS, threadTag, i));
     };
     std::thread a(poster, 0), b(poster, 1);
     a.join();
