@@ -8,7 +8,9 @@
 
 #include "cli/options.h"
 #include "cli/session.h"
+#include "cli/verbose.h"
 #include "platform/version_data.h"
+#include "update/image_store.h"
 
 namespace cli {
 
@@ -35,8 +37,8 @@ void displayGuard(QtMsgType type, const QMessageLogContext& context, const QStri
 int run(const QStringList& args, const Streams& streams) {
     const ParsedOptions parsed = parseOptions(args);
     if (!parsed.error.isEmpty()) {
-        std::fprintf(streams.err, "zorvik-updater: %s\n%s", parsed.error.toUtf8().constData(),
-                     usage().toUtf8().constData());
+        std::fprintf(streams.err, "zorvik-updater: %s\nTry 'zorvik-updater --help'.\n",
+                     parsed.error.toUtf8().constData());
         return kUsage;
     }
     const Options& options = parsed.options;
@@ -49,8 +51,9 @@ int run(const QStringList& args, const Streams& streams) {
     }
     if (options.command == Options::Version) {
         if (haveVersion) {
-            std::fprintf(streams.out, "zorvik-updater %u.%u.%u.%u\n", version.fileVersion[0],
-                         version.fileVersion[1], version.fileVersion[2], version.fileVersion[3]);
+            std::fprintf(streams.out, "zorvik-updater %u.%u.%u.%u%s\n", version.fileVersion[0],
+                         version.fileVersion[1], version.fileVersion[2], version.fileVersion[3],
+                         update::placeholderImages() ? " (placeholder firmware images)" : "");
         } else {
             std::fputs("zorvik-updater (built without version data)\n", streams.out);
         }
@@ -66,9 +69,11 @@ int run(const QStringList& args, const Streams& streams) {
     if (!QCoreApplication::instance())
         ownApplication = std::make_unique<QCoreApplication>(appArgc, appArgv);
 
+    // Outlives the session, whose workers log until they are joined.
+    const VerboseOutput verbose(options.verbose, streams.err);
     Session session(streams, haveVersion ? announcedVersions(version) : AnnouncedVersions{});
     if (options.command == Options::List) return session.list(options.json);
-    return session.update(options.target);
+    return session.update(options.target, {options.force, options.allowOlder});
 }
 
 int main(int argc, char** argv) {
