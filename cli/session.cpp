@@ -25,6 +25,12 @@ const char* const kPermission =
     "Install the udev rule 70-zorvik-updater.rules (see README), then unplug and replug the "
     "device.";
 
+// What a device runs, as the update line and the debug lines say it.
+QString runningText(bool inBootloader, uint16_t firmwareVersion) {
+    return inBootloader ? QStringLiteral("in bootloader")
+                        : QStringLiteral("firmware ") + hex4(firmwareVersion);
+}
+
 bool isTarget(uintptr_t value) {
     return value == Mouse || value == Dongle;
 }
@@ -134,9 +140,7 @@ int Session::update(UpdateTarget target, UpdateGuards guards) {
     expectedVersion_ = device.newVersion;
     qCDebug(lcDebug).noquote() << QStringLiteral("%1 %2:%3: %4, carried firmware %5")
                                       .arg(name, hex4(device.vendorId), hex4(device.productId),
-                                           device.inBootloader ? QStringLiteral("in bootloader")
-                                                               : QStringLiteral("firmware ") +
-                                                                     hex4(device.firmwareVersion),
+                                           runningText(device.inBootloader, device.firmwareVersion),
                                            hex4(expectedVersion_));
     if (!device.inBootloader) {
         if (device.firmwareVersion == expectedVersion_ && !guards.force) {
@@ -204,11 +208,9 @@ void Session::onMessage(const PostedMessage& message) {
 void Session::onReport(const DeviceReport& report) {
     qCDebug(lcDebug).noquote() << QStringLiteral("%1 report: %2")
                                       .arg(targetName(static_cast<UpdateTarget>(report.target)),
-                                           !report.present ? QStringLiteral("none present")
-                                           : report.inBootloader
-                                               ? QStringLiteral("in bootloader")
-                                               : QStringLiteral("firmware ") +
-                                                     hex4(report.firmwareVersion));
+                                           report.present ? runningText(report.inBootloader,
+                                                                        report.firmwareVersion)
+                                                          : QStringLiteral("none present"));
     Slot& slot = slots_[report.target];
     if (report.accessDenied) slot.accessDenied = true;
     const bool firstReport = !slot.scanned;
