@@ -9,8 +9,10 @@
 
 #include "cli/options.h"
 #include "cli/session.h"
+#include "cli/verbose.h"
 #include "platform/diagnostics.h"
 #include "platform/version_data.h"
+#include "update/image_store.h"
 
 namespace cli {
 
@@ -29,8 +31,8 @@ void warningToDebugOutput(const char* line) {
 int run(const QStringList& args, const Streams& streams) {
     const ParsedOptions parsed = parseOptions(args);
     if (!parsed.error.isEmpty()) {
-        std::fprintf(streams.err, "zorvik-updater: %s\n%s", parsed.error.toUtf8().constData(),
-                     usage().toUtf8().constData());
+        std::fprintf(streams.err, "zorvik-updater: %s\nTry 'zorvik-updater --help'.\n",
+                     parsed.error.toUtf8().constData());
         return kUsage;
     }
     const Options& options = parsed.options;
@@ -43,8 +45,9 @@ int run(const QStringList& args, const Streams& streams) {
     }
     if (options.command == Options::Version) {
         if (haveVersion) {
-            std::fprintf(streams.out, "zorvik-updater %u.%u.%u.%u\n", version.fileVersion[0],
-                         version.fileVersion[1], version.fileVersion[2], version.fileVersion[3]);
+            std::fprintf(streams.out, "zorvik-updater %u.%u.%u.%u%s\n", version.fileVersion[0],
+                         version.fileVersion[1], version.fileVersion[2], version.fileVersion[3],
+                         update::placeholderImages() ? " (placeholder firmware images)" : "");
         } else {
             std::fputs("zorvik-updater (built without version data)\n", streams.out);
         }
@@ -60,10 +63,12 @@ int run(const QStringList& args, const Streams& streams) {
     if (!QCoreApplication::instance())
         ownApplication = std::make_unique<QCoreApplication>(appArgc, appArgv);
 
+    // Both outlive the session, whose workers log until they are joined.
+    const VerboseOutput verbose(options.verbose, streams.err);
     const platform::WarningSinkInstall warnings(warningToDebugOutput);
     Session session(streams, haveVersion ? announcedVersions(version) : AnnouncedVersions{});
     if (options.command == Options::List) return session.list(options.json);
-    return session.update(options.target);
+    return session.update(options.target, {options.force, options.allowOlder});
 }
 
 int main(int argc, char** argv) {

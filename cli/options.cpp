@@ -1,5 +1,6 @@
 #include "cli/options.h"
 
+#include <QCommandLineParser>
 #include <optional>
 
 namespace cli {
@@ -12,76 +13,114 @@ std::optional<UpdateTarget> targetNamed(const QString& name) {
     return std::nullopt;
 }
 
+// How an option was written on the command line, from the name the parser
+// reports: one letter was a short option (also when combined, as in -vx).
+QString spelled(const QString& name) {
+    return (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
+}
+
 }  // namespace
 
 QString usage() {
     return QStringLiteral(
-        "Usage: zorvik-updater [OPTION]\n"
+        "Usage: zorvik-updater [OPTION]...\n"
         "Without an option the updater opens its window.\n"
         "\n"
         "  --list                 list the connected mice and dongles with their firmware\n"
-        "  --list --json          the same as a JSON array\n"
+        "  --json                 with --list: the same as a JSON array\n"
         "  --update mouse|dongle  update the firmware of the mouse or of the dongle\n"
+        "  --force                with --update: write the version the device already runs\n"
+        "  --allow-older          with --update: write over a newer version on the device\n"
+        "  -v, --verbose          print debug output on stderr\n"
         "  -V, --version          print the updater's version\n"
         "  -h, --help             print this help\n"
         "\n"
-        "Exit status: 0 done; 1 the update failed; 2 wrong usage, or no display for the\n"
-        "window; 3 no device; 4 a device is there but cannot be opened (udev rule\n"
-        "missing); 5 two or more devices of the target; 6 the device did not come back\n"
-        "with the new firmware; 130 interrupted.\n");
+        "The window prints the same debug output when it is started with\n"
+        "QT_LOGGING_RULES=\"zorvik.debug.debug=true\" in the environment.\n"
+        "\n"
+        "Exit status: 0 done, or nothing to do; 1 the update failed; 2 wrong usage, or\n"
+        "no display for the window; 3 no device; 4 a device is there but cannot be\n"
+        "opened (udev rule missing); 5 two or more devices of the target; 6 the device\n"
+        "did not come back with the new firmware; 7 the device runs a newer version\n"
+        "(see --allow-older); 130 interrupted.\n");
 }
 
 ParsedOptions parseOptions(const QStringList& args) {
+    QCommandLineParser parser;
+    // GNU style: -vV is -v -V. No option takes a value after a single dash.
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsCompactedShortOptions);
+    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
+    const QCommandLineOption version(QStringList{QStringLiteral("V"), QStringLiteral("version")});
+    const QCommandLineOption list(QStringLiteral("list"));
+    const QCommandLineOption json(QStringLiteral("json"));
+    const QCommandLineOption update(QStringLiteral("update"), QString(), QStringLiteral("device"));
+    const QCommandLineOption force(QStringLiteral("force"));
+    const QCommandLineOption allowOlder(QStringLiteral("allow-older"));
+    const QCommandLineOption verbose(QStringList{QStringLiteral("v"), QStringLiteral("verbose")});
+    parser.addOptions({help, version, list, json, update, force, allowOlder, verbose});
+
     ParsedOptions parsed;
-    std::optional<Options::Command> command;
-    bool json = false;
     const auto fail = [&parsed](const QString& error) {
         parsed.error = error;
         return parsed;
     };
-    const auto setCommand = [&command](Options::Command wanted) {
-        if (command && *command != wanted) return false;
-        command = wanted;
-        return true;
-    };
-    const QString conflict =
-        QStringLiteral("give only one of --list, --update, --version and --help");
-
-    for (int i = 0; i < args.size(); ++i) {
-        const QString& arg = args[i];
-        if (arg == QLatin1String("-h") || arg == QLatin1String("--help")) {
-            if (!setCommand(Options::Help)) return fail(conflict);
-        } else if (arg == QLatin1String("-V") || arg == QLatin1String("--version")) {
-            if (!setCommand(Options::Version)) return fail(conflict);
-        } else if (arg == QLatin1String("--list")) {
-            if (!setCommand(Options::List)) return fail(conflict);
-        } else if (arg == QLatin1String("--json")) {
-            json = true;
-        } else if (arg == QLatin1String("--update") || arg.startsWith(QLatin1String("--update="))) {
-            if (!setCommand(Options::Update)) return fail(conflict);
-            QString name;
-            if (arg.contains(QLatin1Char('='))) {
-                name = arg.section(QLatin1Char('='), 1);
-            } else if (i + 1 < args.size()) {
-                name = args[++i];
-            }
-            const std::optional<UpdateTarget> target = targetNamed(name);
-            if (!target)
-                return fail(name.isEmpty()
-                                ? QStringLiteral("--update needs a device: mouse or dongle")
-                                : QStringLiteral("--update: unknown device '%1' (mouse or dongle)")
-                                      .arg(name));
-            parsed.options.target = *target;
-        } else if (arg.startsWith(QLatin1Char('-'))) {
-            return fail(QStringLiteral("unknown option '%1'").arg(arg));
-        } else {
-            return fail(QStringLiteral("unexpected argument '%1'").arg(arg));
-        }
+    // The parser skips the first argument, the program's name.
+    if (!parser.parse(QStringList(QStringLiteral("zorvik-updater")) + args)) {
+        if (!parser.unknownOptionNames().isEmpty())
+            return fail(QStringLiteral("unknown option '%1'")
+                            .arg(spelled(parser.unknownOptionNames().constFirst())));
+        if (args.constLast() == QLatin1String("--update"))
+            return fail(QStringLiteral("--update needs a device: mouse or dongle"));
+        // A value given to an option without one, e.g. --list=x: the parser's
+        // own words ("Unexpected value after '--list'."), as one of our lines.
+        QString error = parser.errorText();
+        if (error.endsWith(QLatin1Char('.'))) error.chop(1);
+        if (!error.isEmpty()) error[0] = error[0].toLower();
+        return fail(error);
     }
-    if (json && command != Options::List) return fail(QStringLiteral("--json goes with --list"));
+
+    std::optional<Options::Command> command;
+    for (const auto& [option, named] :
+         {std::pair{&help, Options::Help}, std::pair{&version, Options::Version},
+          std::pair{&list, Options::List}, std::pair{&update, Options::Update}}) {
+        if (!parser.isSet(*option)) continue;
+        if (command)
+            return fail(QStringLiteral("give only one of --list, --update, --version and --help"));
+        command = named;
+    }
+
+    Options& options = parsed.options;
+    if (command == Options::Update) {
+        QStringList names = parser.values(update);
+        names.removeDuplicates();
+        if (names.size() > 1)
+            return fail(QStringLiteral("--update: give one device, not %1")
+                            .arg(names.join(QStringLiteral(" and "))));
+        const QString& name = names.constFirst();
+        const std::optional<UpdateTarget> target = targetNamed(name);
+        if (!target)
+            return fail(
+                name.isEmpty()
+                    ? QStringLiteral("--update needs a device: mouse or dongle")
+                    : QStringLiteral("--update: unknown device '%1' (mouse or dongle)").arg(name));
+        options.target = *target;
+    }
+    if (!parser.positionalArguments().isEmpty())
+        return fail(QStringLiteral("unexpected argument '%1'")
+                        .arg(parser.positionalArguments().constFirst()));
+    if (parser.isSet(json) && command != Options::List)
+        return fail(QStringLiteral("--json goes with --list"));
+    for (const QCommandLineOption* updateOnly : {&force, &allowOlder})
+        if (parser.isSet(*updateOnly) && command != Options::Update)
+            return fail(QStringLiteral("%1 goes with --update")
+                            .arg(spelled(updateOnly->names().constFirst())));
     if (!command) return fail(QStringLiteral("no command given"));
-    parsed.options.command = *command;
-    parsed.options.json = json;
+
+    options.command = *command;
+    options.json = parser.isSet(json);
+    options.force = parser.isSet(force);
+    options.allowOlder = parser.isSet(allowOlder);
+    options.verbose = parser.isSet(verbose);
     return parsed;
 }
 

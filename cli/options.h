@@ -13,6 +13,9 @@ struct Options {
     Command command = Help;
     bool json = false;            // --list --json
     UpdateTarget target = Mouse;  // --update
+    bool force = false;           // --update: write the version the device already runs
+    bool allowOlder = false;      // --update: write over a newer version
+    bool verbose = false;         // the debug category on stderr
 };
 
 struct ParsedOptions {

@@ -1,6 +1,7 @@
 #include "cli/session.h"
 
 #include "cli/device_list.h"
+#include "cli/verbose.h"
 
 namespace cli {
 
@@ -32,6 +33,12 @@ QString failureLine(UpdateTarget target, IAPThread& worker) {
         line += QStringLiteral(": %1.").arg(QString::fromStdString(update::describe(*outcome)));
     }
     return line;
+}
+
+// What a device runs, as the update line and the debug lines say it.
+QString runningText(bool inBootloader, uint16_t firmwareVersion) {
+    return inBootloader ? QStringLiteral("in bootloader")
+                        : QStringLiteral("firmware ") + hex4(firmwareVersion);
 }
 
 bool isTarget(uintptr_t value) {
@@ -118,7 +125,7 @@ int Session::list(bool json) {
     return kNoDevice;
 }
 
-int Session::update(UpdateTarget target) {
+int Session::update(UpdateTarget target, UpdateGuards guards) {
     target_ = target;
     if (!start(target)) return kUpdateFailed;
     if (const int code = waitForScans(); code != kOk) return code;
@@ -142,6 +149,24 @@ int Session::update(UpdateTarget target) {
     }
     const ListedDevice& device = listed.front();
     expectedVersion_ = device.newVersion;
+    qCDebug(lcDebug).noquote() << QStringLiteral("%1 %2:%3: %4, carried firmware %5")
+                                      .arg(name, hex4(device.vendorId), hex4(device.productId),
+                                           runningText(device.inBootloader, device.firmwareVersion),
+                                           hex4(expectedVersion_));
+    if (!device.inBootloader) {
+        if (device.firmwareVersion == expectedVersion_ && !guards.force) {
+            say(QStringLiteral("%1 already runs firmware %2; nothing to do (--force writes it "
+                               "again)")
+                    .arg(name, hex4(expectedVersion_)));
+            return kOk;
+        }
+        if (device.firmwareVersion > expectedVersion_ && !guards.allowOlder) {
+            complain(QStringLiteral("zorvik-updater: %1 firmware %2 is newer than %3; see "
+                                    "--allow-older")
+                         .arg(name, hex4(device.firmwareVersion), hex4(expectedVersion_)));
+            return kDeviceNewer;
+        }
+    }
     say(QStringLiteral("Updating the %1 (%2:%3, %4) to firmware %5.\nDo not unplug it.")
             .arg(name, hex4(device.vendorId), hex4(device.productId),
                  device.inBootloader ? QStringLiteral("in bootloader")
@@ -192,6 +217,11 @@ void Session::onMessage(const PostedMessage& message) {
 }
 
 void Session::onReport(const DeviceReport& report) {
+    qCDebug(lcDebug).noquote() << QStringLiteral("%1 report: %2")
+                                      .arg(targetName(static_cast<UpdateTarget>(report.target)),
+                                           report.present ? runningText(report.inBootloader,
+                                                                        report.firmwareVersion)
+                                                          : QStringLiteral("none present"));
     Slot& slot = slots_[report.target];
     if (report.accessDenied) slot.accessDenied = true;
     const bool firstReport = !slot.scanned;

@@ -19,6 +19,13 @@
 
 namespace cli {
 
+// What --update writes besides a newer version. A device in its bootloader
+// has no version to compare and is always written.
+struct UpdateGuards {
+    bool force = false;       // the version the device already runs
+    bool allowOlder = false;  // an older version over a newer one
+};
+
 class Session {
 public:
     Session(const Streams& streams, const AnnouncedVersions& versions);
@@ -29,7 +36,7 @@ public:
     Session& operator=(const Session&) = delete;
 
     int list(bool json);
-    int update(UpdateTarget target);
+    int update(UpdateTarget target, UpdateGuards guards = {});
 
     // How long an updated device has to come back with its new firmware.
     static constexpr int kRestartLimitMs = 15000;

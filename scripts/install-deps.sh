@@ -11,6 +11,7 @@ packages=(
   appstream desktop-file-utils lintian
   clang libclang-rt-14-dev
   dbus python3-dbusmock
+  man-db bash-completion zsh fish
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -2,7 +2,8 @@
 
 // The image files are assembled straight into read-only data, so the images
 // cost no copy at start and are never parsed. ZORVIK_IMAGE_DIR (a string) is
-// the folder that the build chose: real firmware or generated placeholders.
+// the folder that the build chose: real firmware or generated placeholders
+// (ZORVIK_PLACEHOLDER_IMAGES 1).
 // clang-format off
 #define ZORVIK_EMBED(symbol, file)                                  \
     ".pushsection .rodata.zorvik_images,\"a\"\n"                   \
@@ -57,6 +58,10 @@ FirmwareImage lookupImage(UpdateTarget target, uint8_t dcduFamily, int imageNumb
         return mouse ? FirmwareImage{zorvik_fw_mouse_23dg_2_data, zorvik_fw_mouse_23dg_2_size}
                      : FirmwareImage{zorvik_fw_dongle_23dg_2_data, zorvik_fw_dongle_23dg_2_size};
     return {};
+}
+
+bool placeholderImages() {
+    return ZORVIK_PLACEHOLDER_IMAGES != 0;
 }
 
 }  // namespace update

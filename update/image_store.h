@@ -17,4 +17,8 @@ struct FirmwareImage {
 // combination gives an empty FirmwareImage.
 FirmwareImage lookupImage(UpdateTarget target, uint8_t dcduFamily, int imageNumber);
 
+// True when the build generated placeholder images instead of carrying the
+// real firmware (ZORVIK_FIRMWARE_DIR).
+bool placeholderImages();
+
 }  // namespace update

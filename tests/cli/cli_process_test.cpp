@@ -50,38 +50,55 @@ QProcessEnvironment headless() {
     return env;
 }
 
-const std::string kUsageStart = "Usage: zorvik-updater [OPTION]\n";
+const std::string kUsageStart = "Usage: zorvik-updater [OPTION]...\n";
+const std::string kTryHelp = "Try 'zorvik-updater --help'.\n";
 const std::string kWorksWithout = "--list and --update work without one (see --help).\n";
 const std::string kNoDisplay =
     "zorvik-updater: no display for the window (DISPLAY and WAYLAND_DISPLAY unset).\n" +
     kWorksWithout;
+// The test build carries the generated images.
+const std::string kVersionLine = "zorvik-updater 1.0.1.6 (placeholder firmware images)\n";
 
 TEST(CommandLine, OptionsAndTheirExitCodes) {
     struct Case {
         QStringList args;
         int code;
-        std::string out;  // exact, or the start when it ends in the usage
-        std::string err;  // the first line, exact
+        std::string out;  // exact, or the start when it is the usage
+        std::string err;  // a usage error: its one line, then the hint
     };
     const Case cases[] = {
         {{"--help"}, 0, kUsageStart, ""},
         {{"-h"}, 0, kUsageStart, ""},
-        {{"--version"}, 0, "zorvik-updater 1.0.1.6\n", ""},
-        {{"-V"}, 0, "zorvik-updater 1.0.1.6\n", ""},
-        {{"--bogus"}, 2, "", "zorvik-updater: unknown option '--bogus'\n"},
-        {{"-x"}, 2, "", "zorvik-updater: unknown option '-x'\n"},
-        {{"--update"}, 2, "", "zorvik-updater: --update needs a device: mouse or dongle\n"},
-        {{"--update", "keyboard"},
+        {{"--version"}, 0, kVersionLine, ""},
+        {{"-V"}, 0, kVersionLine, ""},
+        {{"-v", "-V"}, 0, kVersionLine, ""},
+        {{"--bogus"}, 2, "", "unknown option '--bogus'"},
+        {{"--bogus=1"}, 2, "", "unknown option '--bogus'"},
+        {{"-x"}, 2, "", "unknown option '-x'"},
+        // Short options combine; the unknown one is named alone.
+        {{"-vx", "--list"}, 2, "", "unknown option '-x'"},
+        {{"-hV"}, 2, "", "give only one of --list, --update, --version and --help"},
+        {{"--update"}, 2, "", "--update needs a device: mouse or dongle"},
+        {{"--update="}, 2, "", "--update needs a device: mouse or dongle"},
+        {{"--update", "keyboard"}, 2, "", "--update: unknown device 'keyboard' (mouse or dongle)"},
+        {{"--update=keyboard"}, 2, "", "--update: unknown device 'keyboard' (mouse or dongle)"},
+        {{"--update", "mouse", "--update=dongle"},
          2,
          "",
-         "zorvik-updater: --update: unknown device 'keyboard' (mouse or dongle)\n"},
-        {{"--json"}, 2, "", "zorvik-updater: --json goes with --list\n"},
-        {{"--update", "mouse", "--json"}, 2, "", "zorvik-updater: --json goes with --list\n"},
+         "--update: give one device, not mouse and dongle"},
+        {{"--list=all"}, 2, "", "unexpected value after '--list'"},
+        {{"--json"}, 2, "", "--json goes with --list"},
+        {{"--update", "mouse", "--json"}, 2, "", "--json goes with --list"},
+        {{"--list", "--force"}, 2, "", "--force goes with --update"},
+        {{"--allow-older"}, 2, "", "--allow-older goes with --update"},
         {{"--list", "--update", "mouse"},
          2,
          "",
-         "zorvik-updater: give only one of --list, --update, --version and --help\n"},
-        {{"--list", "mouse"}, 2, "", "zorvik-updater: unexpected argument 'mouse'\n"},
+         "give only one of --list, --update, --version and --help"},
+        {{"--help", "--list"}, 2, "", "give only one of --list, --update, --version and --help"},
+        {{"--list", "mouse"}, 2, "", "unexpected argument 'mouse'"},
+        {{"--list", "--", "--json"}, 2, "", "unexpected argument '--json'"},
+        {{"-v"}, 2, "", "no command given"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.join(QLatin1Char(' ')).toStdString());
@@ -96,9 +113,53 @@ TEST(CommandLine, OptionsAndTheirExitCodes) {
         if (c.err.empty()) {
             EXPECT_EQ(run.err, "");
         } else {
-            // The error, then the usage, both on stderr.
-            EXPECT_EQ(run.err.rfind(c.err + kUsageStart, 0), 0u) << run.err;
+            // One line naming the problem and a pointer to the help, not the help.
+            EXPECT_EQ(run.err, "zorvik-updater: " + c.err + "\n" + kTryHelp);
         }
+    }
+}
+
+// The debug category on stderr: with -v whatever the rules say, and without
+// it exactly when the rule that --help gives for the window is set.
+TEST(CommandLine, VerboseAndTheDocumentedRuleShowDebugLines) {
+    const std::string help = runUpdater({QStringLiteral("--help")}, headless()).out;
+    const std::string prefix = "QT_LOGGING_RULES=\"";
+    const size_t at = help.find(prefix);
+    ASSERT_NE(at, std::string::npos) << help;
+    const size_t end = help.find('"', at + prefix.size());
+    ASSERT_NE(end, std::string::npos) << help;
+    const QString documentedRule =
+        QString::fromStdString(help.substr(at + prefix.size(), end - at - prefix.size()));
+
+    struct Case {
+        const char* name;
+        QStringList args;
+        QString rules;  // QT_LOGGING_RULES, unset when empty
+        bool debugLines;
+    };
+    const Case cases[] = {
+        {"plain", {"--list"}, {}, false},
+        {"short", {"-v", "--list"}, {}, true},
+        {"long", {"--list", "--verbose"}, {}, true},
+        {"with --json", {"--list", "--json", "-v"}, {}, true},
+        {"against the rules", {"--list", "-v"}, "zorvik.debug.debug=false", true},
+        {"documented rule", {"--list"}, documentedRule, true},
+        {"other category", {"--list"}, "qt.*.debug=false", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QProcessEnvironment env = headless();
+        env.remove(QStringLiteral("QT_LOGGING_RULES"));
+        if (!c.rules.isEmpty()) env.insert(QStringLiteral("QT_LOGGING_RULES"), c.rules);
+        const ProcessRun run = runUpdater(c.args, env);
+        EXPECT_EQ(run.status, QProcess::NormalExit);
+        // Each scan reports once per target, whatever is plugged in.
+        const bool mouseLine = run.err.find("zorvik.debug: mouse report: ") != std::string::npos;
+        const bool dongleLine = run.err.find("zorvik.debug: dongle report: ") != std::string::npos;
+        EXPECT_EQ(mouseLine, c.debugLines) << run.err;
+        EXPECT_EQ(dongleLine, c.debugLines) << run.err;
+        // Debug lines never mix into the output a script reads.
+        EXPECT_EQ(run.out.find("zorvik.debug"), std::string::npos) << run.out;
     }
 }
 

@@ -230,7 +230,8 @@ class UpdateTest : public CliTest {
 protected:
     // A device of the case that boots `bootsInto` after a byte-exact update.
     emu::EmulatedDevice& plugForUpdate(const UpdateCase& c, uint16_t bootsInto,
-                                       std::vector<emu::Fault> faults = {}) {
+                                       std::vector<emu::Fault> faults = {},
+                                       uint16_t runs = 0x0101) {
         emu::Scenario scenario;
         scenario.newFirmwareVersion = bootsInto;
         for (int n = 1; n <= (c.dcduFamily ? 1 : 2); ++n) {
@@ -240,7 +241,7 @@ protected:
         scenario.faults = std::move(faults);
         const SupportedDevice& row = c.inBootloader ? emu::bootloaderRowOf(c.target, c.dcduFamily)
                                                     : emu::firstNormalRow(c.target, c.dcduFamily);
-        return plug(row, 0x0101, std::move(scenario));
+        return plug(row, runs, std::move(scenario));
     }
 };
 
@@ -393,6 +394,116 @@ TEST_F(UpdateTest, RefusalsWriteNothing) {
         EXPECT_EQ(r.code, c.code) << r.out << r.err;
         EXPECT_EQ(r.err.rfind(c.err, 0), 0u) << r.err;
         for (const auto& device : devices) EXPECT_TRUE(device->recording().frames.empty());
+    }
+}
+
+// The version the device runs against the one carried, before anything is
+// sent: the same one is left alone unless forced, a newer one is not
+// replaced by an older one unless allowed; a device in its bootloader has no
+// version and is written.
+TEST_F(UpdateTest, VersionGuardsDecideBeforeTheBootloader) {
+    struct Case {
+        const char* name;
+        UpdateCase device;  // newVersion: what the updater carries for it
+        uint16_t runs;
+        QStringList flags;
+        int code;
+        bool written;
+        const char* out;  // the last line of stdout, or empty
+        const char* err;  // all of stderr
+    };
+    const UpdateCase dg23Dongle{"Dg23Dongle", Dongle, 0, false, 0x0125};
+    const UpdateCase dcduDongle{"DcduDongle", Dongle, 1, false, 0x4016};
+    const UpdateCase bootloaderMouse{"DcduMouseInBootloader", Mouse, 1, true, 0x1016};
+    const char* const mouseNewer =
+        "zorvik-updater: mouse firmware 1017 is newer than 1016; see --allow-older\n";
+    const char* const mouseSame =
+        "mouse already runs firmware 1016; nothing to do (--force writes it again)\n";
+    const char* const mouseUpdated = "mouse updated: firmware 1016\n";
+    const QString force = QStringLiteral("--force");
+    const QString allowOlder = QStringLiteral("--allow-older");
+    const Case cases[] = {
+        {"Same", kDcduMouse, 0x1016, {}, 0, false, mouseSame, ""},
+        {"SameDg23Dongle",
+         dg23Dongle,
+         0x0125,
+         {},
+         0,
+         false,
+         "dongle already runs firmware 0125; nothing to do (--force writes it again)\n",
+         ""},
+        {"SameForced", kDcduMouse, 0x1016, {force}, 0, true, mouseUpdated, ""},
+        {"SameAllowOlderIsNotForce", kDcduMouse, 0x1016, {allowOlder}, 0, false, mouseSame, ""},
+        {"Older", kDcduMouse, 0x1010, {}, 0, true, mouseUpdated, ""},
+        {"OlderDg23Dongle", dg23Dongle, 0x0124, {}, 0, true, "dongle updated: firmware 0125\n", ""},
+        {"Newer", kDcduMouse, 0x1017, {}, cli::kDeviceNewer, false, "", mouseNewer},
+        {"NewerForceIsNotAllowOlder",
+         kDcduMouse,
+         0x1017,
+         {force},
+         cli::kDeviceNewer,
+         false,
+         "",
+         mouseNewer},
+        {"NewerAllowed", kDcduMouse, 0x1017, {allowOlder}, 0, true, mouseUpdated, ""},
+        {"NewerDcduDongle",
+         dcduDongle,
+         0xA000,
+         {},
+         cli::kDeviceNewer,
+         false,
+         "",
+         "zorvik-updater: dongle firmware A000 is newer than 4016; see --allow-older\n"},
+        {"InBootloader", bootloaderMouse, 0x1016, {}, 0, true, mouseUpdated, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        devices.clear();
+        emu::EmulatedDevice& device = plugForUpdate(c.device, c.device.newVersion, {}, c.runs);
+        const CliResult r = runCli(updateArgs(c.device.target) + c.flags);
+        EXPECT_EQ(r.code, c.code) << r.out << r.err;
+        EXPECT_EQ(r.err, c.err);
+        const std::string last(c.out);
+        if (last.empty()) {
+            EXPECT_EQ(r.out, "");
+        } else {
+            ASSERT_GE(r.out.size(), last.size()) << r.out;
+            EXPECT_EQ(r.out.substr(r.out.size() - last.size()), last) << r.out;
+        }
+        const emu::Recording rec = device.recording();
+        if (c.written) {
+            EXPECT_EQ(rec.firmwareUpdates, 1u);
+            EXPECT_EQ(device.firmwareVersion(), c.device.newVersion);
+        } else {
+            // Not even the switch to the bootloader.
+            EXPECT_TRUE(rec.frames.empty());
+            EXPECT_EQ(rec.bootloaderEntries, 0u);
+            EXPECT_EQ(device.firmwareVersion(), c.runs);
+        }
+    }
+}
+
+// -v: the session's own debug lines on the error stream, and none without it.
+TEST_F(UpdateTest, VerboseAddsDebugLinesToTheErrorStream) {
+    plugForUpdate(kDcduMouse, 0x1016, {}, 0x1016);
+    struct Case {
+        QStringList args;
+        bool debug;
+    };
+    const Case cases[] = {
+        {updateArgs(Mouse), false},
+        {updateArgs(Mouse) << QStringLiteral("-v"), true},
+        {{QStringLiteral("--list")}, false},
+        {{QStringLiteral("--verbose"), QStringLiteral("--list")}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(QLatin1Char(' ')).toStdString());
+        const CliResult r = runCli(c.args);
+        EXPECT_EQ(r.code, 0) << r.out << r.err;
+        EXPECT_EQ(r.err.find("zorvik.debug: mouse report: firmware 1016\n") != std::string::npos,
+                  c.debug)
+            << r.err;
+        EXPECT_EQ(r.err.find("zorvik.debug") != std::string::npos, c.debug) << r.err;
     }
 }
 

@@ -110,6 +110,10 @@ TEST_F(DebPackage, ShipsExactlyTheInstalledProduct) {
         std::string("usr/") + ZORVIK_INSTALL_DOCDIR + "/README.md",
         std::string("usr/") + ZORVIK_INSTALL_DOCDIR + "/copyright",
         std::string("usr/") + ZORVIK_INSTALL_DOCDIR + "/changelog.gz",
+        std::string("usr/") + ZORVIK_INSTALL_MANDIR + "/man1/zorvik-updater.1.gz",
+        data + "bash-completion/completions/zorvik-updater",
+        data + "zsh/vendor-completions/_zorvik-updater",
+        data + "fish/vendor_completions.d/zorvik-updater.fish",
     };
     for (int size : {16, 24, 32, 48, 64, 128, 256}) {
         const std::string n = std::to_string(size);

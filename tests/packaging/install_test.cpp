@@ -9,6 +9,7 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "packaging_support.h"
 
@@ -37,6 +38,25 @@ std::string desktopPath() {
 
 std::string metainfoPath() {
     return std::string(ZORVIK_INSTALL_DATADIR) + "/metainfo/" + kAppId + ".metainfo.xml";
+}
+
+// The command line's manual page and completions, each where its reader
+// looks, with the file in packaging/ it is made from.
+struct CliDoc {
+    std::string installed;  // relative to the prefix
+    std::string source;     // in packaging/
+    bool gzipped;
+};
+std::vector<CliDoc> cliDocs() {
+    const std::string data = std::string(ZORVIK_INSTALL_DATADIR) + "/";
+    return {
+        {std::string(ZORVIK_INSTALL_MANDIR) + "/man1/zorvik-updater.1.gz", "zorvik-updater.1",
+         true},
+        {data + "bash-completion/completions/zorvik-updater", "completions/zorvik-updater", false},
+        {data + "zsh/vendor-completions/_zorvik-updater", "completions/_zorvik-updater", false},
+        {data + "fish/vendor_completions.d/zorvik-updater.fish", "completions/zorvik-updater.fish",
+         false},
+    };
 }
 
 std::string rulePath() {
@@ -82,6 +102,7 @@ TEST_F(InstalledTree, HoldsExactlyTheProductFiles) {
         std::string(ZORVIK_INSTALL_DOCDIR) + "/changelog.gz",
     };
     for (int size : kIconSizes) expected.insert(iconPath(size));
+    for (const CliDoc& doc : cliDocs()) expected.insert(doc.installed);
     std::set<fs::path> expectedPaths;
     for (const auto& relative : expected) expectedPaths.insert(installed(relative));
 
@@ -105,6 +126,30 @@ TEST_F(InstalledTree, HoldsExactlyTheProductFiles) {
     // The permission messages send the user to the README.
     EXPECT_EQ(readFile(installed(std::string(ZORVIK_INSTALL_DOCDIR) + "/README.md")),
               readFile(fs::path(ZORVIK_SOURCE_DIR) / "README.md"));
+}
+
+// The page as written, compressed as Debian wants it (gzip -9n: no file
+// name, no time stamp); the completions as written.
+TEST_F(InstalledTree, CommandLineDocsAreTheirSources) {
+    for (const CliDoc& doc : cliDocs()) {
+        SCOPED_TRACE(doc.installed);
+        const fs::path path = installed(doc.installed);
+        const std::string source = readFile(fs::path(ZORVIK_PACKAGING_DIR) / doc.source);
+        ASSERT_FALSE(source.empty());
+        if (!doc.gzipped) {
+            EXPECT_EQ(readFile(path), source);
+            continue;
+        }
+        const std::string packed = readFile(path);
+        ASSERT_GE(packed.size(), 10u);
+        EXPECT_EQ(packed.substr(0, 3), std::string("\x1f\x8b\x08", 3));  // gzip, deflate
+        EXPECT_EQ(packed[3] & 0x08, 0) << "a file name is stored";
+        EXPECT_EQ(packed.substr(4, 4), std::string(4, '\0')) << "a time stamp is stored";
+        EXPECT_EQ(static_cast<unsigned char>(packed[8]), 2u) << "not the best compression";
+        const CommandResult unpacked = run({"gzip", "-dc", path.string()});
+        EXPECT_EQ(unpacked.status, 0);
+        EXPECT_EQ(unpacked.output, source);
+    }
 }
 
 // Width and height from a PNG's IHDR chunk, or {0, 0} if it is no PNG.

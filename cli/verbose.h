@@ -1,0 +1,31 @@
+// -v, --verbose: the updater's debug category on the command line's error
+// stream for one run. The window gets the same lines from Qt's own rules
+// (QT_LOGGING_RULES="zorvik.debug.debug=true").
+#pragma once
+
+#include <QLoggingCategory>
+#include <cstdio>
+
+namespace cli {
+
+// The category the command line writes its own debug lines to; the same as
+// the window's and the sleep lock's.
+Q_DECLARE_LOGGING_CATEGORY(lcDebug)
+
+// While it lives (and only when `on`), debug lines of the category are
+// enabled whatever the logging rules say and go to `err`. Everything else
+// keeps its usual handling.
+class VerboseOutput {
+public:
+    VerboseOutput(bool on, std::FILE* err);
+    ~VerboseOutput();
+    VerboseOutput(const VerboseOutput&) = delete;
+    VerboseOutput& operator=(const VerboseOutput&) = delete;
+
+private:
+    bool on_;
+    QLoggingCategory::CategoryFilter previousFilter_ = nullptr;
+    QtMessageHandler previousHandler_ = nullptr;
+};
+
+}  // namespace cli

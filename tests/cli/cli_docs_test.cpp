@@ -1,0 +1,350 @@
+// The man page and the shell completions against what --help says: the same
+// options, the same exit statuses, the same devices after --update. The
+// completions are run in their shells, not read.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <map>
+#include <ostream>
+#include <set>
+#include <string>
+
+// Readable sets in failure messages.
+void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+const QString kManPage = QStringLiteral(ZORVIK_PACKAGING_DIR "/zorvik-updater.1");
+const QString kBash = QStringLiteral(ZORVIK_PACKAGING_DIR "/completions/zorvik-updater");
+const QString kZsh = QStringLiteral(ZORVIK_PACKAGING_DIR "/completions/_zorvik-updater");
+const QString kFish = QStringLiteral(ZORVIK_PACKAGING_DIR "/completions/zorvik-updater.fish");
+
+using Names = std::set<QString>;
+
+struct ProgramRun {
+    int code = -1;
+    QString out;
+    QString err;
+};
+
+ProgramRun runProgram(const QString& program, const QStringList& args,
+                      const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.start(program, args);
+    ProgramRun run;
+    if (!process.waitForFinished(60000)) {
+        process.kill();
+        process.waitForFinished();
+        ADD_FAILURE() << program.toStdString() << " did not end";
+        return run;
+    }
+    run.code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+QString readText(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        ADD_FAILURE() << "cannot read " << path.toStdString();
+        return {};
+    }
+    return QString::fromUtf8(file.readAll());
+}
+
+Names optionNamesIn(const QString& text) {
+    Names names;
+    static const QRegularExpression option(
+        QStringLiteral("(?<![\\w-])(--[a-z][a-z-]*|-[A-Za-z])\\b"));
+    for (const auto& match : option.globalMatch(text)) names.insert(match.captured(1));
+    return names;
+}
+
+QString simplified(QString text) {
+    text = text.simplified();
+    if (text.endsWith(QLatin1Char('.'))) text.chop(1);
+    if (!text.isEmpty()) text[0] = text[0].toLower();
+    return text;
+}
+
+// What --help documents.
+struct Documented {
+    QString text;
+    Names options;
+    QString updateValues;               // as written after --update, e.g. "mouse|dongle"
+    std::map<int, QString> exitStatus;  // status, meaning
+};
+
+Documented fromHelp() {
+    const ProgramRun help =
+        runProgram(QStringLiteral(ZORVIK_UPDATER_EXE), {QStringLiteral("--help")});
+    EXPECT_EQ(help.code, 0);
+    Documented d;
+    d.text = help.out;
+    // Option lines: two spaces, the options, two or more spaces, the text.
+    static const QRegularExpression optionLine(QStringLiteral("^  (-.*?)(?:  +|$)"),
+                                               QRegularExpression::MultilineOption);
+    for (const auto& match : optionLine.globalMatch(help.out)) {
+        const QString column = match.captured(1);
+        d.options.merge(optionNamesIn(column));
+        if (column.startsWith(QLatin1String("--update ")))
+            d.updateValues = column.mid(QStringLiteral("--update ").size());
+    }
+    const qsizetype at = help.out.indexOf(QLatin1String("Exit status:"));
+    EXPECT_GE(at, 0) << help.out.toStdString();
+    const QString statuses = help.out.mid(at + QStringLiteral("Exit status:").size());
+    for (const QString& part : statuses.split(QLatin1Char(';'))) {
+        static const QRegularExpression entry(QStringLiteral("^\\s*(\\d+) (.*)$"),
+                                              QRegularExpression::DotMatchesEverythingOption);
+        const auto match = entry.match(part);
+        EXPECT_TRUE(match.hasMatch()) << part.toStdString();
+        if (match.hasMatch())
+            d.exitStatus[match.captured(1).toInt()] = simplified(match.captured(2));
+    }
+    return d;
+}
+
+// One line of roff as text: macro arguments joined as the macro sets them,
+// font changes and escapes taken out.
+QString roffText(const QString& line) {
+    QString text = line;
+    static const QRegularExpression macro(QStringLiteral("^\\.([A-Z]{1,2})(?: (.*))?$"));
+    if (const auto m = macro.match(line); m.hasMatch()) {
+        // Alternating-font macros join their arguments without space.
+        const bool alternating = m.captured(1).size() == 2;
+        QStringList args;
+        static const QRegularExpression arg(QStringLiteral("\"([^\"]*)\"|(\\S+)"));
+        for (const auto& a : arg.globalMatch(m.captured(2)))
+            args << (a.captured(1).isNull() ? a.captured(2) : a.captured(1));
+        text = args.join(alternating ? QString() : QStringLiteral(" "));
+    }
+    static const QRegularExpression font(QStringLiteral("\\\\f[BIRP]"));
+    text.remove(font);
+    text.replace(QLatin1String("\\-"), QLatin1String("-"));
+    text.replace(QLatin1String("\\(dq"), QLatin1String("\""));
+    return text;
+}
+
+// The man page's sections, each as its .TP entries: tag, then body text.
+std::map<QString, std::vector<std::pair<QString, QString>>> manEntries(const QString& page) {
+    std::map<QString, std::vector<std::pair<QString, QString>>> sections;
+    QString section;
+    bool tagNext = false;
+    for (const QString& line : page.split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1String(".SH "))) {
+            section = roffText(line);
+            tagNext = false;
+        } else if (line == QLatin1String(".TP")) {
+            tagNext = true;
+        } else if (line == QLatin1String(".PP")) {
+            sections[section].emplace_back();  // ends the entry before it
+        } else if (tagNext) {
+            sections[section].emplace_back(roffText(line), QString());
+            tagNext = false;
+        } else if (!sections[section].empty() && !sections[section].back().first.isEmpty()) {
+            QString& body = sections[section].back().second;
+            body += QLatin1Char(' ') + roffText(line);
+        }
+    }
+    return sections;
+}
+
+TEST(ManPage, AgreesWithHelp) {
+    const Documented help = fromHelp();
+    ASSERT_FALSE(help.options.empty());
+    ASSERT_FALSE(help.exitStatus.empty());
+    auto sections = manEntries(readText(kManPage));
+
+    Names manOptions;
+    QString manUpdateValues;
+    for (const auto& [tag, body] : sections[QStringLiteral("OPTIONS")]) {
+        if (tag.isEmpty()) continue;
+        manOptions.merge(optionNamesIn(tag));
+        if (tag.startsWith(QLatin1String("--update ")))
+            manUpdateValues = tag.mid(QStringLiteral("--update ").size());
+    }
+    EXPECT_EQ(manOptions, help.options);
+    EXPECT_EQ(manUpdateValues, help.updateValues);
+
+    std::map<int, QString> manStatus;
+    for (const auto& [tag, body] : sections[QStringLiteral("EXIT STATUS")])
+        if (!tag.isEmpty()) manStatus[tag.toInt()] = simplified(body);
+    EXPECT_EQ(manStatus, help.exitStatus);
+
+    // The rule --help gives for the window's debug output.
+    static const QRegularExpression rule(QStringLiteral("QT_LOGGING_RULES=\"([^\"]+)\""));
+    const QString helpRule = rule.match(help.text).captured(1);
+    ASSERT_FALSE(helpRule.isEmpty()) << help.text.toStdString();
+    bool ruleInEnvironment = false;
+    for (const auto& [tag, body] : sections[QStringLiteral("ENVIRONMENT")])
+        ruleInEnvironment = ruleInEnvironment ||
+                            (tag == QLatin1String("QT_LOGGING_RULES") && body.contains(helpRule));
+    EXPECT_TRUE(ruleInEnvironment);
+}
+
+// What lintian runs on a manual page, and groff's own warnings.
+TEST(ManPage, RendersWithoutWarnings) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    env.insert(QStringLiteral("MANROFFSEQ"), QString());
+    env.insert(QStringLiteral("MANWIDTH"), QStringLiteral("80"));
+    const ProgramRun man =
+        runProgram(QStringLiteral("man"),
+                   {QStringLiteral("--warnings"), QStringLiteral("-E"), QStringLiteral("UTF-8"),
+                    QStringLiteral("-l"), QStringLiteral("-Tutf8"), QStringLiteral("-Z"), kManPage},
+                   env);
+    EXPECT_EQ(man.code, 0);
+    EXPECT_EQ(man.err, QString());
+    const ProgramRun groff = runProgram(
+        QStringLiteral("groff"),
+        {QStringLiteral("-man"), QStringLiteral("-ww"), QStringLiteral("-z"), kManPage}, env);
+    EXPECT_EQ(groff.code, 0);
+    EXPECT_EQ(groff.err, QString());
+}
+
+// --- completions ---
+
+// The candidates a shell offers for the last word of `words` (a command line
+// after "zorvik-updater ").
+using Completer = Names (*)(const QStringList& words);
+
+Names lines(const QString& text) {
+    Names names;
+    for (const QString& line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        names.insert(line.section(QLatin1Char('\t'), 0, 0));
+    return names;
+}
+
+// bash: the function that the script registers, called as readline calls
+// it, with "=" breaking words as it does by default.
+Names bashCompletes(const QStringList& words) {
+    QStringList compWords{QStringLiteral("zorvik-updater")};
+    for (const QString& word : words) {
+        const qsizetype eq = word.indexOf(QLatin1Char('='));
+        if (eq < 0) {
+            compWords << word;
+        } else {
+            compWords << word.left(eq) << QStringLiteral("=");
+            if (eq + 1 < word.size()) compWords << word.mid(eq + 1);
+        }
+    }
+    const QString script = QStringLiteral(
+        "source \"$1\"; shift; COMP_WORDS=(\"$@\"); COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); "
+        "f=$(complete -p zorvik-updater | sed -n 's/.*-F \\([^ ]*\\).*/\\1/p'); "
+        "[ -n \"$f\" ] || exit 3; \"$f\" zorvik-updater \"${COMP_WORDS[COMP_CWORD]}\" "
+        "\"${COMP_WORDS[COMP_CWORD-1]}\"; printf '%s\\n' \"${COMPREPLY[@]}\"");
+    const ProgramRun run = runProgram(
+        QStringLiteral("bash"), QStringList{QStringLiteral("--norc"), QStringLiteral("-c"), script,
+                                            QStringLiteral("bash"), kBash} +
+                                    compWords);
+    EXPECT_EQ(run.code, 0) << run.err.toStdString();
+    return lines(run.out);
+}
+
+Names fishCompletes(const QStringList& words) {
+    const QString line = QStringLiteral("zorvik-updater ") + words.join(QLatin1Char(' '));
+    const ProgramRun run =
+        runProgram(QStringLiteral("fish"),
+                   {QStringLiteral("--no-config"), QStringLiteral("-c"),
+                    QStringLiteral("source $argv[1]; complete -C$argv[2]"), kFish, line});
+    EXPECT_EQ(run.code, 0) << run.err.toStdString();
+    Names names;
+    // fish offers whole words ("--update=mouse"); keep what follows the "=".
+    for (const QString& name : lines(run.out))
+        names.insert(name.startsWith(QLatin1String("--update=")) ? name.section(QLatin1Char('='), 1)
+                                                                 : name);
+    return names;
+}
+
+// zsh: the script's _arguments specs, as zsh expands them, applied to the
+// word: options by prefix, the device list after --update. zsh itself only
+// completes on a terminal.
+Names zshCompletes(const QStringList& words) {
+    const ProgramRun run = runProgram(
+        QStringLiteral("zsh"), {QStringLiteral("-f"), QStringLiteral("-c"),
+                                QStringLiteral("_arguments() { printf '%s\\n' \"$@\" }; source $1"),
+                                QStringLiteral("zsh"), kZsh});
+    EXPECT_EQ(run.code, 0) << run.err.toStdString();
+    Names options;
+    std::map<QString, Names> values;
+    static const QRegularExpression spec(
+        QStringLiteral("^(?:\\([^)]*\\))?(-[^[=]+)=?\\[[^]]*\\](?::[^:]*:\\(([^)]*)\\))?$"));
+    for (const QString& line : run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const auto m = spec.match(line);
+        if (!m.hasMatch()) continue;  // the flags before the specs
+        options.insert(m.captured(1));
+        for (const QString& value : m.captured(2).split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            values[m.captured(1)].insert(value);
+    }
+    QString previous = words.size() > 1 ? words[words.size() - 2] : QString();
+    QString current = words.last();
+    if (const qsizetype eq = current.indexOf(QLatin1Char('=')); eq >= 0) {
+        previous = current.left(eq);
+        current = current.mid(eq + 1);
+    }
+    const Names& pool = values.count(previous) ? values[previous] : options;
+    Names names;
+    for (const QString& name : pool)
+        if (name.startsWith(current)) names.insert(name);
+    return names;
+}
+
+struct Shell {
+    const char* name;
+    const char* syntaxCheck;  // the shell's own "parse only" flag
+    QString script;
+    Completer complete;
+};
+
+TEST(Completion, EveryShellOffersWhatHelpDocuments) {
+    const Documented help = fromHelp();
+    ASSERT_FALSE(help.options.empty());
+    const Names devices = [&] {
+        Names names;
+        for (const QString& name : help.updateValues.split(QLatin1Char('|'))) names.insert(name);
+        return names;
+    }();
+    ASSERT_EQ(devices.size(), 2u) << help.updateValues.toStdString();
+
+    struct Case {
+        QStringList words;
+        Names expected;
+    };
+    const Case cases[] = {
+        {{QStringLiteral("-")}, help.options},
+        {{QStringLiteral("--up")}, {QStringLiteral("--update")}},
+        {{QStringLiteral("--allow")}, {QStringLiteral("--allow-older")}},
+        {{QStringLiteral("--update"), QString()}, devices},
+        {{QStringLiteral("--update"), QStringLiteral("d")}, {QStringLiteral("dongle")}},
+        {{QStringLiteral("-v"), QStringLiteral("--update"), QStringLiteral("m")},
+         {QStringLiteral("mouse")}},
+        {{QStringLiteral("--update=")}, devices},
+        {{QStringLiteral("--update=mo")}, {QStringLiteral("mouse")}},
+        {{QStringLiteral("--update"), QStringLiteral("x")}, {}},
+    };
+    const Shell shells[] = {
+        {"bash", "-n", kBash, bashCompletes},
+        {"zsh", "-n", kZsh, zshCompletes},
+        {"fish", "--no-execute", kFish, fishCompletes},
+    };
+    for (const Shell& shell : shells) {
+        SCOPED_TRACE(shell.name);
+        const ProgramRun syntax =
+            runProgram(QString::fromLatin1(shell.name),
+                       {QString::fromLatin1(shell.syntaxCheck), shell.script});
+        EXPECT_EQ(syntax.code, 0) << syntax.err.toStdString();
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.words.join(QLatin1Char(' ')).toStdString() + "|");
+            const Names offered = shell.complete(c.words);
+            EXPECT_EQ(offered, c.expected);
+        }
+    }
+}
+
+}  // namespace
