@@ -18,12 +18,10 @@ namespace cli {
 
 namespace {
 
-// The updater's debug category, as the window has it: its warnings are shown
-// without any logging rule.
-Q_LOGGING_CATEGORY(lcCliDebug, "zorvik.debug", QtInfoMsg)
-
+// The core's warnings as debug lines (-v): the one an update ends with is
+// printed by the session as its failure line, and would otherwise show twice.
 void warningToDebugOutput(const char* line) {
-    qCWarning(lcCliDebug).noquote() << QString::fromUtf8(line);
+    qCDebug(lcDebug).noquote() << QString::fromUtf8(line);
 }
 
 }  // namespace

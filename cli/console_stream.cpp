@@ -2,6 +2,8 @@
 
 #include <stdio_ext.h>
 
+#include <QStringList>
+
 namespace cli {
 
 void ConsoleStream::write(const QByteArray& bytes) {
@@ -16,6 +18,18 @@ void ConsoleStream::write(const QByteArray& bytes) {
 
 void ConsoleStream::line(const QString& line) {
     write(line.toUtf8() + '\n');
+}
+
+void ConsoleStream::error(const QString& text) {
+    line(errorLines(text));
+}
+
+QString errorLines(const QString& text) {
+    const QString name = QStringLiteral("zorvik-updater: ");
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString& line : lines)
+        if (!line.startsWith(name)) line.prepend(name);
+    return lines.join(QLatin1Char('\n'));
 }
 
 int ConsoleStream::fd() const {

@@ -21,6 +21,9 @@ public:
     void write(const QByteArray& bytes);
     // line and a line break.
     void line(const QString& line);
+    // An error of the command line: every line of text starts with the
+    // program's name, as scripts and logs expect of it.
+    void error(const QString& text);
 
     // The descriptor behind the stream, or -1 (a memory stream).
     int fd() const;
@@ -29,5 +32,8 @@ private:
     std::FILE* file_;
     bool failed_ = false;
 };
+
+// text with "zorvik-updater: " in front of each line that lacks it.
+QString errorLines(const QString& text);
 
 }  // namespace cli

@@ -14,10 +14,11 @@ namespace {
 
 const char* const kNoneNamed =
     "zorvik-updater: no display for the window (DISPLAY and WAYLAND_DISPLAY unset).\n";
-const char* const kTried = "zorvik-updater: no display could be opened for the window. Tried:\n";
+const char* const kTried = "zorvik-updater: no display could be opened for the window; tried ";
 const char* const kNoWaylandPlugin =
-    "Qt's Wayland platform plugin is not installed: install qt6-wayland.\n";
-const char* const kWorksWithout = "--list and --update work without one (see --help).\n";
+    "zorvik-updater: Qt's Wayland platform plugin is not installed: install qt6-wayland.\n";
+const char* const kWorksWithout =
+    "zorvik-updater: --list and --update work without one (see --help).\n";
 
 QString described(const char* variable) {
     const QString value = qEnvironmentVariable(variable);
@@ -54,9 +55,9 @@ bool waylandPluginInstalled() {
     return false;
 }
 
-// What was tried, one line each, and the Wayland plugin's absence.
+// What was tried, in one line, and the Wayland plugin's absence.
 QByteArray unreachableMessage() {
-    QString text = QString::fromLatin1(kTried);
+    QStringList tried;
     bool wayland = false;
     for (const QString& platform : platformsTried()) {
         QString line;
@@ -68,9 +69,10 @@ QByteArray unreachableMessage() {
         } else {
             line = QStringLiteral("QT_QPA_PLATFORM platform %1").arg(platform);
         }
-        line = QStringLiteral("  ") + line + QLatin1Char('\n');
-        if (!text.contains(line)) text += line;
+        if (!tried.contains(line)) tried << line;
     }
+    QString text =
+        QString::fromLatin1(kTried) + tried.join(QStringLiteral(", then ")) + QStringLiteral(".\n");
     if (wayland && !waylandPluginInstalled()) text += QString::fromLatin1(kNoWaylandPlugin);
     return text.toUtf8() + kWorksWithout;
 }

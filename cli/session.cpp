@@ -71,7 +71,7 @@ bool Session::start(UpdateTarget target) {
     slot.thread.reset();
     delete slot.worker;
     slot.worker = nullptr;
-    complain(QStringLiteral("zorvik-updater: cannot start the %1 worker").arg(targetName(target)));
+    complain(QStringLiteral("cannot start the %1 worker").arg(targetName(target)));
     return false;
 }
 
@@ -161,7 +161,7 @@ int Session::update(UpdateTarget target, UpdateGuards guards) {
             return kOk;
         }
         if (device.firmwareVersion > expectedVersion_ && !guards.allowOlder) {
-            complain(QStringLiteral("zorvik-updater: %1 firmware %2 is newer than %3; see "
+            complain(QStringLiteral("%1 firmware %2 is newer than %3; see "
                                     "--allow-older")
                          .arg(name, hex4(device.firmwareVersion), hex4(expectedVersion_)));
             return kDeviceNewer;
@@ -306,7 +306,7 @@ void Session::say(const QString& line) {
 }
 
 void Session::complain(const QString& line) {
-    err_.line(line);
+    err_.error(line);
 }
 
 }  // namespace cli

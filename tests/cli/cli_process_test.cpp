@@ -52,7 +52,8 @@ QProcessEnvironment headless() {
 
 const std::string kUsageStart = "Usage: zorvik-updater [OPTION]...\n";
 const std::string kTryHelp = "Try 'zorvik-updater --help'.\n";
-const std::string kWorksWithout = "--list and --update work without one (see --help).\n";
+const std::string kWorksWithout =
+    "zorvik-updater: --list and --update work without one (see --help).\n";
 const std::string kNoDisplay =
     "zorvik-updater: no display for the window (DISPLAY and WAYLAND_DISPLAY unset).\n" +
     kWorksWithout;
@@ -180,28 +181,29 @@ bool waylandPluginInstalled() {
 // A display that is named but cannot be opened: Qt's abort becomes a message
 // naming what was tried, and exit code 2; the demo's dialog says the same.
 TEST(CommandLine, AnUnreachableDisplayIsSaidRight) {
-    const std::string tried = "zorvik-updater: no display could be opened for the window. Tried:\n";
+    const std::string tried = "zorvik-updater: no display could be opened for the window; tried ";
     // Qt's Wayland plugin is a separate package; without it, say so.
     const std::string plugin =
         waylandPluginInstalled()
             ? ""
-            : "Qt's Wayland platform plugin is not installed: install qt6-wayland.\n";
+            : "zorvik-updater: Qt's Wayland platform plugin is not installed: install "
+              "qt6-wayland.\n";
     struct Case {
         const char* name;
         std::vector<std::pair<QString, QString>> env;
         std::string tail;  // how stderr ends
     };
     const Case cases[] = {
-        {"X11Display", {{"DISPLAY", ":99"}}, tried + "  DISPLAY=:99\n" + kWorksWithout},
+        {"X11Display", {{"DISPLAY", ":99"}}, tried + "DISPLAY=:99.\n" + kWorksWithout},
         {"X11Platform",
          {{"DISPLAY", ":4242"}, {"QT_QPA_PLATFORM", "xcb"}},
-         tried + "  DISPLAY=:4242\n" + kWorksWithout},
+         tried + "DISPLAY=:4242.\n" + kWorksWithout},
         {"WaylandThenX11",
          {{"WAYLAND_DISPLAY", "wayland-x"}},
-         tried + "  WAYLAND_DISPLAY=wayland-x\n  DISPLAY (unset)\n" + plugin + kWorksWithout},
+         tried + "WAYLAND_DISPLAY=wayland-x, then DISPLAY (unset).\n" + plugin + kWorksWithout},
         {"WaylandPlatform",
          {{"WAYLAND_DISPLAY", "wayland-x"}, {"QT_QPA_PLATFORM", "wayland"}},
-         tried + "  WAYLAND_DISPLAY=wayland-x\n" + plugin + kWorksWithout},
+         tried + "WAYLAND_DISPLAY=wayland-x.\n" + plugin + kWorksWithout},
     };
     const std::pair<const char*, QString> programs[] = {
         {"zorvik-updater", QStringLiteral(ZORVIK_UPDATER_EXE)},

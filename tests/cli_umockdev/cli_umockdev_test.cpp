@@ -153,7 +153,7 @@ TEST_P(ListTest, TextAndJsonShowEachDevice) {
         }
     }
     if (c.expected.empty()) {
-        EXPECT_EQ(text.err, "No mouse or dongle found.\n");
+        EXPECT_EQ(text.err, "zorvik-updater: No mouse or dongle found.\n");
     }
 
     const CliResult json = runCli({QStringLiteral("--list"), QStringLiteral("--json")});
@@ -332,15 +332,16 @@ TEST_F(UpdateTest, AFailedTransferSaysWhereAndWhyAndExitsOne) {
     const Case cases[] = {
         {"DcduLengthRefused", kDcduMouse,
          emu::Fault{emu::FaultKind::StatusZero, emu::onCommand(emu::proto::kDcduLength)},
-         "Mouse update failed: image length: reply with status 0x00, expected 0x01.\n"},
+         "zorvik-updater: Mouse update failed: image length: reply with status 0x00, expected "
+         "0x01.\n"},
         {"Dg23AcknowledgementRepeated", UpdateCase{"Dg23Dongle", Dongle, 0, false, 0x0125},
          repeatedAck,
-         "Dongle update failed: data frame 40 of " + std::to_string(dongleFrames) +
+         "zorvik-updater: Dongle update failed: data frame 40 of " + std::to_string(dongleFrames) +
              " (image 1): acknowledgement for frame 39, expected 40.\n"},
         // The read fails as the node goes, a moment before udev stops listing it.
         {"Dg23GoneAtTheEnd", UpdateCase{"Dg23Dongle", Dongle, 0, false, 0x0125},
          emu::Fault{emu::FaultKind::DropOff, emu::onCommand(emu::proto::kDg23End2)},
-         "Dongle update failed: image 2 end: the device is gone.\n"},
+         "zorvik-updater: Dongle update failed: image 2 end: the device is gone.\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -364,23 +365,27 @@ TEST_F(UpdateTest, RefusalsWriteNothing) {
         const char* err;
     };
     const Case cases[] = {
-        {"NoMouse", {{&dongleTable[0], false}}, Mouse, cli::kNoDevice, "No mouse found.\n"},
-        {"NoDongle", {}, Dongle, cli::kNoDevice, "No dongle found.\n"},
+        {"NoMouse",
+         {{&dongleTable[0], false}},
+         Mouse,
+         cli::kNoDevice,
+         "zorvik-updater: No mouse found.\n"},
+        {"NoDongle", {}, Dongle, cli::kNoDevice, "zorvik-updater: No dongle found.\n"},
         {"TwoMice",
          {{&mouseTable[2], false}, {&mouseTable[4], false}},
          Mouse,
          cli::kRefused,
-         "Failed:Two or more mouse detected\n"},
+         "zorvik-updater: Failed:Two or more mouse detected\n"},
         {"TwoDongles",
          {{&dongleTable[0], false}, {&emu::bootloaderRowOf(Dongle, 1), false}},
          Dongle,
          cli::kRefused,
-         "Failed:Two or more dongle detected\n"},
+         "zorvik-updater: Failed:Two or more dongle detected\n"},
         {"RefusedMouse",
          {{&mouseTable[2], true}},
          Mouse,
          cli::kAccessDenied,
-         "Your device was found but cannot be opened without permission.\n"},
+         "zorvik-updater: Your device was found but cannot be opened without permission.\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
