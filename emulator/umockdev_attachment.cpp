@@ -258,16 +258,21 @@ UNINSTRUMENTED int __open64_2(const char* path, int flags) {
     return droppingFailedRecord(path, flags, next(path, flags));
 }
 
+// The system call itself, as fstatfs below: umockdev's preload opens and
+// closes descriptors past ThreadSanitizer's interceptors, so the sanitizer's
+// fstat would take a reused descriptor number for the same descriptor and
+// report its close as a race.
+static_assert(sizeof(struct stat) == sizeof(struct stat64),
+              "fstat and fstat64 share one system call here");
+
 UNINSTRUMENTED int fstat(int fd, struct stat* buf) noexcept {
-    static auto next = nextSymbol<int (*)(int, struct stat*)>("fstat");
-    int result = next(fd, buf);
+    const int result = static_cast<int>(syscall(SYS_newfstatat, fd, "", buf, AT_EMPTY_PATH));
     if (result == 0) adjustEmulatedNode(fd, &buf->st_mode, &buf->st_rdev);
     return result;
 }
 
 UNINSTRUMENTED int fstat64(int fd, struct stat64* buf) noexcept {
-    static auto next = nextSymbol<int (*)(int, struct stat64*)>("fstat64");
-    int result = next(fd, buf);
+    const int result = static_cast<int>(syscall(SYS_newfstatat, fd, "", buf, AT_EMPTY_PATH));
     if (result == 0) adjustEmulatedNode(fd, &buf->st_mode, &buf->st_rdev);
     return result;
 }
