@@ -27,7 +27,7 @@ function(zorvik_add_gtest name)
   set(launcher ${ENV_PROGRAM}
       "ASAN_OPTIONS=${asan_options}"
       "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
-      "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1"
+      "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=${CMAKE_SOURCE_DIR}/tests/tsan.supp"
       "XDG_RUNTIME_DIR=${CMAKE_BINARY_DIR}/xdg-runtime")
   set(labels ${T_LABELS})
   if(T_GUI)

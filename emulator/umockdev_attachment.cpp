@@ -40,19 +40,27 @@
 // ---------------------------------------------------------------------------
 // Interposers. The executable's definitions come before libumockdev-preload
 // and libc in symbol lookup, so hidapi and libudev reach these first.
+//
+// They also serve ThreadSanitizer's own runtime (its symbolizer opens
+// /proc/self/exe through open()), so they and their helpers are left
+// uninstrumented: instrumented, they would call back into the runtime from
+// inside it. They touch only their stack, their own statics and the
+// environment. The rest of this file stays instrumented: its shared state is
+// handed between threads through atomics that the sanitizer must see.
+#define UNINSTRUMENTED __attribute__((no_sanitize("thread")))
 
 namespace {
 
 // Raw syscalls: nothing here may go through the preload again.
-bool pathExists(const char* path) {
+UNINSTRUMENTED bool pathExists(const char* path) {
     return syscall(SYS_faccessat, AT_FDCWD, path, F_OK, 0) == 0;
 }
-bool rawStat(const char* path, struct stat* out) {
+UNINSTRUMENTED bool rawStat(const char* path, struct stat* out) {
     return syscall(SYS_newfstatat, AT_FDCWD, path, out, 0) == 0;
 }
 
 // The testbed node behind a /dev path, when there is a testbed.
-bool testbedPath(const char* path, char* out, size_t size) {
+UNINSTRUMENTED bool testbedPath(const char* path, char* out, size_t size) {
     if (path == nullptr || std::strncmp(path, "/dev/", 5) != 0) return false;
     const char* dir = std::getenv("UMOCKDEV_DIR");
     if (dir == nullptr) return false;
@@ -68,7 +76,7 @@ bool testbedPath(const char* path, char* out, size_t size) {
 // with the same errno, before the preload sees it; one that fails all the
 // same is dropped from the table right after (droppingFailedRecord). Returns
 // false with errno set when the open must fail.
-bool preflight(const char* path, int flags) {
+UNINSTRUMENTED bool preflight(const char* path, int flags) {
     if (flags & (O_CREAT | O_TMPFILE)) return true;
     char node[4096];
     if (!testbedPath(path, node, sizeof node)) return true;
@@ -87,7 +95,7 @@ bool preflight(const char* path, int flags) {
 }
 
 template <typename Fn>
-Fn nextSymbol(const char* name) {
+UNINSTRUMENTED Fn nextSymbol(const char* name) {
     void* sym = dlsym(RTLD_NEXT, name);
     if (sym == nullptr) {
         std::fprintf(stderr, "umockdev attachment: no next definition of %s\n", name);
@@ -101,7 +109,7 @@ Fn nextSymbol(const char* name) {
 // holds a record under descriptor -1 and a connection to the node's handler
 // for good. Its close() of -1 drops that record; calls are serialised
 // because two of them at once would take the same record twice.
-int droppingFailedRecord(const char* path, int flags, int result) {
+UNINSTRUMENTED int droppingFailedRecord(const char* path, int flags, int result) {
     char node[4096];
     if (result >= 0 || (flags & (O_CREAT | O_TMPFILE)) || !testbedPath(path, node, sizeof node))
         return result;
@@ -116,14 +124,14 @@ int droppingFailedRecord(const char* path, int flags, int result) {
     return result;
 }
 
-int modeArgument(int flags, va_list args) {
+UNINSTRUMENTED int modeArgument(int flags, va_list args) {
     return (flags & (O_CREAT | O_TMPFILE)) ? va_arg(args, int) : 0;
 }
 
 // What fd refers to, read into target, when that is the testbed's subdir
 // (e.g. "/dev") or something under it: the part after subdir, "" or "/...".
 // Null otherwise.
-const char* fdUnderTestbed(int fd, const char* subdir, char* target, size_t size) {
+UNINSTRUMENTED const char* fdUnderTestbed(int fd, const char* subdir, char* target, size_t size) {
     const char* dir = std::getenv("UMOCKDEV_DIR");
     if (dir == nullptr) return nullptr;
     char link[64];
@@ -144,7 +152,7 @@ const char* fdUnderTestbed(int fd, const char* subdir, char* target, size_t size
 // emulated node looks like a FIFO, and hidapi cannot find its device from
 // st_rdev. Report nodes under $UMOCKDEV_DIR/dev/ as character devices with
 // the major:minor the testbed keeps in dev/.node/.
-void adjustEmulatedNode(int fd, mode_t* mode, dev_t* rdev) {
+UNINSTRUMENTED void adjustEmulatedNode(int fd, mode_t* mode, dev_t* rdev) {
     char target[4096];
     const char* rest = fdUnderTestbed(fd, "/dev", target, sizeof target);
     if (rest == nullptr || *rest != '/') return;
@@ -165,14 +173,14 @@ void adjustEmulatedNode(int fd, mode_t* mode, dev_t* rdev) {
 }
 
 // Whether fd refers to the testbed's /sys or something under it.
-bool inTestbedSysfs(int fd) {
+UNINSTRUMENTED bool inTestbedSysfs(int fd) {
     char target[4096];
     return fdUnderTestbed(fd, "/sys", target, sizeof target) != nullptr;
 }
 
 // Whether fd is connected to a libudev monitor's socket in the testbed, as
 // umockdev's uevent sender's sockets are.
-bool isTestbedEventSocket(int fd) {
+UNINSTRUMENTED bool isTestbedEventSocket(int fd) {
     const char* dir = std::getenv("UMOCKDEV_DIR");
     if (dir == nullptr) return false;
     sockaddr_un peer{};
@@ -196,7 +204,7 @@ extern "C" {
 // one more does not fit. A reader that lags (a worker busy with a request)
 // gets time to catch up here; one that never reads still ends the process,
 // with this message to say why.
-ssize_t sendmsg(int fd, const struct msghdr* message, int flags) {
+UNINSTRUMENTED ssize_t sendmsg(int fd, const struct msghdr* message, int flags) {
     static auto next = nextSymbol<ssize_t (*)(int, const struct msghdr*, int)>("sendmsg");
     ssize_t result = next(fd, message, flags);
     if (result >= 0 || errno != EAGAIN || !isTestbedEventSocket(fd)) return result;
@@ -218,7 +226,7 @@ ssize_t sendmsg(int fd, const struct msghdr* message, int flags) {
     return result;
 }
 
-int open(const char* path, int flags, ...) {
+UNINSTRUMENTED int open(const char* path, int flags, ...) {
     static auto next = nextSymbol<int (*)(const char*, int, ...)>("open");
     va_list args;
     va_start(args, flags);
@@ -228,7 +236,7 @@ int open(const char* path, int flags, ...) {
     return droppingFailedRecord(path, flags, next(path, flags, mode));
 }
 
-int open64(const char* path, int flags, ...) {
+UNINSTRUMENTED int open64(const char* path, int flags, ...) {
     static auto next = nextSymbol<int (*)(const char*, int, ...)>("open64");
     va_list args;
     va_start(args, flags);
@@ -238,28 +246,33 @@ int open64(const char* path, int flags, ...) {
     return droppingFailedRecord(path, flags, next(path, flags, mode));
 }
 
-int __open_2(const char* path, int flags) {
+UNINSTRUMENTED int __open_2(const char* path, int flags) {
     static auto next = nextSymbol<int (*)(const char*, int)>("__open_2");
     if (!preflight(path, flags)) return -1;
     return droppingFailedRecord(path, flags, next(path, flags));
 }
 
-int __open64_2(const char* path, int flags) {
+UNINSTRUMENTED int __open64_2(const char* path, int flags) {
     static auto next = nextSymbol<int (*)(const char*, int)>("__open64_2");
     if (!preflight(path, flags)) return -1;
     return droppingFailedRecord(path, flags, next(path, flags));
 }
 
-int fstat(int fd, struct stat* buf) noexcept {
-    static auto next = nextSymbol<int (*)(int, struct stat*)>("fstat");
-    int result = next(fd, buf);
+// The system call itself, as fstatfs below: umockdev's preload opens and
+// closes descriptors past ThreadSanitizer's interceptors, so the sanitizer's
+// fstat would take a reused descriptor number for the same descriptor and
+// report its close as a race.
+static_assert(sizeof(struct stat) == sizeof(struct stat64),
+              "fstat and fstat64 share one system call here");
+
+UNINSTRUMENTED int fstat(int fd, struct stat* buf) noexcept {
+    const int result = static_cast<int>(syscall(SYS_newfstatat, fd, "", buf, AT_EMPTY_PATH));
     if (result == 0) adjustEmulatedNode(fd, &buf->st_mode, &buf->st_rdev);
     return result;
 }
 
-int fstat64(int fd, struct stat64* buf) noexcept {
-    static auto next = nextSymbol<int (*)(int, struct stat64*)>("fstat64");
-    int result = next(fd, buf);
+UNINSTRUMENTED int fstat64(int fd, struct stat64* buf) noexcept {
+    const int result = static_cast<int>(syscall(SYS_newfstatat, fd, "", buf, AT_EMPTY_PATH));
     if (result == 0) adjustEmulatedNode(fd, &buf->st_mode, &buf->st_rdev);
     return result;
 }
@@ -272,13 +285,13 @@ int fstat64(int fd, struct stat64* buf) noexcept {
 static_assert(sizeof(struct statfs) == sizeof(struct statfs64),
               "fstatfs and fstatfs64 share one system call here");
 
-int fstatfs(int fd, struct statfs* buf) noexcept {
+UNINSTRUMENTED int fstatfs(int fd, struct statfs* buf) noexcept {
     const int result = static_cast<int>(syscall(SYS_fstatfs, fd, buf));
     if (result == 0 && inTestbedSysfs(fd)) buf->f_type = SYSFS_MAGIC;
     return result;
 }
 
-int fstatfs64(int fd, struct statfs64* buf) noexcept {
+UNINSTRUMENTED int fstatfs64(int fd, struct statfs64* buf) noexcept {
     const int result = static_cast<int>(syscall(SYS_fstatfs, fd, buf));
     if (result == 0 && inTestbedSysfs(fd)) buf->f_type = SYSFS_MAGIC;
     return result;

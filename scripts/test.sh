@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Installs, builds and runs the whole suite: a normal build (hardened like the
 # README's package build; its tests build the .deb and run lintian on it), an
-# AddressSanitizer + UndefinedBehaviorSanitizer build, the worker tests
-# under ThreadSanitizer and short runs of the fuzz targets. Exits non-zero on
-# the first failure.
+# AddressSanitizer + UndefinedBehaviorSanitizer build, a ThreadSanitizer build
+# of everything but the dialog, and short runs of the fuzz targets. Exits
+# non-zero on the first failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -27,11 +27,18 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZORVIK_SANITIZE=add
 cmake --build build-asan -j "$jobs"
 run_suite build-asan
 
-echo "== ThreadSanitizer: worker tests =="
-cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZORVIK_SANITIZE=thread \
-  -DZORVIK_BUILD_GUI=OFF -DZORVIK_BUILD_BENCH=OFF -DZORVIK_TEST_AREAS=worker
-cmake --build build-tsan -j "$jobs" --target worker_tests
-TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" run_suite build-tsan -L worker
+echo "== ThreadSanitizer =="
+# Every thread that is not Qt Widgets: the areas below, without the dialog's
+# (gui, power_gui) and the packaging tests. The application is still built:
+# the command line's process tests run the product executable.
+tsan_areas="worker;hid;emulator;devices;devices_umockdev;update;update_umockdev;umockdev"
+tsan_areas+=";power;cli;cli_umockdev;soak;soak_umockdev"
+# -O1 keeps the umockdev and soak runs short; assertions stay on.
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1" \
+  -DZORVIK_SANITIZE=thread -DZORVIK_BUILD_BENCH=OFF "-DZORVIK_TEST_AREAS=$tsan_areas"
+cmake --build build-tsan -j "$jobs"
+run_suite build-tsan -LE gui
 
 echo "== fuzz smoke runs =="
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -34,32 +34,34 @@ struct CliResult {
     std::string err;
 };
 
-// Captures what cli::run writes.
-class MemoryStream {
+// Captures what cli::run writes. A temporary file rather than a memory
+// stream: under umockdev the preload closes streams behind
+// ThreadSanitizer's back, which then trips over the next memory stream at the
+// same address.
+class CaptureFile {
 public:
-    MemoryStream() : file_(open_memstream(&buffer_, &size_)) {}
-    ~MemoryStream() {
-        close();
-        std::free(buffer_);
+    CaptureFile() : file_(std::tmpfile()) {}
+    ~CaptureFile() {
+        if (file_) std::fclose(file_);
     }
     std::FILE* file() { return file_; }
     std::string text() {
-        close();
-        return std::string(buffer_, size_);
+        std::string out;
+        if (!file_) return out;
+        std::fflush(file_);
+        std::rewind(file_);
+        char chunk[4096];
+        size_t n;
+        while ((n = std::fread(chunk, 1, sizeof chunk, file_)) > 0) out.append(chunk, n);
+        return out;
     }
 
 private:
-    void close() {
-        if (file_) std::fclose(file_);
-        file_ = nullptr;
-    }
-    char* buffer_ = nullptr;
-    size_t size_ = 0;
     std::FILE* file_;
 };
 
 CliResult runCli(const QStringList& args, bool terminal = false) {
-    MemoryStream out, err;
+    CaptureFile out, err;
     CliResult result;
     result.code = cli::run(args, cli::Streams{out.file(), err.file(), terminal});
     result.out = out.text();

@@ -27,6 +27,16 @@ namespace soak {
 
 using namespace std::chrono_literals;
 
+// Under ThreadSanitizer resident memory also holds the sanitizer's shadow of
+// every address the heap has touched and the history of every thread, which
+// keep growing for hundreds of cycles without a leak; there only descriptors
+// and threads are held flat, and resident memory is printed.
+#ifdef __SANITIZE_THREAD__
+inline constexpr bool kResidentMemoryHeldFlat = false;
+#else
+inline constexpr bool kResidentMemoryHeldFlat = true;
+#endif
+
 // What may come and go between two quiet moments without anything leaking.
 // A leak of one descriptor, one thread or 4 KiB per cycle exceeds these.
 struct Margins {
@@ -119,7 +129,8 @@ inline void runCycles(const char* name, int warmUp, int cycles, const Margins& m
     auto within = [&](const ProcessFigures& f) {
         return f.descriptors <= start.descriptors + margins.descriptors &&
                f.threads <= start.threads + margins.threads &&
-               f.residentKiB <= start.residentKiB + margins.residentKiB;
+               (!kResidentMemoryHeldFlat ||
+                f.residentKiB <= start.residentKiB + margins.residentKiB);
     };
     auto print = [&](const char* when, int n, const ProcessFigures& f) {
         std::printf("[ soak     ] %s %s %4d cycles: %d descriptors, %d threads, %ld KiB resident\n",
@@ -132,7 +143,9 @@ inline void runCycles(const char* name, int warmUp, int cycles, const Margins& m
             << startDescriptors << "now:\n"
             << describeDescriptors();
         EXPECT_LE(f.threads, start.threads + margins.threads) << "after " << n;
-        EXPECT_LE(f.residentKiB, start.residentKiB + margins.residentKiB) << "after " << n;
+        if (kResidentMemoryHeldFlat) {
+            EXPECT_LE(f.residentKiB, start.residentKiB + margins.residentKiB) << "after " << n;
+        }
     };
     print("start", 0, start);
     for (int n = 1; n <= cycles; ++n) {
