@@ -297,6 +297,40 @@ UNINSTRUMENTED int fstatfs64(int fd, struct statfs64* buf) noexcept {
     return result;
 }
 
+// Paths the preload may redirect into the testbed go to it; any other is
+// the system call itself. ThreadSanitizer's symbolizer lstat()s and
+// readlink()s the libraries it reads while it reports, and the preload's
+// first call of each looks libc's up with dlsym(): on a thread that met a dl
+// error before, that frees the old error text into the sanitizer's internal
+// allocator, which it did not come from, and the runtime fails a check and
+// hangs. The lookups of the next definitions below wait for the same reason.
+static UNINSTRUMENTED bool mayBeRedirected(const char* path) {
+    return path != nullptr &&
+           (std::strncmp(path, "/dev", 4) == 0 || std::strncmp(path, "/sys", 4) == 0 ||
+            std::strncmp(path, "/proc", 5) == 0);
+}
+
+UNINSTRUMENTED int lstat(const char* path, struct stat* buf) noexcept {
+    if (!mayBeRedirected(path))
+        return static_cast<int>(syscall(SYS_newfstatat, AT_FDCWD, path, buf, AT_SYMLINK_NOFOLLOW));
+    static auto next = nextSymbol<int (*)(const char*, struct stat*)>("lstat");
+    return next(path, buf);
+}
+
+UNINSTRUMENTED int lstat64(const char* path, struct stat64* buf) noexcept {
+    if (!mayBeRedirected(path))
+        return static_cast<int>(syscall(SYS_newfstatat, AT_FDCWD, path, buf, AT_SYMLINK_NOFOLLOW));
+    static auto next = nextSymbol<int (*)(const char*, struct stat64*)>("lstat64");
+    return next(path, buf);
+}
+
+UNINSTRUMENTED ssize_t readlink(const char* path, char* buf, size_t size) noexcept {
+    if (!mayBeRedirected(path))
+        return static_cast<ssize_t>(syscall(SYS_readlinkat, AT_FDCWD, path, buf, size));
+    static auto next = nextSymbol<ssize_t (*)(const char*, char*, size_t)>("readlink");
+    return next(path, buf, size);
+}
+
 // Under umockdev-wrapper the preload comes before the ASan runtime, which
 // ASan refuses by default. The test environment says otherwise, but test
 // discovery runs the binary without it; so the binary says so itself.
