@@ -31,10 +31,14 @@ using namespace std::chrono_literals;
 // every address the heap has touched and the history of every thread, which
 // keep growing for hundreds of cycles without a leak; there only descriptors
 // and threads are held flat, and resident memory is printed.
+// A quarter of the cycles there too: its races show in the first cycles, and
+// the long runs are the other builds' to make.
 #ifdef __SANITIZE_THREAD__
 inline constexpr bool kResidentMemoryHeldFlat = false;
+inline constexpr int kCycleDivisor = 4;
 #else
 inline constexpr bool kResidentMemoryHeldFlat = true;
+inline constexpr int kCycleDivisor = 1;
 #endif
 
 // What may come and go between two quiet moments without anything leaking.
@@ -167,7 +171,8 @@ inline void runCycles(const char* name, int warmUp, int cycles, const Margins& m
 }
 
 // The mouse (DCDU, normal mode) and the dongle (23DG, normal mode) plugged
-// and unplugged together `cycles` times on `attachment`, each followed by its
+// and unplugged together `cycles` times (fewer under ThreadSanitizer, see
+// kCycleDivisor) on `attachment`, each followed by its
 // target's worker running on its own thread as in the product. Every cycle
 // must list each device once and unlist it once.
 inline void soakMouseAndDongle(emu::Attachment& attachment, const char* name, int warmUp,
@@ -204,7 +209,7 @@ inline void soakMouseAndDongle(emu::Attachment& attachment, const char* name, in
         return true;
     };
     runCycles(
-        name, warmUp, cycles, margins, [&] { attachment.releaseUnplugged(); },
+        name, warmUp, cycles / kCycleDivisor, margins, [&] { attachment.releaseUnplugged(); },
         [&](int cycle) {
             const size_t n = static_cast<size_t>(cycle) + 1;
             for (Side& side : sides) side.device->connect();
