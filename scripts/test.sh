@@ -9,9 +9,11 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 jobs=$(nproc)
 
+# Two tests a core: most of their time is spent waiting for emulated devices
+# and 1 ms polls, and they are built to pass on a loaded machine.
 run_suite() {  # <build dir> <ctest args...>
   local dir=$1; shift
-  ctest --test-dir "$dir" --output-on-failure --no-tests=error -j "$jobs" "$@"
+  ctest --test-dir "$dir" --output-on-failure --no-tests=error -j "$((jobs * 2))" "$@"
 }
 
 echo "== normal build =="
