@@ -169,9 +169,7 @@ int Session::update(UpdateTarget target, UpdateGuards guards) {
     }
     say(QStringLiteral("Updating the %1 (%2:%3, %4) to firmware %5.\nDo not unplug it.")
             .arg(name, hex4(device.vendorId), hex4(device.productId),
-                 device.inBootloader ? QStringLiteral("in bootloader")
-                                     : QStringLiteral("firmware ") + hex4(device.firmwareVersion),
-                 hex4(expectedVersion_)));
+                 runningText(device.inBootloader, device.firmwareVersion), hex4(expectedVersion_)));
 
     phase_ = Phase::Updating;
     progress_.emplace(out_, streams_.outIsTerminal, name + QStringLiteral(" update"));

@@ -10,38 +10,32 @@ using namespace update;
 
 namespace {
 
-Outcome at(Step step) {
-    Outcome outcome;
-    outcome.step = step;
-    return outcome;
-}
-
 // Every step up to the result; the first failure ends it with its outcome.
 std::optional<Outcome> runDcdu(IAPThread& worker, hid_device* device) {
     const FirmwareImage image = lookupImage(static_cast<UpdateTarget>(worker.target), 1, 1);
     if (!image || image.length == 0) {
-        Outcome none = at(Step::ImageLength);
+        Outcome none = outcomeAt(Step::ImageLength);
         none.cause = Cause::NoImage;
         return none;
     }
     const uint32_t c = image.length;
 
     if (auto failed = sendChecked(
-            worker, device, composeCommand(1, dcdu::Start), kStartPollLimit, at(Step::Start),
+            worker, device, composeCommand(1, dcdu::Start), kStartPollLimit, outcomeAt(Step::Start),
             [](const Frame& reply) { return commandReplyMismatch(reply, 1, dcdu::Start); }))
         return failed;
     postProgress(worker, 2);
 
-    if (auto failed = sendChecked(worker, device, composeCommand(1, dcdu::ImageLength, c),
-                                  kReplyPollLimit, at(Step::ImageLength), [](const Frame& reply) {
-                                      return commandReplyMismatch(reply, 1, dcdu::ImageLength);
-                                  }))
+    if (auto failed = sendChecked(
+            worker, device, composeCommand(1, dcdu::ImageLength, c), kReplyPollLimit,
+            outcomeAt(Step::ImageLength),
+            [](const Frame& reply) { return commandReplyMismatch(reply, 1, dcdu::ImageLength); }))
         return failed;
     platform::sleepMs(kCommandPauseMs);
     postProgress(worker, 4);
 
     DataFrameBuilder frames(image.data, c);
-    Outcome frameStep = at(Step::DataFrame);
+    Outcome frameStep = outcomeAt(Step::DataFrame);
     frameStep.frames = (c + kFrameSize - 1) / kFrameSize;
     while (frames.next()) {
         ++frameStep.frame;
@@ -52,7 +46,8 @@ std::optional<Outcome> runDcdu(IAPThread& worker, hid_device* device) {
 
     const uint16_t checksum = frames.checksum();
     if (auto failed = sendChecked(
-            worker, device, composeCommand(1, dcdu::ImageEnd), kReplyPollLimit, at(Step::ImageEnd),
+            worker, device, composeCommand(1, dcdu::ImageEnd), kReplyPollLimit,
+            outcomeAt(Step::ImageEnd),
             [checksum](const Frame& reply) { return dcduEndReplyMismatch(reply, checksum); }))
         return failed;
     platform::sleepMs(kCommandPauseMs);

@@ -19,18 +19,11 @@ struct ImageSteps {
     int progressAfterLength;  // posted after the length pause; 0 for none
 };
 
-Outcome at(Step step, int image) {
-    Outcome outcome;
-    outcome.step = step;
-    outcome.image = image;
-    return outcome;
-}
-
 // Sends one image: length command, acknowledged data frames, end command.
 std::optional<Outcome> sendImage(IAPThread& worker, hid_device* device, const FirmwareImage& image,
                                  const ImageSteps& steps) {
     if (!image || image.length == 0) {
-        Outcome none = at(Step::ImageLength, steps.number);
+        Outcome none = outcomeAt(Step::ImageLength, steps.number);
         none.cause = Cause::NoImage;
         return none;
     }
@@ -38,7 +31,7 @@ std::optional<Outcome> sendImage(IAPThread& worker, hid_device* device, const Fi
 
     if (auto failed =
             sendChecked(worker, device, composeCommand(0, steps.lengthCommand, c), kReplyPollLimit,
-                        at(Step::ImageLength, steps.number), [&](const Frame& reply) {
+                        outcomeAt(Step::ImageLength, steps.number), [&](const Frame& reply) {
                             return commandReplyMismatch(reply, 0, steps.lengthCommand);
                         }))
         return failed;
@@ -46,7 +39,7 @@ std::optional<Outcome> sendImage(IAPThread& worker, hid_device* device, const Fi
     if (steps.progressAfterLength) postProgress(worker, steps.progressAfterLength);
 
     DataFrameBuilder frames(image.data, c);
-    Outcome frameStep = at(Step::DataFrame, steps.number);
+    Outcome frameStep = outcomeAt(Step::DataFrame, steps.number);
     frameStep.frames = (c + kFrameSize - 1) / kFrameSize;
     uint16_t sequence = 1;
     while (frames.next()) {
@@ -61,7 +54,7 @@ std::optional<Outcome> sendImage(IAPThread& worker, hid_device* device, const Fi
 
     const uint16_t checksum = frames.checksum();
     return sendChecked(worker, device, composeCommand(0, steps.endCommand), kReplyPollLimit,
-                       at(Step::ImageEnd, steps.number), [&](const Frame& reply) {
+                       outcomeAt(Step::ImageEnd, steps.number), [&](const Frame& reply) {
                            return dg23EndReplyMismatch(reply, steps.endCommand, checksum);
                        });
 }
@@ -71,7 +64,7 @@ std::optional<Outcome> run23dg(IAPThread& worker, hid_device* device) {
     const auto which = static_cast<UpdateTarget>(worker.target);
     postProgress(worker, 1);
     if (auto failed = sendChecked(
-            worker, device, composeCommand(0, dg23::Start), kStartPollLimit, at(Step::Start, 0),
+            worker, device, composeCommand(0, dg23::Start), kStartPollLimit, outcomeAt(Step::Start),
             [](const Frame& reply) { return commandReplyMismatch(reply, 0, dg23::Start); }))
         return failed;
 

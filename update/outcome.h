@@ -46,6 +46,14 @@ struct Outcome {
     std::string systemError;
 };
 
+// An outcome at `step` (of `image`), its cause still to be set.
+inline Outcome outcomeAt(Step step, int image = 0) {
+    Outcome outcome;
+    outcome.step = step;
+    outcome.image = image;
+    return outcome;
+}
+
 // One line, without a final stop, e.g. "Start: no reply after 5000 polls".
 std::string describe(const Outcome& outcome);
 
