@@ -12,7 +12,7 @@
 #include "cli/cli.h"
 #include "cli/console_receiver.h"
 #include "cli/console_stream.h"
-#include "cli/interrupt.h"
+#include "control/interrupt.h"
 #include "cli/progress.h"
 #include "platform/version_data.h"
 #include "worker/iap_thread.h"
@@ -80,7 +80,7 @@ private:
     bool backInBootloader_ = false;
     QTimer restartTimer_;
 
-    InterruptWatch interrupt_;
+    control::InterruptWatch interrupt_;
 };
 
 }  // namespace cli

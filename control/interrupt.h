@@ -1,7 +1,8 @@
-// Ctrl-C for the command line. While an InterruptWatch exists, SIGINT (and
-// SIGTERM and SIGHUP, which a script's timeout or a closed terminal send) do
-// not end the process: the handler only writes a byte to a pipe, which the
-// thread's Qt event loop watches and turns into a call of onInterrupt.
+// The signals that ask a process to end: SIGINT (Ctrl-C), SIGQUIT (Ctrl-\),
+// SIGTERM (a logout, a script's timeout) and SIGHUP (a closed terminal).
+// While an InterruptWatch exists they do not end the process: the handler
+// only writes a byte to a pipe, which the thread's Qt event loop watches and
+// turns into a call of onInterrupt, so an update can run to its result.
 #pragma once
 
 #include <signal.h>
@@ -12,10 +13,12 @@
 
 class QSocketNotifier;
 
-namespace cli {
+namespace control {
 
 class InterruptWatch {
 public:
+    static constexpr std::array<int, 4> kSignals{SIGINT, SIGQUIT, SIGTERM, SIGHUP};
+
     // One watch at a time per process.
     explicit InterruptWatch(std::function<void()> onInterrupt);
     ~InterruptWatch();  // restores the previous actions
@@ -27,9 +30,8 @@ private:
 
     std::function<void()> onInterrupt_;
     int readFd_ = -1;
-    static constexpr std::array<int, 3> kSignals{SIGINT, SIGTERM, SIGHUP};
     std::array<struct sigaction, kSignals.size()> previous_{};
     std::unique_ptr<QSocketNotifier> notifier_;
 };
 
-}  // namespace cli
+}  // namespace control

@@ -1,4 +1,4 @@
-#include "cli/interrupt.h"
+#include "control/interrupt.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -7,7 +7,7 @@
 #include <atomic>
 #include <cerrno>
 
-namespace cli {
+namespace control {
 
 namespace {
 
@@ -60,4 +60,4 @@ void InterruptWatch::drain() {
     if (interrupted && onInterrupt_) onInterrupt_();
 }
 
-}  // namespace cli
+}  // namespace control
