@@ -4,6 +4,7 @@
 #include <QIcon>
 
 #include "app/debug_output.h"
+#include "control/interrupt.h"
 
 CZorvikUpdaterApp::CZorvikUpdaterApp(int& argc, char** argv) : warnings_(warningToDebugOutput) {
     if (!QCoreApplication::instance()) application_ = std::make_unique<QApplication>(argc, argv);
@@ -18,6 +19,9 @@ CZorvikUpdaterApp::~CZorvikUpdaterApp() = default;
 
 bool CZorvikUpdaterApp::InitInstance() {
     CZorvikUpdaterDlg dialog(workerFactory);
+    // A logout (SIGTERM), a closed terminal (SIGHUP), Ctrl-C and Ctrl-\ close
+    // the window as its close box does: a started update runs to its result.
+    const control::InterruptWatch signalsClose([&dialog] { dialog.OnClose(); });
     QApplication::setWindowIcon(dialog.icon);
     dialog.Create();
     if (onDialogCreated) onDialogCreated(dialog);

@@ -294,6 +294,9 @@ bool CZorvikUpdaterDlg::Create() {
 }
 
 int CZorvikUpdaterDlg::RunModalLoop() {
+    // A close that came first (while the dialog was being set up) has
+    // emitted its finished already; waiting for another would never end.
+    if (closing_) return result();
     QEventLoop loop;
     modalLoop_ = &loop;
     const auto connection =
@@ -374,9 +377,16 @@ void CZorvikUpdaterDlg::stopWorkers() {
 void CZorvikUpdaterDlg::OnClose() {
     if (closing_) return;
     closing_ = true;
+    // Waits for a started update's result; its box will not open.
     stopWorkers();
     // The base class's cancel, not the empty override: it ends the dialog.
     QDialog::reject();
+    // A close handled inside a box's loop (a signal, or a close while a
+    // result box is up) ends the modal loop only once that box's loop
+    // returns: end them all, as if each had been acknowledged.
+    const std::vector<QPointer<QMessageBox>> boxes = openBoxes_;
+    for (const QPointer<QMessageBox>& box : boxes)
+        if (box) box->done(QMessageBox::Ok);
 }
 
 void CZorvikUpdaterDlg::closeEvent(QCloseEvent* event) {
@@ -606,6 +616,8 @@ void CZorvikUpdaterDlg::OnRefresh() {
 }
 
 int CZorvikUpdaterDlg::MessageBox(const QString& text, const QString& caption) {
+    // The dialog is ending: a box now would hold the program open.
+    if (closing_) return QMessageBox::Ok;
     QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Ok, this);
     box.setAccessibleName(caption);
     box.setAccessibleDescription(text);
@@ -615,7 +627,10 @@ int CZorvikUpdaterDlg::MessageBox(const QString& text, const QString& caption) {
     QTimer::singleShot(0, this, [this, shown] {
         if (shown) emit messageBoxShown(shown);
     });
-    return box.exec();
+    openBoxes_.push_back(shown);
+    const int answer = box.exec();
+    std::erase(openBoxes_, shown);
+    return answer;
 }
 
 // --- appearance ---

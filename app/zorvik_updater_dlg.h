@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "app/dialog_units.h"
 #include "app/resource.h"
@@ -58,13 +59,17 @@ public:
     // Initialises the dialog and shows it, as creating it from its template does.
     bool Create();
     // Runs until the dialog ends (OnClose) or a WM_QUIT arrives; returns the
-    // dialog's result or the quit's exit code.
+    // dialog's result or the quit's exit code. Returns at once if the dialog
+    // was closed before.
     int RunModalLoop();
 
     bool OnInitDialog();
     void DoDataExchange();
     void loadNewVersions();
+    // Ends the dialog: a started update first runs to its result, then any
+    // open message box is closed. Nothing opens a box afterwards.
     void OnClose();
+    bool closing() const { return closing_; }
     void OnOK() {}
     void OnCancel() {}
     QIcon OnQueryDragIcon() const { return icon; }
@@ -93,7 +98,8 @@ public:
     void OnPaint(QPainter& painter);
     bool OnCtlColor(QPainter& painter, QWidget* control);
 
-    // A modal box owned by the dialog with a single OK button.
+    // A modal box owned by the dialog with a single OK button. Once the
+    // dialog is closing none opens, and a close ends the open ones.
     int MessageBox(const QString& text, const QString& caption);
 
     QWidget* GetDlgItem(int id) const;
@@ -162,6 +168,8 @@ private:
     NotifyEndpoint endpoint_;
     QEventLoop* modalLoop_ = nullptr;
     bool closing_ = false;
+    // The message boxes whose loops run, innermost last.
+    std::vector<QPointer<QMessageBox>> openBoxes_;
     bool workersStopped_ = false;
     // An update was queued and its result has not arrived yet; the row's
     // button stays disabled meanwhile.
