@@ -1,8 +1,10 @@
 // The command line as a shell user runs it, in a process of its own
 // (cli_harness, on an emulated device): output into a pipe whose reader goes
 // away, into a full disk, and onto pseudo-terminals of several widths, with a
-// Ctrl-C typed mid-update. The child gets SIGPIPE at its default disposition,
-// as from a shell; umockdev-wrapper would otherwise hand down its "ignore".
+// Ctrl-C or Ctrl-\ typed mid-update. The child gets every signal at its
+// default disposition, as a shell's foreground job; umockdev-wrapper would
+// otherwise hand down its "ignore" of SIGPIPE, a background job that of
+// SIGINT and SIGQUIT.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -113,10 +115,10 @@ struct Descriptor {
     Descriptor& operator=(const Descriptor&) = delete;
 };
 
-// In the child: the harness through `env --default-signal=PIPE`.
+// In the child: the harness through `env --default-signal`.
 [[noreturn]] void execHarness(const char* device, const char* pace, const std::string& report,
                               const char* target) {
-    ::execl("/usr/bin/env", "env", "--default-signal=PIPE", ZORVIK_CLI_HARNESS, device, pace,
+    ::execl("/usr/bin/env", "env", "--default-signal", ZORVIK_CLI_HARNESS, device, pace,
             report.c_str(), "--", "--update", target, static_cast<char*>(nullptr));
     ::_exit(127);
 }
@@ -285,18 +287,21 @@ struct TerminalCase {
     const char* name;
     unsigned short columns;
     unsigned short resizedTo;  // 0, or the width set once the bar shows
-    bool ctrlC;                // typed while the image is being written
+    char key;                  // typed while the image is being written, or 0
+    const char* echo;          // how the terminal echoes it
 };
 
 TEST(OnATerminal, TheDisplayFitsItsWidth) {
     const TerminalCase cases[] = {
         // 16 columns: only the percentage.
-        {"Columns16", 16, 0, false},
-        {"Columns40", 40, 0, false},
-        {"Columns61", 61, 0, false},
-        {"Columns100", 100, 0, false},
-        {"Columns100ResizedTo40", 100, 40, false},
-        {"Columns40CtrlC", 40, 0, true},
+        {"Columns16", 16, 0, 0, ""},
+        {"Columns40", 40, 0, 0, ""},
+        {"Columns61", 61, 0, 0, ""},
+        {"Columns100", 100, 0, 0, ""},
+        {"Columns100ResizedTo40", 100, 40, 0, ""},
+        {"Columns40CtrlC", 40, 0, '\x03', "^C"},
+        // Ctrl-\: SIGQUIT, held off as SIGINT is.
+        {"Columns40CtrlBackslash", 40, 0, '\x1c', "^\\"},
     };
     for (const TerminalCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -308,7 +313,7 @@ TEST(OnATerminal, TheDisplayFitsItsWidth) {
         const pid_t pid = ::forkpty(&master.fd, nullptr, nullptr, &size);
         ASSERT_GE(pid, 0);
         // Paced: long enough for a key or a resize to land mid-update.
-        const bool paced = c.ctrlC || c.resizedTo;
+        const bool paced = c.key || c.resizedTo;
         if (pid == 0) execHarness(kMouse.device, paced ? "paced" : "fast", files.report(), "mouse");
         Child child(pid);
 
@@ -325,10 +330,10 @@ TEST(OnATerminal, TheDisplayFitsItsWidth) {
             if (n <= 0) break;  // EIO: the child's side is closed
             raw.append(buffer, static_cast<size_t>(n));
             const int percent = lastPercent(raw);
-            if (c.ctrlC && !typed && percent >= 0) {
+            if (c.key && !typed && percent >= 0) {
                 typed = true;
                 percentWhenTyped = percent;
-                ASSERT_EQ(::write(master.fd, "\x03", 1), 1);
+                ASSERT_EQ(::write(master.fd, &c.key, 1), 1);
             }
             if (c.resizedTo && !resized && percent >= 0 && percent < 90) {
                 resized = true;
@@ -365,15 +370,15 @@ TEST(OnATerminal, TheDisplayFitsItsWidth) {
         EXPECT_TRUE(barAt100) << raw;
         EXPECT_NE(text.find("\nmouse updated: firmware 1016\n"), std::string::npos) << raw;
 
-        if (!c.ctrlC) continue;
+        if (!c.key) continue;
         ASSERT_TRUE(typed) << raw;
         // Typed while the image was still being written, and echoed.
         EXPECT_LT(percentWhenTyped, 98);
-        EXPECT_NE(raw.find("^C"), std::string::npos) << raw;
+        EXPECT_NE(raw.find(c.echo), std::string::npos) << raw;
         const std::vector<std::string> lines = finalLines(text);
         size_t finishing = lines.size();
         for (size_t i = 0; i < lines.size(); ++i) {
-            EXPECT_EQ(lines[i].find("^C"), std::string::npos) << lines[i];
+            EXPECT_EQ(lines[i].find(c.echo), std::string::npos) << lines[i];
             if (lines[i] == "Interrupted: the update is finishing; waiting for its result.")
                 finishing = i;
         }

@@ -514,8 +514,8 @@ TEST_F(UpdateTest, VerboseAddsDebugLinesToTheErrorStream) {
     }
 }
 
-// Ctrl-C (or a script's SIGTERM, or a closed terminal's SIGHUP) while the
-// image is being written: the write goes on, the user is told so, and the
+// Ctrl-C, Ctrl-\ (SIGQUIT), a script's SIGTERM or a closed terminal's SIGHUP
+// while the image is being written: the write goes on, the user is told so, and the
 // result and its exit code are those of the update.
 class InterruptTest : public UpdateTest, public ::testing::WithParamInterface<int> {};
 
@@ -547,7 +547,8 @@ TEST_P(InterruptTest, DuringTheTransferLetsTheUpdateFinish) {
     EXPECT_EQ(device.firmwareVersion(), 0x1016);
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, InterruptTest, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
+INSTANTIATE_TEST_SUITE_P(Signals, InterruptTest,
+                         ::testing::Values(SIGINT, SIGQUIT, SIGTERM, SIGHUP),
                          [](const ::testing::TestParamInfo<int>& info) {
                              return std::string(sigabbrev_np(info.param));
                          });

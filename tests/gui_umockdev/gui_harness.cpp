@@ -1,0 +1,119 @@
+// The window as a process of its own on one emulated mouse (a hidraw node
+// under umockdev, paced at USB full speed), on the production HID stack and
+// device events. It presses Update Mouse once the row shows and says on
+// stdout what happens, one line each:
+//   "entering"    just before the press (bootloader entry then holds the
+//                 UI thread while the device switches)
+//   "progress N"  as the progress display changes
+//   "box TEXT"    when a message box opens
+//   "ended"       once the application has returned
+// Then it writes what the device runs to a report file. Runs under
+// umockdev-wrapper with QT_QPA_PLATFORM=offscreen.
+//   gui_harness <report file> <switch delay ms> none|entry|transfer|box
+// The last argument: the window's own close (QWidget::close, as the close
+// box gives it) queued with the press, at 30 %, or while a box is open.
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QTimer>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "app/color_button.h"
+#include "app/zorvik_updater_app.h"
+#include "devices/device_tables.h"
+#include "emulator/emu_device.h"
+#include "emulator/umockdev_attachment.h"
+#include "update/image_store.h"
+
+namespace {
+
+void say(const std::string& line) {
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+}
+
+enum class CloseAt { None, Entry, Transfer, Box };
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: %s <report file> <switch delay ms> none|entry|transfer|box\n",
+                     argv[0]);
+        return 125;
+    }
+    CloseAt closeAt = CloseAt::None;
+    if (std::strcmp(argv[3], "entry") == 0) closeAt = CloseAt::Entry;
+    if (std::strcmp(argv[3], "transfer") == 0) closeAt = CloseAt::Transfer;
+    if (std::strcmp(argv[3], "box") == 0) closeAt = CloseAt::Box;
+
+    emu::UmockdevAttachment attachment;
+    emu::Scenario scenario;
+    scenario.newFirmwareVersion = 0x1016;
+    scenario.timingModel = true;
+    scenario.switchDelayMs = static_cast<unsigned>(std::atoi(argv[2]));
+    const update::FirmwareImage image = update::lookupImage(Mouse, 1, 1);
+    scenario.expectedImages.emplace_back(image.data, image.data + image.length);
+    auto device = std::make_unique<emu::EmulatedDevice>(attachment, emu::firstNormalRow(Mouse, 1),
+                                                        0x0101, scenario);
+    device->connect();
+    if (!device->waitForMode(emu::Mode::Normal, std::chrono::seconds(5))) {
+        std::fprintf(stderr, "gui_harness: the device did not appear\n");
+        return 125;
+    }
+
+    int qtArgc = 1;
+    char* qtArgv[] = {argv[0], nullptr};
+    CZorvikUpdaterApp app(qtArgc, qtArgv);
+    app.onDialogCreated = [closeAt](CZorvikUpdaterDlg& dialog) {
+        auto* press = new QTimer(&dialog);
+        press->setInterval(10);
+        QObject::connect(press, &QTimer::timeout, &dialog, [&dialog, press, closeAt] {
+            QWidget* button = dialog.updateMouseButton;
+            if (dialog.mouseState != CZorvikUpdaterDlg::Running || !button->isVisible() ||
+                !button->isEnabled())
+                return;
+            press->stop();
+            say("entering");
+            // Handled as soon as the press lets go of the UI thread.
+            if (closeAt == CloseAt::Entry)
+                QTimer::singleShot(0, &dialog, [&dialog] { dialog.close(); });
+            dialog.updateMouseButton->click();
+        });
+        press->start();
+        auto lastPercent = std::make_shared<int>(-1);
+        auto closed = std::make_shared<bool>(false);
+        QObject::connect(&dialog, &CZorvikUpdaterDlg::displayChanged, &dialog,
+                         [&dialog, lastPercent, closed, closeAt] {
+                             const int percent = dialog.mouseProgress->value();
+                             if (percent == *lastPercent) return;
+                             *lastPercent = percent;
+                             say("progress " + std::to_string(percent));
+                             if (closeAt == CloseAt::Transfer && percent >= 30 && !*closed) {
+                                 *closed = true;
+                                 dialog.close();
+                             }
+                         });
+        QObject::connect(&dialog, &CZorvikUpdaterDlg::messageBoxShown, &dialog,
+                         [&dialog, closeAt](QMessageBox* box) {
+                             say("box " + box->text().toStdString());
+                             if (closeAt == CloseAt::Box) dialog.close();
+                         });
+    };
+    app.InitInstance();
+    say("ended");
+
+    // The device restarts after its result; what it runs then.
+    device->waitForMode(emu::Mode::Normal, std::chrono::seconds(20));
+    const emu::Recording recording = device->recording();
+    std::FILE* report = std::fopen(argv[1], "w");
+    if (!report) return 125;
+    std::fprintf(report, "firmware %04X updates %u errors %zu\n", device->firmwareVersion(),
+                 recording.firmwareUpdates, recording.protocolErrors.size());
+    std::fclose(report);
+    return 0;
+}

@@ -1,0 +1,257 @@
+// The window as a desktop runs it, in a process of its own (gui_harness, on
+// an emulated mouse): a logout's SIGTERM, a closed terminal's SIGHUP, Ctrl-C
+// and Ctrl-\ in the terminal that started it, and its own close, each given
+// at a moment of an update. Every one of them must end the program once the
+// update has its result, with the device on its new firmware. The child
+// starts with every signal at its default (`env --default-signal`), as a
+// terminal's foreground job: a background job of a script would have
+// SIGINT and SIGQUIT ignored.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Generous: an update lasts a few seconds.
+constexpr auto kRunLimit = 120s;
+// Long enough that the signal lands while bootloader entry holds the window.
+constexpr const char* kSlowSwitchMs = "1500";
+constexpr unsigned kNewFirmware = 0x1016;
+
+struct Report {
+    unsigned firmware = 0;
+    unsigned updates = 0;
+    unsigned errors = 0;
+    bool read = false;
+};
+
+// A folder for one run's report and stderr, removed afterwards.
+class RunFiles {
+public:
+    RunFiles() {
+        std::string pattern = ::testing::TempDir() + "gui-process-XXXXXX";
+        if (::mkdtemp(pattern.data())) dir_ = pattern;
+    }
+    ~RunFiles() {
+        std::remove(report().c_str());
+        std::remove(err().c_str());
+        if (!dir_.empty()) ::rmdir(dir_.c_str());
+    }
+    RunFiles(const RunFiles&) = delete;
+    RunFiles& operator=(const RunFiles&) = delete;
+
+    std::string report() const { return dir_ + "/report"; }
+    std::string err() const { return dir_ + "/stderr"; }
+
+    Report readReport() const {
+        Report r;
+        std::ifstream in(report());
+        std::string firmware, updates, errors;
+        in >> firmware >> std::hex >> r.firmware >> std::dec >> updates >> r.updates >> errors >>
+            r.errors;
+        r.read = static_cast<bool>(in) && firmware == "firmware";
+        return r;
+    }
+    std::string readErr() const {
+        std::ifstream in(err());
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+private:
+    std::string dir_;
+};
+
+// A child process, killed and reaped if the test leaves before it ended.
+class Child {
+public:
+    explicit Child(pid_t pid) : pid_(pid) {}
+    ~Child() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+
+    pid_t pid() const { return pid_; }
+    // The wait status, or -1 when it did not end within kRunLimit.
+    int wait() {
+        const auto until = std::chrono::steady_clock::now() + kRunLimit;
+        while (pid_ > 0 && std::chrono::steady_clock::now() < until) {
+            int status = 0;
+            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = -1;
+                return status;
+            }
+            std::this_thread::sleep_for(10ms);
+        }
+        return -1;
+    }
+
+private:
+    pid_t pid_;
+};
+
+std::string describe(int status) {
+    if (status == -1) return "still running";
+    if (WIFSIGNALED(status)) return "killed by SIG" + std::string(sigabbrev_np(WTERMSIG(status)));
+    return "exit " + std::to_string(WEXITSTATUS(status));
+}
+
+enum class Moment { Entry, Transfer, ResultBox };
+
+const char* momentName(Moment moment) {
+    switch (moment) {
+        case Moment::Entry:
+            return "entry";
+        case Moment::Transfer:
+            return "transfer";
+        case Moment::ResultBox:
+            return "box";
+    }
+    return "";
+}
+
+// How the close is given: a signal from outside, or (0) the window's own
+// close, which the harness gives itself at the moment.
+struct CloseCase {
+    int signal;
+    Moment at;
+};
+
+struct Run {
+    int status = -1;
+    std::string out;  // the harness's lines
+    bool given = false;
+    Report report;
+    std::string err;
+};
+
+// One run of the harness; a signal is sent when its moment shows on stdout.
+Run runWindow(const CloseCase& c) {
+    Run run;
+    RunFiles files;
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) return run;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int err = ::open(files.err().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (err < 0 || ::dup2(fds[1], STDOUT_FILENO) < 0 || ::dup2(err, STDERR_FILENO) < 0)
+            ::_exit(126);
+        const char* switchMs = c.at == Moment::Entry ? kSlowSwitchMs : "20";
+        const char* ownClose = c.signal ? "none" : momentName(c.at);
+        ::execl("/usr/bin/env", "env", "--default-signal", ZORVIK_GUI_HARNESS,
+                files.report().c_str(), switchMs, ownClose, static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(fds[1]);
+    if (pid < 0) {
+        ::close(fds[0]);
+        return run;
+    }
+    Child child(pid);
+
+    std::string pending;
+    const auto until = std::chrono::steady_clock::now() + kRunLimit;
+    while (std::chrono::steady_clock::now() < until) {
+        pollfd p{fds[0], POLLIN, 0};
+        if (::poll(&p, 1, 100) <= 0) continue;
+        char buffer[512];
+        const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
+        if (n <= 0) break;  // the child is gone
+        pending.append(buffer, static_cast<size_t>(n));
+        for (size_t end; (end = pending.find('\n')) != std::string::npos;) {
+            const std::string line = pending.substr(0, end);
+            pending.erase(0, end + 1);
+            run.out += line + "\n";
+            bool now = false;
+            if (c.at == Moment::Entry) now = line == "entering";
+            if (c.at == Moment::ResultBox) now = line.rfind("box ", 0) == 0;
+            if (c.at == Moment::Transfer && line.rfind("progress ", 0) == 0) {
+                const int percent = std::atoi(line.c_str() + 9);
+                now = percent >= 10 && percent < 90;
+            }
+            if (now && !run.given) {
+                run.given = true;
+                if (c.signal) ::kill(child.pid(), c.signal);
+            }
+        }
+    }
+    ::close(fds[0]);
+    run.status = child.wait();
+    run.report = files.readReport();
+    run.err = files.readErr();
+    return run;
+}
+
+void expectEndedAfterTheResult(const CloseCase& c, const Run& run) {
+    ASSERT_TRUE(run.given) << run.out << run.err;
+    EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0)
+        << describe(run.status) << "\n"
+        << run.out << run.err;
+    EXPECT_NE(run.out.find("ended\n"), std::string::npos) << run.out;
+    // A close given before the result wins over the result's box.
+    if (c.at != Moment::ResultBox) {
+        EXPECT_EQ(run.out.find("box "), std::string::npos) << run.out;
+    }
+    ASSERT_TRUE(run.report.read) << run.out << run.err;
+    EXPECT_EQ(run.report.firmware, kNewFirmware);
+    EXPECT_EQ(run.report.updates, 1u);
+    EXPECT_EQ(run.report.errors, 0u);
+}
+
+std::string caseName(const CloseCase& c) {
+    const std::string how = c.signal ? "SIG" + std::string(sigabbrev_np(c.signal)) : "close";
+    return how + " at " + momentName(c.at);
+}
+
+// The signals a desktop or a terminal sends to end a program: each closes the
+// window as its close box does.
+TEST(WindowSignals, EndTheProgramAfterTheUpdateDuringBootloaderEntry) {
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
+        const CloseCase c{signal, Moment::Entry};
+        SCOPED_TRACE(caseName(c));
+        expectEndedAfterTheResult(c, runWindow(c));
+    }
+}
+
+TEST(WindowSignals, EndTheProgramAfterTheUpdateMidTransfer) {
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
+        const CloseCase c{signal, Moment::Transfer};
+        SCOPED_TRACE(caseName(c));
+        expectEndedAfterTheResult(c, runWindow(c));
+    }
+}
+
+// A close at any moment ends the program, every time: bootloader entry
+// (which holds the UI thread) several times over, and once the result's box
+// is open, by the window's own close and by a signal.
+TEST(WindowClose, EndsTheProgramAfterTheResultEveryTime) {
+    const CloseCase cases[] = {
+        {0, Moment::Entry},     {0, Moment::Entry},           {0, Moment::Entry},
+        {0, Moment::Entry},     {0, Moment::Entry},           {0, Moment::Transfer},
+        {0, Moment::ResultBox}, {SIGTERM, Moment::ResultBox},
+    };
+    int runNumber = 0;
+    for (const CloseCase& c : cases) {
+        SCOPED_TRACE(caseName(c) + ", run " + std::to_string(++runNumber));
+        expectEndedAfterTheResult(c, runWindow(c));
+    }
+}
+
+}  // namespace
