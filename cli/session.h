@@ -12,8 +12,8 @@
 #include "cli/cli.h"
 #include "cli/console_receiver.h"
 #include "cli/console_stream.h"
-#include "control/interrupt.h"
 #include "cli/progress.h"
+#include "control/interrupt.h"
 #include "platform/version_data.h"
 #include "worker/iap_thread.h"
 
