@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProgressBar>
+#include <csignal>
 #include <thread>
 
 #include "app/color_button.h"
@@ -119,6 +120,69 @@ TEST_F(BusTest, ClosingRightAfterStartEndsWithTheCancelResult) {
     testApp().InitInstance();
     EXPECT_EQ(testApp().modalResult, QDialog::Rejected);
     EXPECT_TRUE(closer.boxes.empty());
+}
+
+// The end signals and a close given before the loop runs or inside a box's
+// loop: each ends the application at once when no update runs. A watchdog
+// (a quit with code 99, and OK on an open box) ends loops that would
+// otherwise wait for ever.
+struct EarlyEndCase {
+    const char* name;
+    bool dongle;  // one device, or none (the "No device found." box)
+    int signal;   // raised in the process, or 0 for the window's close
+    bool inBox;   // given while a box is open (the box is left open)
+};
+
+TEST_F(BusTest, AnEndSignalOrACloseWithoutAnUpdateEndsTheApplicationAtOnce) {
+    constexpr int kWatchdogQuit = 99;
+    const EarlyEndCase cases[] = {
+        {"SIGTERM", true, SIGTERM, false},         {"SIGQUIT", true, SIGQUIT, false},
+        {"CloseBeforeTheLoop", true, 0, false},    {"SIGHUPInTheNoDeviceBox", false, SIGHUP, true},
+        {"CloseInTheNoDeviceBox", false, 0, true},
+    };
+    for (const EarlyEndCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<emu::EmulatedDevice> dongle;
+        if (c.dongle) {
+            dongle =
+                std::make_unique<emu::EmulatedDevice>(bus, Dongle, tableRow(Dongle, 0, 0), 0x0120);
+            dongle->connect();
+        }
+        BoxCloser closer;
+        closer.closing = false;
+        int boxesShown = 0;
+        bool watchdogFired = false;
+        testApp().onDialogCreated = [&](CZorvikUpdaterDlg& dialog) {
+            QTimer::singleShot(20000, &dialog, [&dialog, &watchdogFired] {
+                watchdogFired = true;
+                QCoreApplication::postEvent(
+                    &dialog, new NotifyEvent(PostedMessage{WM_QUIT, kWatchdogQuit, 0}));
+                if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+                    box->done(QMessageBox::Ok);
+            });
+            const auto give = [&dialog, &c] {
+                if (c.signal)
+                    ::raise(c.signal);
+                else
+                    dialog.close();
+            };
+            if (c.inBox) {
+                QObject::connect(&dialog, &CZorvikUpdaterDlg::messageBoxShown, &dialog,
+                                 [&boxesShown, give](QMessageBox*) {
+                                     ++boxesShown;
+                                     give();
+                                 });
+            } else {
+                give();
+            }
+        };
+        testApp().InitInstance();
+        testApp().onDialogCreated = {};
+        EXPECT_FALSE(watchdogFired);
+        EXPECT_NE(testApp().modalResult, kWatchdogQuit);
+        EXPECT_EQ(boxesShown, c.inBox ? 1 : 0);
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    }
 }
 
 // --- rows ---
