@@ -127,6 +127,22 @@ int Session::list(bool json) {
 
 int Session::update(UpdateTarget target, UpdateGuards guards) {
     target_ = target;
+    // Before the device is even looked at: while another process updates
+    // it, what it shows is that update's.
+    const std::string claimName = targetName(target).toStdString();
+    claim_ = platform::DeviceClaim::take(claimName);
+    switch (claim_.state()) {
+        case platform::DeviceClaim::State::Held:
+            break;
+        case platform::DeviceClaim::State::HeldElsewhere:
+            complain(
+                QString::fromStdString(platform::claimedElsewhereText(claimName, claim_.holder())));
+            return kClaimed;
+        default:
+            complain(QStringLiteral("cannot claim the %1 for the update: %2")
+                         .arg(targetName(target), QString::fromStdString(claim_.error())));
+            return kUpdateFailed;
+    }
     if (!start(target)) return kUpdateFailed;
     if (const int code = waitForScans(); code != kOk) return code;
 

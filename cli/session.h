@@ -14,6 +14,7 @@
 #include "cli/console_stream.h"
 #include "cli/interrupt.h"
 #include "cli/progress.h"
+#include "platform/device_claim.h"
 #include "platform/version_data.h"
 #include "worker/iap_thread.h"
 
@@ -81,6 +82,8 @@ private:
     QTimer restartTimer_;
 
     InterruptWatch interrupt_;
+    // Held from before the scan until the session ends: one writer per device.
+    platform::DeviceClaim claim_;
 };
 
 }  // namespace cli
