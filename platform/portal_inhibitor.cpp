@@ -19,6 +19,10 @@ Q_LOGGING_CATEGORY(lcLogoutLocks, "zorvik.debug", QtInfoMsg)
 const QString kPortal = QStringLiteral("org.freedesktop.portal.Desktop");
 constexpr uint kLogout = 1;
 
+// Names the connections of the whole process: one held by a lock must not be
+// found again, and dropped, by another provider's take.
+std::atomic<unsigned> connections{0};
+
 // The portal keeps the inhibition until its request is closed or the
 // caller's connection goes away, so the lock keeps the connection it asked on.
 class PortalLock : public SleepLock {
@@ -61,7 +65,7 @@ public:
         // A connection of its own per update, held by the lock: two workers
         // may update at once, and a session bus that restarted since the last
         // update is found again.
-        const QString name = QStringLiteral("zorvik-logout-lock-%1").arg(++connections_);
+        const QString name = QStringLiteral("zorvik-logout-lock-%1").arg(++connections);
         QString request;
         {
             const QDBusConnection bus =
@@ -104,7 +108,6 @@ private:
     }
 
     const int replyTimeout_;
-    std::atomic<unsigned> connections_{0};
 };
 
 }  // namespace
