@@ -386,4 +386,85 @@ TEST(OnATerminal, TheDisplayFitsItsWidth) {
     }
 }
 
+// --- stopped and continued (Ctrl-Z and fg, or a debugger) ---
+
+// Where the stop falls: right after the first output line that contains
+// `after`, plus `delay`.
+struct StopCase {
+    const char* name;
+    Family family;
+    const char* after;
+    std::chrono::milliseconds delay;
+    std::chrono::milliseconds stopped;
+};
+
+// The tenths are the progress lines of output that is not a terminal.
+const StopCase kStopCases[] = {
+    {"MouseDuringBootloaderEntry", kMouse, "Updating the", 0ms, 2000ms},
+    {"DongleWhileTheBootloaderComes", kDongle, "Updating the", 150ms, 1500ms},
+    {"MouseEarlyFrames", kMouse, "update 0%", 0ms, 1500ms},
+    {"DongleEarlyFrames", kDongle, "update 0%", 20ms, 3000ms},
+    {"MouseMidTransfer", kMouse, "update 50%", 0ms, 3000ms},
+    {"DongleMidTransfer", kDongle, "update 40%", 0ms, 2000ms},
+    {"MouseNearTheEnd", kMouse, "update 90%", 0ms, 1000ms},
+    {"DongleNearTheEnd", kDongle, "update 90%", 0ms, 2500ms},
+    {"MouseWhileItRestarts", kMouse, "waiting for the mouse to restart", 0ms, 2000ms},
+};
+
+class StoppedAndContinued : public ::testing::TestWithParam<StopCase> {};
+
+TEST_P(StoppedAndContinued, TheUpdateSucceedsAsIfNeverStopped) {
+    const StopCase& c = GetParam();
+    RunFiles files;
+    int fds[2];
+    ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        const int err = ::open(files.err().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (err < 0 || ::dup2(fds[1], STDOUT_FILENO) < 0 || ::dup2(err, STDERR_FILENO) < 0)
+            ::_exit(126);
+        // Paced: the transfer lasts long enough to be stopped at each point.
+        execHarness(c.family.device, "paced", files.report(), c.family.target);
+    }
+    Child child(pid);
+    ::close(fds[1]);
+    Descriptor out;
+    out.fd = fds[0];
+
+    std::string text;
+    bool stopped = false;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(out.fd, buffer, sizeof buffer)) > 0;) {
+        text.append(buffer, static_cast<size_t>(n));
+        if (stopped || text.find(c.after) == std::string::npos) continue;
+        std::this_thread::sleep_for(c.delay);
+        ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+        int status = 0;
+        // Stopped for certain before the time starts.
+        ASSERT_EQ(::waitpid(pid, &status, WUNTRACED), pid);
+        ASSERT_TRUE(WIFSTOPPED(status)) << describe(status);
+        std::this_thread::sleep_for(c.stopped);
+        ASSERT_EQ(::kill(pid, SIGCONT), 0);
+        stopped = true;
+    }
+    const int status = child.wait();
+    ASSERT_TRUE(stopped) << text;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << describe(status) << "\n"
+        << text << files.readErr();
+    EXPECT_NE(text.find(std::string(c.family.target) + " updated: firmware"), std::string::npos)
+        << text;
+    const Report report = files.readReport();
+    ASSERT_TRUE(report.read);
+    EXPECT_EQ(report.firmware, c.family.newVersion);
+    EXPECT_EQ(report.updates, 1u);
+    EXPECT_EQ(report.errors, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(AtSeveralPoints, StoppedAndContinued, ::testing::ValuesIn(kStopCases),
+                         [](const ::testing::TestParamInfo<StopCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
 }  // namespace
