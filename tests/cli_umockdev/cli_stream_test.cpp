@@ -1,8 +1,9 @@
 // The command line as a shell user runs it, in a process of its own
 // (cli_harness, on an emulated device): output into a pipe whose reader goes
 // away, into a full disk, and onto pseudo-terminals of several widths, with a
-// Ctrl-C typed mid-update. The child gets SIGPIPE at its default disposition,
-// as from a shell; umockdev-wrapper would otherwise hand down its "ignore".
+// Ctrl-C typed mid-update; and stopped and continued, as by Ctrl-Z and fg.
+// The child gets SIGPIPE at its default disposition, as from a shell;
+// umockdev-wrapper would otherwise hand down its "ignore".
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -15,6 +16,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -409,7 +411,16 @@ const StopCase kStopCases[] = {
     {"MouseNearTheEnd", kMouse, "update 90%", 0ms, 1000ms},
     {"DongleNearTheEnd", kDongle, "update 90%", 0ms, 2500ms},
     {"MouseWhileItRestarts", kMouse, "waiting for the mouse to restart", 0ms, 2000ms},
+    // Longer than the 15 s a restart is given: the device (in the stopped
+    // process here) restarts only after the continue.
+    {"MouseStoppedPastTheRestartLimit", kMouse, "waiting for the mouse to restart", 0ms,
+     16000ms},
 };
+
+// Names the case in gtest's messages instead of dumping its bytes.
+void PrintTo(const StopCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class StoppedAndContinued : public ::testing::TestWithParam<StopCase> {};
 
@@ -434,8 +445,13 @@ TEST_P(StoppedAndContinued, TheUpdateSucceedsAsIfNeverStopped) {
 
     std::string text;
     bool stopped = false;
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(out.fd, buffer, sizeof buffer)) > 0;) {
+    const auto until = std::chrono::steady_clock::now() + kRunLimit;
+    while (std::chrono::steady_clock::now() < until) {
+        pollfd p{out.fd, POLLIN, 0};
+        if (::poll(&p, 1, 100) <= 0) continue;
+        char buffer[4096];
+        const ssize_t n = ::read(out.fd, buffer, sizeof buffer);
+        if (n <= 0) break;  // the child's end is closed
         text.append(buffer, static_cast<size_t>(n));
         if (stopped || text.find(c.after) == std::string::npos) continue;
         std::this_thread::sleep_for(c.delay);
