@@ -413,8 +413,7 @@ const StopCase kStopCases[] = {
     {"MouseWhileItRestarts", kMouse, "waiting for the mouse to restart", 0ms, 2000ms},
     // Longer than the 15 s a restart is given: the device (in the stopped
     // process here) restarts only after the continue.
-    {"MouseStoppedPastTheRestartLimit", kMouse, "waiting for the mouse to restart", 0ms,
-     16000ms},
+    {"MouseStoppedPastTheRestartLimit", kMouse, "waiting for the mouse to restart", 0ms, 16000ms},
 };
 
 // Names the case in gtest's messages instead of dumping its bytes.
@@ -466,9 +465,8 @@ TEST_P(StoppedAndContinued, TheUpdateSucceedsAsIfNeverStopped) {
     }
     const int status = child.wait();
     ASSERT_TRUE(stopped) << text;
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-        << describe(status) << "\n"
-        << text << files.readErr();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << describe(status) << "\n"
+                                                               << text << files.readErr();
     EXPECT_NE(text.find(std::string(c.family.target) + " updated: firmware"), std::string::npos)
         << text;
     const Report report = files.readReport();
