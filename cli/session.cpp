@@ -54,8 +54,8 @@ Session::Session(const Streams& streams, const AnnouncedVersions& versions)
       versions_(versions),
       receiver_([this](const PostedMessage& message) { onMessage(message); }),
       interrupt_([this] { onInterrupt(); }) {
-    restartTimer_.setSingleShot(true);
-    QObject::connect(&restartTimer_, &QTimer::timeout, [this] { onRestartTimeout(); });
+    restartTimer_.setInterval(kRestartTickMs);
+    QObject::connect(&restartTimer_, &QTimer::timeout, [this] { onRestartTick(); });
 }
 
 Session::~Session() {
@@ -274,10 +274,12 @@ void Session::onResult(uintptr_t result) {
     say(QStringLiteral("Firmware written; waiting for the %1 to restart.")
             .arg(targetName(target_)));
     phase_ = Phase::Verifying;
-    restartTimer_.start(kRestartLimitMs);
+    restartTicks_ = 0;
+    restartTimer_.start();
 }
 
-void Session::onRestartTimeout() {
+void Session::onRestartTick() {
+    if (++restartTicks_ < kRestartLimitMs / kRestartTickMs) return;
     const QString name = targetName(target_);
     if (backInBootloader_) {
         complain(QStringLiteral("The %1 came back in its bootloader, not with firmware %2.")
