@@ -3,10 +3,13 @@
 #include "app/zorvik_updater_app.h"
 #include "cli/cli.h"
 #include "platform/logind_inhibitor.h"
+#include "platform/portal_inhibitor.h"
 
 int main(int argc, char** argv) {
-    // Updates hold a logind inhibitor against sleep and shutdown, in both faces.
+    // Updates hold a logind inhibitor against sleep and shutdown, and ask the
+    // desktop's portal to hold a logout, in both faces.
     const platform::SleepLockProviderInstall sleepLocks(platform::logindSleepLocks());
+    const platform::SleepLockProviderInstall logoutLocks(platform::portalLogoutLocks());
     if (argc > 1) return cli::main(argc, argv);
     if (!cli::checkDisplay()) return cli::kUsage;
     CZorvikUpdaterApp app(argc, argv);

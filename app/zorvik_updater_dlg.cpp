@@ -109,6 +109,18 @@ bool isTarget(intptr_t value) {
     return value == Mouse || value == Dongle;
 }
 
+// The name of a target's claim, as the command line's --update says it.
+std::string claimName(uint8_t target) {
+    return target == Mouse ? "mouse" : "dongle";
+}
+
+// A sentence of the claim's as a box says it: capitalised.
+QString sentence(const std::string& text) {
+    QString line = QString::fromStdString(text);
+    if (!line.isEmpty()) line[0] = line[0].toUpper();
+    return line;
+}
+
 bool isBusy(const IAPThread* worker) {
     return worker && worker->busy.load() != 0;
 }
@@ -158,6 +170,8 @@ struct CZorvikUpdaterDlg::Row {
     uint8_t& otherState;
     IAPThread* worker;
     bool& updatePending;
+    platform::DeviceClaim& claim;
+    bool& claimWait;
     StaticText* title;
     StaticText* currentVersion;
     StaticText* newVersion;
@@ -170,12 +184,14 @@ struct CZorvikUpdaterDlg::Row {
 
 CZorvikUpdaterDlg::Row CZorvikUpdaterDlg::row(uint8_t target) {
     if (target == Mouse)
-        return Row{mouseState,    dongleState,         mouseWorker,         mouseUpdatePending_,
-                   mouseTitle,    mouseCurrentVersion, mouseNewVersion,     mouseProgressText,
-                   mouseProgress, updateMouseButton,   newVersionMouseDcdu, kMouseTexts};
-    return Row{dongleState,    mouseState,           dongleWorker,         dongleUpdatePending_,
-               dongleTitle,    dongleCurrentVersion, dongleNewVersion,     dongleProgressText,
-               dongleProgress, updateDongleButton,   newVersionDongleDcdu, kDongleTexts};
+        return Row{mouseState,          dongleState,       mouseWorker,   mouseUpdatePending_,
+                   mouseClaim_,         mouseClaimWait_,   mouseTitle,    mouseCurrentVersion,
+                   mouseNewVersion,     mouseProgressText, mouseProgress, updateMouseButton,
+                   newVersionMouseDcdu, kMouseTexts};
+    return Row{dongleState,          mouseState,         dongleWorker,   dongleUpdatePending_,
+               dongleClaim_,         dongleClaimWait_,   dongleTitle,    dongleCurrentVersion,
+               dongleNewVersion,     dongleProgressText, dongleProgress, updateDongleButton,
+               newVersionDongleDcdu, kDongleTexts};
 }
 
 // --- construction, start and close ---
@@ -243,6 +259,10 @@ CZorvikUpdaterDlg::CZorvikUpdaterDlg(WorkerFactory workerFactory, QWidget* paren
         control->setProperty(kControlId, item.id);
     }
     DoDataExchange();
+
+    claimTimer_ = new QTimer(this);
+    claimTimer_->setInterval(250);
+    connect(claimTimer_, &QTimer::timeout, this, &CZorvikUpdaterDlg::followClaims);
 
     icon = QIcon();
     for (int size : {16, 24, 32, 48, 64, 128, 256})
@@ -527,7 +547,7 @@ void CZorvikUpdaterDlg::updateRow(const DeviceReport& report) {
     if (!isBusy(r.worker)) {
         // While a queued update has not produced its result, the button stays
         // disabled: the worker is idle between its waits for the bootloader.
-        if (!r.updatePending) r.button->setEnabled(true);
+        if (!r.updatePending) r.button->setEnabled(!claimedElsewhere(report.target));
         r.progressText->setText(QString::fromUtf8(r.texts.resetProgress));
         r.progress->setValue(0);
         r.progress->setAccessibleName(r.progressText->text());
@@ -549,8 +569,26 @@ void CZorvikUpdaterDlg::OnUpdate(uint8_t target) {
         MessageBox(QString::fromUtf8(r.texts.refusal), QString::fromUtf8(kBoxCaption));
         return;
     }
+    const std::string name = claimName(target);
+    r.claim = platform::DeviceClaim::take(name);
+    if (r.claim.state() == platform::DeviceClaim::State::HeldElsewhere) {
+        MessageBox(sentence(platform::claimedElsewhereText(name, r.claim.holder())),
+                   QString::fromUtf8(kBoxCaption));
+        r.button->setEnabled(false);
+        r.claimWait = true;
+        claimTimer_->start();
+        return;
+    }
+    if (!r.claim.held()) {
+        MessageBox(sentence("cannot claim the " + name + " for the update: " + r.claim.error()),
+                   QString::fromUtf8(kBoxCaption));
+        return;
+    }
     // Blocks until the bootloader is there or entry gave up.
-    if (!r.worker->EnterBootloader()) return;
+    if (!r.worker->EnterBootloader()) {
+        r.claim.release();
+        return;
+    }
     r.updatePending = true;
     r.button->setEnabled(false);
     warning->show();
@@ -573,6 +611,7 @@ intptr_t CZorvikUpdaterDlg::OnUpdateResult(uintptr_t wParam, intptr_t lParam) {
     if (!isTarget(lParam)) return 0;
     Row r = row(static_cast<uint8_t>(lParam));
     r.updatePending = false;
+    r.claim.release();
     if (wParam == kUpdateSucceeded) {
         MessageBox(QString::fromUtf8(r.texts.success), QString::fromUtf8(kBoxCaption));
         postToSelf(WM_UPDATE_ACKNOWLEDGED, 1, 0);
@@ -608,6 +647,36 @@ intptr_t CZorvikUpdaterDlg::OnAccessDenied(uintptr_t, intptr_t) {
 void CZorvikUpdaterDlg::showPermissionBox() {
     permissionBoxShown_ = true;
     MessageBox(QString::fromUtf8(kPermission), QString::fromUtf8(kBoxCaption));
+}
+
+bool CZorvikUpdaterDlg::claimedElsewhere(uint8_t target) {
+    Row r = row(target);
+    if (r.claim.held()) return false;  // our own update
+    if (!platform::claimHolder(claimName(target))) return false;
+    r.claimWait = true;
+    claimTimer_->start();
+    return true;
+}
+
+void CZorvikUpdaterDlg::followClaims() {
+    bool waiting = false;
+    for (uint8_t target : {uint8_t(Mouse), uint8_t(Dongle)}) {
+        Row r = row(target);
+        if (!r.claimWait) continue;
+        if (platform::claimHolder(claimName(target))) {
+            waiting = true;
+            continue;
+        }
+        // The other update is over; the reports of its restart bring the
+        // row up to date, this only gives the button back.
+        r.claimWait = false;
+        const bool shown = r.state == Running || r.state == Bootloader;
+        if (shown && !r.updatePending && !isBusy(r.worker)) {
+            r.button->setEnabled(true);
+            emit displayChanged();
+        }
+    }
+    if (!waiting) claimTimer_->stop();
 }
 
 void CZorvikUpdaterDlg::OnRefresh() {

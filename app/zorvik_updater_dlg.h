@@ -15,6 +15,7 @@
 
 #include "app/dialog_units.h"
 #include "app/resource.h"
+#include "platform/device_claim.h"
 #include "worker/iap_thread.h"
 #include "worker/notify.h"
 
@@ -23,6 +24,7 @@ class QEventLoop;
 class QLabel;
 class QMessageBox;
 class QProgressBar;
+class QTimer;
 class StaticText;
 
 // The firmware versions the dialog announces as new; 0 until loadNewVersions.
@@ -162,6 +164,10 @@ private:
     void stopWorker(IAPThread*& worker, std::unique_ptr<Thread>& thread);
     void OnUpdate(uint8_t target);
     void showPermissionBox();
+    // Another process holds the target's claim: its update button stays
+    // disabled, and the claim is looked at again until it is let go.
+    bool claimedElsewhere(uint8_t target);
+    void followClaims();
 
     WorkerFactory workerFactory_;
     DialogBaseUnits baseUnits_;
@@ -179,4 +185,13 @@ private:
     // permission; the box that says so is shown once per run.
     bool accessDeniedSeen_ = false;
     bool permissionBoxShown_ = false;
+    // Taken by an update command before bootloader entry, let go with the
+    // update's result: no other process writes the device meanwhile.
+    platform::DeviceClaim mouseClaim_;
+    platform::DeviceClaim dongleClaim_;
+    // The row's button was disabled for another process's claim.
+    bool mouseClaimWait_ = false;
+    bool dongleClaimWait_ = false;
+    // Runs only while a shown row waits for another process's claim.
+    QTimer* claimTimer_ = nullptr;
 };

@@ -17,6 +17,7 @@ enum ExitCode : int {
     kRefused = 5,        // two or more devices of the target
     kNotVerified = 6,    // the device did not come back with the new firmware
     kDeviceNewer = 7,    // the device runs a newer version than the one carried
+    kClaimed = 8,        // another process is updating the device
     kInterrupted = 130,  // Ctrl-C before or after an update, as shells report SIGINT
 };
 

@@ -54,8 +54,8 @@ Session::Session(const Streams& streams, const AnnouncedVersions& versions)
       versions_(versions),
       receiver_([this](const PostedMessage& message) { onMessage(message); }),
       interrupt_([this] { onInterrupt(); }) {
-    restartTimer_.setSingleShot(true);
-    QObject::connect(&restartTimer_, &QTimer::timeout, [this] { onRestartTimeout(); });
+    restartTimer_.setInterval(kRestartTickMs);
+    QObject::connect(&restartTimer_, &QTimer::timeout, [this] { onRestartTick(); });
 }
 
 Session::~Session() {
@@ -127,6 +127,22 @@ int Session::list(bool json) {
 
 int Session::update(UpdateTarget target, UpdateGuards guards) {
     target_ = target;
+    // Before the device is even looked at: while another process updates
+    // it, what it shows is that update's.
+    const std::string claimName = targetName(target).toStdString();
+    claim_ = platform::DeviceClaim::take(claimName);
+    switch (claim_.state()) {
+        case platform::DeviceClaim::State::Held:
+            break;
+        case platform::DeviceClaim::State::HeldElsewhere:
+            complain(
+                QString::fromStdString(platform::claimedElsewhereText(claimName, claim_.holder())));
+            return kClaimed;
+        default:
+            complain(QStringLiteral("cannot claim the %1 for the update: %2")
+                         .arg(targetName(target), QString::fromStdString(claim_.error())));
+            return kUpdateFailed;
+    }
     if (!start(target)) return kUpdateFailed;
     if (const int code = waitForScans(); code != kOk) return code;
 
@@ -258,10 +274,12 @@ void Session::onResult(uintptr_t result) {
     say(QStringLiteral("Firmware written; waiting for the %1 to restart.")
             .arg(targetName(target_)));
     phase_ = Phase::Verifying;
-    restartTimer_.start(kRestartLimitMs);
+    restartTicks_ = 0;
+    restartTimer_.start();
 }
 
-void Session::onRestartTimeout() {
+void Session::onRestartTick() {
+    if (++restartTicks_ < kRestartLimitMs / kRestartTickMs) return;
     const QString name = targetName(target_);
     if (backInBootloader_) {
         complain(QStringLiteral("The %1 came back in its bootloader, not with firmware %2.")

@@ -14,6 +14,7 @@
 #include "cli/console_stream.h"
 #include "cli/progress.h"
 #include "control/interrupt.h"
+#include "platform/device_claim.h"
 #include "platform/version_data.h"
 #include "worker/iap_thread.h"
 
@@ -38,8 +39,12 @@ public:
     int list(bool json);
     int update(UpdateTarget target, UpdateGuards guards = {});
 
-    // How long an updated device has to come back with its new firmware.
+    // How long an updated device has to come back with its new firmware,
+    // counted in ticks of the restart timer: a timer that is overdue fires
+    // once, so time the process spent stopped (Ctrl-Z, a debugger) counts
+    // one tick at most.
     static constexpr int kRestartLimitMs = 15000;
+    static constexpr int kRestartTickMs = 500;
 
 private:
     enum class Phase { Scanning, Updating, Verifying, Done };
@@ -57,7 +62,7 @@ private:
     void onReport(const DeviceReport& report);
     void onResult(uintptr_t result);
     void onInterrupt();
-    void onRestartTimeout();
+    void onRestartTick();
     void finish(int code);
     void say(const QString& line);
     void complain(const QString& line);
@@ -79,8 +84,11 @@ private:
     bool finishingSaid_ = false;
     bool backInBootloader_ = false;
     QTimer restartTimer_;
+    int restartTicks_ = 0;
 
     control::InterruptWatch interrupt_;
+    // Held from before the scan until the session ends: one writer per device.
+    platform::DeviceClaim claim_;
 };
 
 }  // namespace cli

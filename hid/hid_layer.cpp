@@ -18,11 +18,15 @@
 #include "hid/hid_api.h"
 #include "hid/hid_backend.h"
 #include "hid/hid_internal.h"
+#include "platform/counted_time.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+// Counted in slices actually waited (platform/counted_time.h): after a stop
+// and continue, the device must get its chance at the write before the
+// caller gives up on it.
 constexpr auto kWriteBound = std::chrono::milliseconds(1000);
+constexpr auto kWriteSlice = std::chrono::milliseconds(10);
 
 // Runs a device's backend writes so that hid_write can give up after the
 // bound: a write stuck in the kernel cannot be abandoned by its caller.
@@ -335,7 +339,7 @@ int HID_API_EXPORT hid_write(hid_device* dev, const unsigned char* data, size_t 
         setError(dev, L"Nothing to write");
         return -1;
     }
-    const auto deadline = Clock::now() + kWriteBound;
+    platform::CountedTime waited(kWriteSlice);
     try {
         if (!dev->writer) {
             auto writer = std::make_shared<Writer>();
@@ -345,9 +349,18 @@ int HID_API_EXPORT hid_write(hid_device* dev, const unsigned char* data, size_t 
         }
         Writer& w = *dev->writer;
         std::unique_lock lk(w.lock);
+        const auto waitFor = [&](auto ready) {
+            while (!ready()) {
+                const std::chrono::nanoseconds left = kWriteBound - waited.counted();
+                if (left <= left.zero()) return false;
+                w.done.wait_for(lk, std::min<std::chrono::nanoseconds>(left, kWriteSlice));
+                waited.step();
+            }
+            return true;
+        };
         // An earlier write that timed out may still be running: it shares
         // this write's bound.
-        if (!w.done.wait_until(lk, deadline, [&] { return !w.pending && !w.inFlight; })) {
+        if (!waitFor([&] { return !w.pending && !w.inFlight; })) {
             setError(dev, L"Write timed out");
             return -1;
         }
@@ -356,7 +369,7 @@ int HID_API_EXPORT hid_write(hid_device* dev, const unsigned char* data, size_t 
         w.busy.store(true, std::memory_order_relaxed);
         const unsigned long long ticket = ++w.submitted;
         w.wake.notify_one();
-        if (!w.done.wait_until(lk, deadline, [&] { return w.completed == ticket; })) {
+        if (!waitFor([&] { return w.completed == ticket; })) {
             setError(dev, L"Write timed out");
             return -1;
         }

@@ -30,7 +30,8 @@ public:
     explicit LogindSleepLocks(std::chrono::milliseconds replyTimeout)
         : replyTimeout_(static_cast<int>(replyTimeout.count())) {}
 
-    std::unique_ptr<SleepLock> take() override {
+    // The same texts for every device: logind's list names the program.
+    std::unique_ptr<SleepLock> take(const std::string&) override {
         // A connection of its own per update: two workers may update at once,
         // and a system bus that restarted since the last update is found again.
         const QString name = QStringLiteral("zorvik-sleep-lock-%1").arg(++connections_);

@@ -33,7 +33,7 @@ echo "== ThreadSanitizer =="
 # Every thread that is not Qt Widgets: the areas below, without the dialog's
 # (gui, power_gui) and the packaging tests. The application is still built:
 # the command line's process tests run the product executable.
-tsan_areas="worker;hid;emulator;devices;devices_umockdev;update;update_umockdev;umockdev"
+tsan_areas="platform;worker;hid;emulator;devices;devices_umockdev;update;update_umockdev;umockdev"
 tsan_areas+=";power;cli;cli_umockdev;soak;soak_umockdev"
 # -O1 keeps the umockdev and soak runs short; assertions stay on.
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "hid/hid_internal.h"
+#include "platform/counted_time.h"
 #include "platform/timing.h"
 #include "update/frames.h"
 #include "update/outcome.h"
@@ -16,8 +17,12 @@ namespace {
 // Each attempt enumerates every hidraw node, so a count alone would let a
 // bus with many HID devices freeze the window for longer; the time bound is
 // what 2000 attempts take when an enumeration is cheap (about 1.1 ms each).
+// An attempt counts at most kAttemptCeiling of it, so a stop and continue of
+// the process mid-search does not use the time up; a slow enumeration still
+// counts in full.
 constexpr int kBootloaderSearchAttempts = 2000;
 constexpr std::chrono::milliseconds kBootloaderSearchBound{2200};
+constexpr std::chrono::milliseconds kAttemptCeiling{250};
 
 // One look for the bootloader: true when an entry of its identity opens.
 // The handle only proves presence; the watcher opens its own.
@@ -102,14 +107,14 @@ bool IAPThread::EnterBootloader() {
     }
 
     const SupportedDevice* identity = bootloaderRow(deviceTable, deviceTableSize, family);
-    const auto searchEnd = std::chrono::steady_clock::now() + kBootloaderSearchBound;
+    platform::CountedTime searched(kAttemptCeiling);
     for (int attempt = 0; identity && attempt < kBootloaderSearchAttempts; ++attempt) {
         ++failure.count;
         if (bootloaderOpens(identity->vendorId, identity->productId)) {
             queueUpdate();
             return true;
         }
-        if (std::chrono::steady_clock::now() >= searchEnd) break;
+        if (searched.step() >= kBootloaderSearchBound) break;
         platform::sleepOneMs();
     }
     return fail(update::Cause::BootloaderAbsent);

@@ -35,17 +35,16 @@ hid_device* takeBootloaderDevice(IAPThread& worker) {
         device = listedBootloader(worker);
     }
     if (device) {
-        worker.bootloaderWaitStart.reset();
+        worker.bootloaderWait.reset();
         return device;
     }
 
-    const auto now = std::chrono::steady_clock::now();
-    if (!worker.bootloaderWaitStart) {
-        worker.bootloaderWaitStart = now;
-    } else if (now - *worker.bootloaderWaitStart >= kBootloaderWaitBound) {
+    if (!worker.bootloaderWait) {
+        worker.bootloaderWait.emplace(kBootloaderWaitStepCeiling);
+    } else if (worker.bootloaderWait->step() >= kBootloaderWaitBound) {
         // Give up once, so the user sees a failure instead of a row that
         // waits forever.
-        worker.bootloaderWaitStart.reset();
+        worker.bootloaderWait.reset();
         UpdaterEnd end(worker.notifyWindow, worker.target);
         Outcome outcome;
         outcome.step = Step::BootloaderWait;

@@ -12,8 +12,11 @@ class IAPThread;
 namespace update {
 
 // How long an update waits for its bootloader to be listed, counted from the
-// first try of that update.
+// first try of that update. The tries are 1 ms apart; a gap between two
+// counts at most the step ceiling, so that a stop and continue of the process
+// (Ctrl-Z, a debugger) does not use the wait up.
 constexpr std::chrono::seconds kBootloaderWaitBound{10};
+constexpr std::chrono::milliseconds kBootloaderWaitStepCeiling{250};
 
 // Worker thread, at the start of an update procedure. Returns the device to
 // talk to and sets activeDevice to it. Returns null when there is none yet:

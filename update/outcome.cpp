@@ -174,7 +174,7 @@ void runProcedure(IAPThread& worker, std::optional<Outcome> (*steps)(IAPThread&,
     if (!device) return;
     // Taken once the bootloader is there (not on each wait for it), and
     // released only after the result has been posted.
-    platform::SleepInhibitor awake;
+    platform::SleepInhibitor awake(worker.target == Mouse ? "mouse" : "dongle");
     UpdaterEnd end(worker.notifyWindow, worker.target);
     worker.setLastFailure(std::nullopt);
 

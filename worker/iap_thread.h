@@ -14,6 +14,7 @@
 #include "devices/device_tables.h"
 #include "devices/found_device.h"
 #include "hid/hid_api.h"
+#include "platform/counted_time.h"
 #include "update/outcome.h"
 #include "worker/messages.h"
 #include "worker/notify.h"
@@ -96,9 +97,9 @@ public:
     hid_device* activeDevice = nullptr;
     uint8_t dcduFamily = 0;
 
-    // When the current update first waited for its bootloader to be listed;
-    // bounds that wait (update/).
-    std::optional<std::chrono::steady_clock::time_point> bootloaderWaitStart;
+    // How long the current update has waited for its bootloader to be
+    // listed; bounds that wait (update/).
+    std::optional<platform::CountedTime> bootloaderWait;
 
     // The worker's device-change watcher; created by run() after the scan.
     std::unique_ptr<DeviceWatcher> watcher;

@@ -1,10 +1,10 @@
 // The command line as a shell user runs it, in a process of its own
 // (cli_harness, on an emulated device): output into a pipe whose reader goes
 // away, into a full disk, and onto pseudo-terminals of several widths, with a
-// Ctrl-C or Ctrl-\ typed mid-update. The child gets every signal at its
-// default disposition, as a shell's foreground job; umockdev-wrapper would
-// otherwise hand down its "ignore" of SIGPIPE, a background job that of
-// SIGINT and SIGQUIT.
+// Ctrl-C or Ctrl-\ typed mid-update; and stopped and continued, as by Ctrl-Z
+// and fg. The child gets every signal at its default disposition, as a
+// shell's foreground job; umockdev-wrapper would otherwise hand down its
+// "ignore" of SIGPIPE, a background job that of SIGINT and SIGQUIT.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -390,5 +391,98 @@ TEST(OnATerminal, TheDisplayFitsItsWidth) {
         EXPECT_TRUE(barAfter) << raw;
     }
 }
+
+// --- stopped and continued (Ctrl-Z and fg, or a debugger) ---
+
+// Where the stop falls: right after the first output line that contains
+// `after`, plus `delay`.
+struct StopCase {
+    const char* name;
+    Family family;
+    const char* after;
+    std::chrono::milliseconds delay;
+    std::chrono::milliseconds stopped;
+};
+
+// The tenths are the progress lines of output that is not a terminal.
+const StopCase kStopCases[] = {
+    {"MouseDuringBootloaderEntry", kMouse, "Updating the", 0ms, 2000ms},
+    {"DongleWhileTheBootloaderComes", kDongle, "Updating the", 150ms, 1500ms},
+    {"MouseEarlyFrames", kMouse, "update 0%", 0ms, 1500ms},
+    {"DongleEarlyFrames", kDongle, "update 0%", 20ms, 3000ms},
+    {"MouseMidTransfer", kMouse, "update 50%", 0ms, 3000ms},
+    {"DongleMidTransfer", kDongle, "update 40%", 0ms, 2000ms},
+    {"MouseNearTheEnd", kMouse, "update 90%", 0ms, 1000ms},
+    {"DongleNearTheEnd", kDongle, "update 90%", 0ms, 2500ms},
+    {"MouseWhileItRestarts", kMouse, "waiting for the mouse to restart", 0ms, 2000ms},
+    // Longer than the 15 s a restart is given: the device (in the stopped
+    // process here) restarts only after the continue.
+    {"MouseStoppedPastTheRestartLimit", kMouse, "waiting for the mouse to restart", 0ms, 16000ms},
+};
+
+// Names the case in gtest's messages instead of dumping its bytes.
+void PrintTo(const StopCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class StoppedAndContinued : public ::testing::TestWithParam<StopCase> {};
+
+TEST_P(StoppedAndContinued, TheUpdateSucceedsAsIfNeverStopped) {
+    const StopCase& c = GetParam();
+    RunFiles files;
+    int fds[2];
+    ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        const int err = ::open(files.err().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (err < 0 || ::dup2(fds[1], STDOUT_FILENO) < 0 || ::dup2(err, STDERR_FILENO) < 0)
+            ::_exit(126);
+        // Paced: the transfer lasts long enough to be stopped at each point.
+        execHarness(c.family.device, "paced", files.report(), c.family.target);
+    }
+    Child child(pid);
+    ::close(fds[1]);
+    Descriptor out;
+    out.fd = fds[0];
+
+    std::string text;
+    bool stopped = false;
+    const auto until = std::chrono::steady_clock::now() + kRunLimit;
+    while (std::chrono::steady_clock::now() < until) {
+        pollfd p{out.fd, POLLIN, 0};
+        if (::poll(&p, 1, 100) <= 0) continue;
+        char buffer[4096];
+        const ssize_t n = ::read(out.fd, buffer, sizeof buffer);
+        if (n <= 0) break;  // the child's end is closed
+        text.append(buffer, static_cast<size_t>(n));
+        if (stopped || text.find(c.after) == std::string::npos) continue;
+        std::this_thread::sleep_for(c.delay);
+        ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+        int status = 0;
+        // Stopped for certain before the time starts.
+        ASSERT_EQ(::waitpid(pid, &status, WUNTRACED), pid);
+        ASSERT_TRUE(WIFSTOPPED(status)) << describe(status);
+        std::this_thread::sleep_for(c.stopped);
+        ASSERT_EQ(::kill(pid, SIGCONT), 0);
+        stopped = true;
+    }
+    const int status = child.wait();
+    ASSERT_TRUE(stopped) << text;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << describe(status) << "\n"
+                                                               << text << files.readErr();
+    EXPECT_NE(text.find(std::string(c.family.target) + " updated: firmware"), std::string::npos)
+        << text;
+    const Report report = files.readReport();
+    ASSERT_TRUE(report.read);
+    EXPECT_EQ(report.firmware, c.family.newVersion);
+    EXPECT_EQ(report.updates, 1u);
+    EXPECT_EQ(report.errors, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(AtSeveralPoints, StoppedAndContinued, ::testing::ValuesIn(kStopCases),
+                         [](const ::testing::TestParamInfo<StopCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace

@@ -1,7 +1,8 @@
 // Updates on the in-process emulated bus with the product's logind sleep
 // locks, against a mock logind on a private system bus: the inhibitor is
 // held while the firmware is written, once per update, and released after
-// the result, on every way out; without logind the update goes on.
+// the result, on every way out; without logind the update goes on. The same
+// for the logout lock asked of a mock desktop portal on a private session bus.
 #include <gtest/gtest.h>
 
 #include <QLoggingCategory>
@@ -14,6 +15,7 @@
 #include "emulator/emu_bus.h"
 #include "emulator/emu_device.h"
 #include "platform/logind_inhibitor.h"
+#include "platform/portal_inhibitor.h"
 #include "tests/support/eventually.h"
 #include "tests/support/mock_logind.h"
 #include "tests/support/recording_receiver.h"
@@ -85,6 +87,9 @@ private:
 
 class SleepLockTest : public ::testing::Test {
 protected:
+    explicit SleepLockTest(
+        std::unique_ptr<platform::SleepLockProvider> provider = platform::logindSleepLocks())
+        : sleepLocks(std::move(provider)) {}
     void SetUp() override { emu::Bus::instance().reset(); }
     void TearDown() override {
         runner.stop();
@@ -112,9 +117,10 @@ protected:
     }
 
     MockSystemBus system;
-    const platform::SleepLockProviderInstall sleepLocks{platform::logindSleepLocks()};
+    MockSessionBus session;
+    const platform::SleepLockProviderInstall sleepLocks;
     RecordingReceiver receiver;
-    InhibitorProbe probe{system, receiver.window()};
+    InhibitorProbe probe{system, receiver.window(), &session};
     std::shared_ptr<std::atomic<int>> procedureRuns = std::make_shared<std::atomic<int>>(0);
     std::vector<std::unique_ptr<emu::EmulatedDevice>> devices;
     WorkerRunner runner;
@@ -130,6 +136,26 @@ struct LockCase {
 void PrintTo(const LockCase& c, std::ostream* os) {
     *os << c.name;
 }
+
+const std::vector<LockCase> kLockCases{
+    LockCase{"DcduSuccess", Mouse, 1, {}, kUpdateSucceeded},
+    LockCase{"Dg23Success", Dongle, 0, {}, kUpdateSucceeded},
+    LockCase{"DcduEndRefused",
+             Mouse,
+             1,
+             {{emu::FaultKind::StatusZero, emu::onCommand(emu::proto::kDcduEnd)}},
+             kUpdateFailed},
+    LockCase{"Dg23WrongAck",
+             Dongle,
+             0,
+             {{emu::FaultKind::WrongAck, emu::onDataFrame(10, 2)}},
+             kUpdateFailed},
+    // The mouse's image has 1875 frames; halfway is before frame 1000.
+    LockCase{"DcduUnpluggedLate",
+             Mouse,
+             1,
+             {{emu::FaultKind::DropOff, emu::onDataFrame(1500)}},
+             kUpdateFailed}};
 
 class HeldDuringUpdateTest : public SleepLockTest,
                              public ::testing::WithParamInterface<LockCase> {};
@@ -170,27 +196,10 @@ TEST_P(HeldDuringUpdateTest, HeldOnceWhileWritingAndReleasedAfterTheResult) {
     EXPECT_EQ(system.inhibitCalls(), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Updates, HeldDuringUpdateTest,
-    ::testing::Values(LockCase{"DcduSuccess", Mouse, 1, {}, kUpdateSucceeded},
-                      LockCase{"Dg23Success", Dongle, 0, {}, kUpdateSucceeded},
-                      LockCase{"DcduEndRefused",
-                               Mouse,
-                               1,
-                               {{emu::FaultKind::StatusZero, emu::onCommand(emu::proto::kDcduEnd)}},
-                               kUpdateFailed},
-                      LockCase{"Dg23WrongAck",
-                               Dongle,
-                               0,
-                               {{emu::FaultKind::WrongAck, emu::onDataFrame(10, 2)}},
-                               kUpdateFailed},
-                      // The mouse's image has 1875 frames; halfway is before frame 1000.
-                      LockCase{"DcduUnpluggedLate",
-                               Mouse,
-                               1,
-                               {{emu::FaultKind::DropOff, emu::onDataFrame(1500)}},
-                               kUpdateFailed}),
-    [](const ::testing::TestParamInfo<LockCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Updates, HeldDuringUpdateTest, ::testing::ValuesIn(kLockCases),
+                         [](const ::testing::TestParamInfo<LockCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // An update that waits for its bootloader queues itself again and again;
 // the inhibitor is taken once, when the bootloader is there.
@@ -217,7 +226,7 @@ TEST_F(SleepLockTest, TakenOnceForAnUpdateThatWaitedForItsBootloader) {
 struct MissingCase {
     const char* name;
     bool bus;
-    bool hungLogind;  // one that never answers; else none
+    bool hung;  // a service that never answers; else none
     const char* line;
 };
 void PrintTo(const MissingCase& c, std::ostream* os) {
@@ -232,7 +241,7 @@ TEST_P(WithoutLogindTest, TheUpdateGoesOnAndADebugLineSaysSo) {
     if (c.bus) {
         ASSERT_TRUE(system.startBus());
     }
-    if (c.hungLogind) {
+    if (c.hung) {
         ASSERT_TRUE(system.startHungLogind());
     }
     DebugLines debug;
@@ -259,6 +268,99 @@ INSTANTIATE_TEST_SUITE_P(
                                   "logind unavailable (org.freedesktop.DBus.Error.ServiceUnknown"},
                       MissingCase{"HungLogind", true, true,
                                   "logind unavailable (org.freedesktop.DBus.Error.NoReply"}),
+    [](const ::testing::TestParamInfo<MissingCase>& info) { return std::string(info.param.name); });
+
+// The logout lock alone, as the product installs it next to logind's.
+class LogoutLockTest : public SleepLockTest {
+protected:
+    LogoutLockTest() : SleepLockTest(platform::portalLogoutLocks()) {}
+};
+
+PortalInhibition logoutFor(UpdateTarget target, const char* state) {
+    return {kLogoutFlag,
+            target == Mouse ? "Updating the mouse firmware" : "Updating the dongle firmware",
+            state};
+}
+
+class LogoutHeldDuringUpdateTest : public LogoutLockTest,
+                                   public ::testing::WithParamInterface<LockCase> {};
+
+TEST_P(LogoutHeldDuringUpdateTest, AskedOnceWhileWritingAndClosedAfterTheResult) {
+    const LockCase& c = GetParam();
+    ASSERT_TRUE(session.startBus());
+    ASSERT_TRUE(session.startPortal());
+    emu::Scenario scenario;
+    scenario.newFirmwareVersion = 0x0207;
+    scenario.faults = c.faults;
+    plug(c.target, c.dcduFamily, 0, scenario);
+    IAPThread& worker = startWorker(c.target);
+    EXPECT_EQ(session.inhibitions(), std::vector<PortalInhibition>{});
+
+    ASSERT_TRUE(worker.EnterBootloader());
+    ASSERT_TRUE(receiver.waitForCount(WM_UPDATE_RESULT, 1, 60s));
+    EXPECT_EQ(results(), std::vector<uintptr_t>{c.result});
+
+    // Held on the connection that asked (a dropped one ends it) while the
+    // firmware is written and as the result goes out; closed after it.
+    const std::vector<PortalInhibition> held{logoutFor(c.target, "held")};
+    const InhibitorProbe::Look halfway = probe.halfway();
+    ASSERT_TRUE(halfway.taken);
+    EXPECT_EQ(halfway.portal, held);
+    const InhibitorProbe::Look atResult = probe.atResult();
+    ASSERT_TRUE(atResult.taken);
+    EXPECT_EQ(atResult.portal, held);
+    const std::vector<PortalInhibition> closed{logoutFor(c.target, "closed")};
+    EXPECT_TRUE(eventually([&] { return session.inhibitions() == closed; }, 30s))
+        << ::testing::PrintToString(session.inhibitions());
+}
+
+INSTANTIATE_TEST_SUITE_P(Updates, LogoutHeldDuringUpdateTest, ::testing::ValuesIn(kLockCases),
+                         [](const ::testing::TestParamInfo<LockCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+class WithoutPortalTest : public LogoutLockTest,
+                          public ::testing::WithParamInterface<MissingCase> {};
+
+TEST_P(WithoutPortalTest, TheUpdateGoesOnAndADebugLineSaysSo) {
+    const MissingCase& c = GetParam();
+    if (c.bus) {
+        ASSERT_TRUE(session.startBus());
+    }
+    if (c.hung) {
+        ASSERT_TRUE(session.startHungPortal());
+    }
+    DebugLines debug;
+    emu::Scenario scenario;
+    scenario.newFirmwareVersion = 0x0207;
+    emu::EmulatedDevice& device = plug(Mouse, 1, 0, scenario);
+    IAPThread& worker = startWorker(Mouse, false);
+
+    ASSERT_TRUE(worker.EnterBootloader());
+    ASSERT_TRUE(receiver.waitForCount(WM_UPDATE_RESULT, 1, 60s));
+    EXPECT_EQ(results(), std::vector<uintptr_t>{kUpdateSucceeded});
+    EXPECT_EQ(device.recording().firmwareUpdates, 1u);
+    const std::vector<std::string> lines = DebugLines::lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].rfind("Logout inhibitor: ", 0), 0u) << lines[0];
+    EXPECT_NE(lines[0].find(c.line), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("the update goes on without it"), std::string::npos) << lines[0];
+    // The hung portal was asked, and the update went on without its answer.
+    if (c.hung) {
+        EXPECT_EQ(session.inhibitions(),
+                  std::vector<PortalInhibition>{logoutFor(Mouse, "unanswered")});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Missing, WithoutPortalTest,
+    ::testing::Values(MissingCase{"NoSessionBus", false, false, "session bus unavailable"},
+                      MissingCase{"NoPortal", true, false,
+                                  "desktop portal unavailable "
+                                  "(org.freedesktop.DBus.Error.ServiceUnknown"},
+                      MissingCase{
+                          "HungPortal", true, true,
+                          "desktop portal unavailable (org.freedesktop.DBus.Error.NoReply"}),
     [](const ::testing::TestParamInfo<MissingCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,7 +1,9 @@
 // Closing the dialog during an update: the close waits for the update, and
-// the update keeps its sleep inhibitor until it has posted its result.
+// the update keeps its sleep inhibitor and its logout inhibition until it has
+// posted its result.
 #include "app/color_button.h"
 #include "platform/logind_inhibitor.h"
+#include "platform/portal_inhibitor.h"
 #include "tests/gui/gui_support.h"
 #include "tests/support/eventually.h"
 #include "tests/support/mock_logind.h"
@@ -21,7 +23,10 @@ protected:
     }
 
     MockSystemBus system;
+    MockSessionBus session;
+    // Both, as the product installs them.
     const platform::SleepLockProviderInstall sleepLocks{platform::logindSleepLocks()};
+    const platform::SleepLockProviderInstall logoutLocks{platform::portalLogoutLocks()};
     BoxCloser closer;
     std::unique_ptr<InhibitorProbe> mouseProbe;
     std::unique_ptr<InhibitorProbe> dongleProbe;
@@ -33,6 +38,8 @@ protected:
 TEST_F(CloseDuringUpdateTest, TheInhibitorIsHeldThroughTheCloseAndReleasedAfterTheResult) {
     ASSERT_TRUE(system.startBus());
     ASSERT_TRUE(system.startLogind());
+    ASSERT_TRUE(session.startBus());
+    ASSERT_TRUE(session.startPortal());
     emu::Scenario scenario;
     scenario.newFirmwareVersion = 0x1016;
     mouse =
@@ -43,7 +50,7 @@ TEST_F(CloseDuringUpdateTest, TheInhibitorIsHeldThroughTheCloseAndReleasedAfterT
     // transfer, waits until the dialog is closing and then looks.
     dialog = std::make_unique<CZorvikUpdaterDlg>([&](NotifyWindow window, UpdateTarget target) {
         auto& probe = target == Mouse ? mouseProbe : dongleProbe;
-        probe = std::make_unique<InhibitorProbe>(system, std::move(window));
+        probe = std::make_unique<InhibitorProbe>(system, std::move(window), &session);
         auto* worker = new IAPThread(probe->window(), target);
         if (target == Mouse) mouseWorker = worker;
         return worker;
@@ -74,6 +81,14 @@ TEST_F(CloseDuringUpdateTest, TheInhibitorIsHeldThroughTheCloseAndReleasedAfterT
     EXPECT_EQ(atResult.inhibitors, std::vector<Inhibitor>{kUpdateInhibitor});
     EXPECT_TRUE(eventually([&] { return system.inhibitors() == std::vector<Inhibitor>{}; }, 30s));
     EXPECT_EQ(system.inhibitCalls(), 1);
+    // The same for the logout inhibition asked of the portal.
+    const std::vector<PortalInhibition> held{{kLogoutFlag, "Updating the mouse firmware", "held"}};
+    EXPECT_EQ(halfway.portal, held);
+    EXPECT_EQ(atResult.portal, held);
+    const std::vector<PortalInhibition> closed{
+        {kLogoutFlag, "Updating the mouse firmware", "closed"}};
+    EXPECT_TRUE(eventually([&] { return session.inhibitions() == closed; }, 30s))
+        << ::testing::PrintToString(session.inhibitions());
     QTest::qWait(100);
     EXPECT_TRUE(closer.boxes.empty());
 }

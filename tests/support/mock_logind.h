@@ -1,9 +1,8 @@
-// A private stand-in for the system bus (dbus-daemon) with a mock logind on
-// it (python3-dbusmock's logind template), and a probe that looks at the
-// inhibitors from inside an update. Nothing here touches the real system bus.
+// A mock logind (python3-dbusmock's logind template) on a private stand-in
+// for the system bus, and a probe that looks at the inhibitors, and at the
+// portal's when there is one, from inside an update. Nothing here touches the
+// real buses.
 #pragma once
-
-#include <sys/types.h>
 
 #include <functional>
 #include <mutex>
@@ -12,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/mock_portal.h"
+#include "tests/support/private_bus.h"
 #include "worker/notify.h"
 
 namespace logind_test {
@@ -26,22 +27,7 @@ void PrintTo(const Inhibitor& inhibitor, std::ostream* os);
 const Inhibitor kUpdateInhibitor{"sleep:shutdown", "Zorvik Mouse - Firmware Updater",
                                  "Updating the firmware", "block"};
 
-// A process started by a test, stopped (SIGTERM, then SIGKILL, bounded) by
-// stop() or its destruction.
-class ChildProcess {
-public:
-    ~ChildProcess() { stop(); }
-    bool start(const std::vector<std::string>& argv, bool quiet);
-    void stop();
-    bool running() const { return pid_ > 0; }
-
-private:
-    pid_t pid_ = -1;
-};
-
-// The first MockSystemBus of the process points DBUS_SYSTEM_BUS_ADDRESS at a
-// socket in a fresh folder, and every bus of the process listens there: the
-// D-Bus library reads the address only once per process.
+// The system bus's stand-in (see busSocket()).
 class MockSystemBus {
 public:
     MockSystemBus();
@@ -60,25 +46,26 @@ public:
     std::optional<int> inhibitCalls() const;
 
 private:
-    bool waitForLogind() const;
     ChildProcess bus_;
     ChildProcess logind_;
 };
 
 // Sits between a worker and its receiver and forwards every message. At the
 // first progress of 50 or more (halfway through the transfer) and when the
-// result is posted it lists the inhibitors, on the worker's thread, so the
-// update waits meanwhile.
+// result is posted it lists the inhibitors, logind's and, given a session
+// bus, the portal's, on the worker's thread, so the update waits meanwhile.
 class InhibitorProbe : public NotifyReceiver {
 public:
     struct Look {
         bool taken = false;
         std::optional<std::vector<Inhibitor>> inhibitors;
         std::optional<int> inhibitCalls;
+        std::optional<std::vector<PortalInhibition>> portal;
     };
 
-    InhibitorProbe(const MockSystemBus& bus, NotifyWindow forwardTo)
-        : bus_(bus), forwardTo_(std::move(forwardTo)), endpoint_(*this) {}
+    InhibitorProbe(const MockSystemBus& bus, NotifyWindow forwardTo,
+                   const MockSessionBus* session = nullptr)
+        : bus_(bus), session_(session), forwardTo_(std::move(forwardTo)), endpoint_(*this) {}
     ~InhibitorProbe() override { endpoint_.detach(); }
 
     NotifyWindow window() const { return endpoint_.window(); }
@@ -95,6 +82,7 @@ private:
     Look look() const;
 
     const MockSystemBus& bus_;
+    const MockSessionBus* session_;
     NotifyWindow forwardTo_;
     mutable std::mutex mutex_;
     bool halfwayStarted_ = false;

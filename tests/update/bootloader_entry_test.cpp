@@ -159,6 +159,29 @@ TEST_F(EntryTest, BootloaderAppearingLateIsWaitedFor) {
     EXPECT_EQ(queuedUpdates(), 1u);
 }
 
+// One attempt that lasts longer than the whole time bound, as when the process
+// is stopped (Ctrl-Z, a debugger) in the middle of it, does not end the
+// search: the bootloader that comes later is still found.
+TEST_F(EntryTest, AnAttemptLongerThanTheBoundDoesNotEndTheSearch) {
+    constexpr size_t kStoppedAt = 3;
+    constexpr size_t kFoundAt = 12;
+    emu::Scenario scenario;
+    scenario.bootloaderNeverAppears = true;
+    emu::EmulatedDevice& device = plugDevice(Dongle, 0, false, scenario);
+    IAPThread& w = scannedWorker(Dongle);
+    HidCalls::onEnumeration([&](size_t number) {
+        if (number == kStoppedAt) std::this_thread::sleep_for(2500ms);
+        if (number != kFoundAt) return;
+        ASSERT_TRUE(device.waitForMode(emu::Mode::Off, 10s));
+        device.connect();
+    });
+
+    ASSERT_TRUE(w.EnterBootloader());
+    EXPECT_EQ(device.mode(), emu::Mode::Bootloader);
+    EXPECT_EQ(searches().size(), kFoundAt);
+    EXPECT_EQ(queuedUpdates(), 1u);
+}
+
 // The search ends at 2000 attempts or after 2.2 s, whichever comes first; how
 // fast this machine is decides which.
 TEST_F(EntryTest, BootloaderNeverAppearingGivesUpAfter2000AttemptsOr2200Ms) {

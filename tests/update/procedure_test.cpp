@@ -8,6 +8,7 @@
 #include "devices/watcher.h"
 #include "platform/device_events.h"
 #include "tests/update/update_fixture.h"
+#include "update/bootloader_wait.h"
 
 namespace update_test {
 namespace {
@@ -427,6 +428,26 @@ TEST_F(UpdateTest, WaitForAnUnlistedBootloaderIsBounded) {
     const auto waitedMs = std::chrono::duration_cast<std::chrono::milliseconds>(waited).count();
     EXPECT_GT(runsAtResult, 1);
     EXPECT_LE(runsAtResult, waitedMs + 1);
+}
+
+// A gap between two tries that is longer than the whole bound, as when the
+// process is stopped (Ctrl-Z, a debugger) meanwhile, does not end the wait.
+// The tries are made on the test thread, which fixes the gap.
+TEST_F(UpdateTest, AGapLongerThanTheWaitBoundDoesNotEndTheWait) {
+    plugDevice(Mouse, 1, false);  // no bootloader is listed
+    CountingWorker w(receiver.window(), Mouse, procedureRuns);
+    w.scanDevices();
+
+    EXPECT_EQ(update::takeBootloaderDevice(w), nullptr);
+    std::this_thread::sleep_for(update::kBootloaderWaitBound + 1s);
+    EXPECT_EQ(update::takeBootloaderDevice(w), nullptr);
+
+    EXPECT_FALSE(w.lastFailure().has_value());
+    EXPECT_EQ(receiver.count(WM_UPDATE_RESULT), 0u);
+    std::lock_guard<std::mutex> lock(w.requestsLock);
+    EXPECT_EQ(std::count_if(w.requests.begin(), w.requests.end(),
+                            [](const auto& r) { return r->code == RunUpdate; }),
+              2);  // queued again after each try
 }
 
 // A device in its bootloader is unplugged after EnterBootloader pointed
