@@ -403,6 +403,22 @@ std::string oneLine(std::string value) {
     return value;
 }
 
+// A connection to the unix socket at path, or -1. It waits in the socket's
+// backlog until its listener accepts it.
+int connectTo(const std::string& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path) return -1;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 // In-flight calls into device logic, so that the attachment's destructor can
 // wait for them; shared with the nodes, which may outlive the attachment.
 struct Gate {
@@ -417,6 +433,7 @@ struct Gate {
 struct UmockdevAttachment::Node {
     ~Node() {
         if (fifoFd >= 0) ::close(fifoFd);
+        if (probeFd >= 0) ::close(probeFd);
     }
 
     // Calls the device with one output report unless the node or the whole
@@ -466,6 +483,11 @@ struct UmockdevAttachment::Node {
     // find the host's descriptors of the node.
     dev_t entryDevice = 0;
     ino_t entryInode = 0;
+    // Our own connection to umockdev's listener for the node, held until
+    // umockdev is seen to accept a connection there, and whether it has been
+    // (see releaseGoneNodes). Under the attachment's bedMutex_.
+    int probeFd = -1;
+    bool listening = false;
     std::deque<std::vector<uint8_t>> ready;
     Clock::time_point nextSlot{};
 };
@@ -689,6 +711,8 @@ UmockdevAttachment::~UmockdevAttachment() {
         for (auto& node : gone_) {
             g_object_unref(node->ioctl);
             node->ioctl = nullptr;
+            if (node->probeFd >= 0) ::close(node->probeFd);
+            node->probeFd = -1;
         }
         gone_.clear();
     }
@@ -790,6 +814,10 @@ std::string UmockdevAttachment::plug(const InterfaceSpec& spec,
         if (error) g_error_free(error);
         throw std::runtime_error("umockdev: cannot attach " + node->devPath + ": " + message);
     }
+    // umockdev starts to accept on the node's socket later, on its own
+    // thread, and only a listener that has started can be detached for good
+    // (see releaseGoneNodes); this connection shows when it has.
+    node->probeFd = connectTo(bed_->root + "/ioctl" + node->devPath);
 
     std::string raw = "P: " + hidraw + "\nE: SUBSYSTEM=hidraw\n";
     raw += format("E: DEVNAME=%s\nE: MAJOR=%u\nE: MINOR=%u\n", node->devPath.c_str(), kHidrawMajor,
@@ -848,8 +876,8 @@ void UmockdevAttachment::removeFromTestbed(const NodePtr& gone) {
     // read or write on it aborts the process. Attached, it answers the gone
     // node's descriptors with errors; nothing new can open the node, whose
     // /dev entry is removed with the device. A later plug() or unplug()
-    // detaches it once the host holds no descriptor of the node
-    // (releaseGoneNodes).
+    // detaches it once umockdev listens there and the host holds no
+    // descriptor of the node (releaseGoneNodes).
     for (auto it = node.sysPaths.rbegin(); it != node.sysPaths.rend(); ++it)
         umockdev_testbed_remove_device(bed_->bed, it->c_str());
     // The node's own /dev entry, in case the testbed left it (the refused
@@ -895,16 +923,27 @@ void UmockdevAttachment::releaseGoneNodes() {
     ::closedir(dir);
     for (auto it = gone_.begin(); it != gone_.end();) {
         Node& node = **it;
-        // A host descriptor of the node, or a connection of one that
-        // umockdev has not finished with (more than the listener itself).
+        // More than the listener itself under the node's socket name: a
+        // connection that umockdev has accepted and not finished with.
         const std::string socketPath = bed_->root + "/ioctl" + node.devPath;
-        const bool inUse = std::any_of(held.begin(), held.end(),
-                                       [&](const Held& h) {
-                                           return h.fd != node.fifoFd &&
-                                                  h.device == node.entryDevice &&
-                                                  h.inode == node.entryInode;
-                                       }) ||
-                           std::count(socketNames.begin(), socketNames.end(), socketPath) > 1;
+        const bool connected = std::count(socketNames.begin(), socketNames.end(), socketPath) > 1;
+        // umockdev 0.17 looks up the cancellation of a node's listener only
+        // when its accept loop starts on umockdev's thread, and a detach
+        // removes it: a node detached before then (that thread busy with a
+        // device call) keeps its listener open for good. An accepted
+        // connection shows that the loop runs and holds its cancellation.
+        if (connected) node.listening = true;
+        if (node.listening && node.probeFd >= 0) {
+            ::close(node.probeFd);
+            node.probeFd = -1;
+        }
+        // A host descriptor of the node, a connection umockdev has not
+        // finished with, or a listener that has not started.
+        const bool inUse = !node.listening || connected ||
+                           std::any_of(held.begin(), held.end(), [&](const Held& h) {
+                               return h.fd != node.fifoFd && h.device == node.entryDevice &&
+                                      h.inode == node.entryInode;
+                           });
         if (inUse) {
             ++it;
             continue;

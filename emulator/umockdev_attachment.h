@@ -14,9 +14,10 @@
 // ENOENT. Node names are not reused within one testbed. Input reports are one
 // queue per node, shared by every open descriptor of it (a real hidraw node
 // copies each report to every reader; the updater has at most one reader per
-// node). A gone node's own descriptors (umockdev's listener and the FIFO
-// behind poll) are given back by a later plug() or unplug() once no
-// descriptor of the process holds the node.
+// node). A gone node's own descriptors (umockdev's listener, the FIFO
+// behind poll, a connection that shows when umockdev listens) are given back
+// by a later plug() or unplug() or by releaseUnplugged() once umockdev
+// listens on the node and no descriptor of the process holds it.
 //
 // The library also interposes open(), fstat(), fstatfs() and sendmsg() in
 // the test binary to work around umockdev 0.17 (see the .cpp). A libudev

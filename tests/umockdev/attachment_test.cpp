@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
 #include <fstream>
 #include <mutex>
@@ -261,7 +262,8 @@ TEST_F(AttachmentTest, GoneNodesGiveBackTheirDescriptorsOnceTheHostClosesThem) {
         attachment().releaseUnplugged();
         return openDescriptors() <= before;
     })) << openDescriptors()
-        << " descriptors, " << before << " before";
+        << " descriptors, " << before << " before:\n"
+        << describeDescriptors();
 
     const std::string held = plugRecorded(spec(0x3A1F, 0x1001, 0x0105, 2));
     Fd fd(openNode(held));
@@ -281,7 +283,60 @@ TEST_F(AttachmentTest, GoneNodesGiveBackTheirDescriptorsOnceTheHostClosesThem) {
         attachment().releaseUnplugged();
         return openDescriptors() <= before;
     })) << openDescriptors()
-        << " descriptors, " << before << " before";
+        << " descriptors, " << before << " before:\n"
+        << describeDescriptors();
+}
+
+// umockdev starts to listen for a node's clients on its own thread, some time
+// after plug() has returned. Nodes that come and go while that thread is busy
+// with a device call must still give their descriptors back once it is free.
+TEST_F(AttachmentTest, NodesGoneWhileUmockdevsThreadIsBusyGiveBackTheirDescriptors) {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool busy = false;
+    bool freed = false;
+    const std::string busyPath =
+        plugRecorded(spec(0x3A1F, 0x1001, 0x0105, 2), nullptr, [&](const std::vector<uint8_t>&) {
+            std::unique_lock<std::mutex> lock(mutex);
+            busy = true;
+            changed.notify_all();
+            changed.wait(lock, [&] { return freed; });
+        });
+    Fd busyFd(openNode(busyPath));
+    ASSERT_GE(busyFd.get(), 0);
+    int size = 0;  // umockdev has taken the connection over once this is answered
+    ASSERT_EQ(::ioctl(busyFd.get(), HIDIOCGRDESCSIZE, &size), 0) << std::strerror(errno);
+    const int before = openDescriptors();
+
+    std::thread writer([&] {
+        uint8_t frame[65] = {};
+        [[maybe_unused]] ssize_t n = ::write(busyFd.get(), frame, sizeof frame);
+    });
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [&] { return busy; });
+    }
+    for (int cycle = 0; cycle < 3; ++cycle) {
+        const std::string path = plugRecorded(spec(0x3A1F, 0x1001, 0x0105, 2));
+        Fd fd(openNode(path));
+        EXPECT_GE(fd.get(), 0);
+        fd.close();
+        attachment().unplug(path);
+    }
+    attachment().releaseUnplugged();
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        freed = true;
+        changed.notify_all();
+    }
+    writer.join();
+
+    EXPECT_TRUE(waitUntil([&] {
+        attachment().releaseUnplugged();
+        return openDescriptors() <= before;
+    })) << openDescriptors()
+        << " descriptors, " << before << " before:\n"
+        << describeDescriptors();
 }
 
 // libudev checks with fstatfs() that a device's directory is sysfs, while
