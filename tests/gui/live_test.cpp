@@ -446,7 +446,7 @@ TEST_P(RestartTest, TheResultBoxWaitsForTheDeviceToComeBack) {
     };
     row.button->click();
     ASSERT_TRUE(waitUntil([&] { return !closer.boxes.empty(); }, 60000));
-    EXPECT_EQ(closer.boxes[0].text, QString::fromUtf8(c.box));
+    EXPECT_EQ(closer.boxes[0].text.toStdString(), c.box);
     EXPECT_TRUE(closer.boxes[0].warningVisible) << "the warning stays up through the restart";
     EXPECT_EQ(device.recording().finishes, 1u);
     EXPECT_EQ(device.recording().firmwareUpdates, c.rejected ? 0u : 1u);
@@ -530,9 +530,8 @@ TEST_F(LiveTest, AFailedStartOnACutOffImageSaysToReplug) {
 
         row.button->click();
         ASSERT_TRUE(waitUntil([&] { return !closer.boxes.empty(); }, 60000));
-        EXPECT_EQ(closer.boxes[0].text,
-                  QString::fromUtf8(c.target == Mouse ? "Mouse update failed."
-                                                      : "Dongle update failed."));
+        EXPECT_EQ(closer.boxes[0].text.toStdString(),
+                  c.target == Mouse ? "Mouse update failed." : "Dongle update failed.");
         EXPECT_EQ(warnings.failures(), std::string(c.warning) + "\n");
 
         // The recovery the line asks for.
@@ -542,7 +541,7 @@ TEST_F(LiveTest, AFailedStartOnACutOffImageSaysToReplug) {
         ASSERT_TRUE(waitUntil([&] { return row.button->isEnabled(); }));
         row.button->click();
         ASSERT_TRUE(waitUntil([&] { return closer.boxes.size() == 2; }, 60000));
-        EXPECT_EQ(closer.boxes[1].text, QString::fromUtf8(c.success));
+        EXPECT_EQ(closer.boxes[1].text.toStdString(), c.success);
         EXPECT_EQ(device.firmwareVersion(), c.bootsInto);
         dialog->OnClose();
         dialog.reset();
