@@ -172,6 +172,9 @@ struct CZorvikUpdaterDlg::Row {
     bool& updatePending;
     platform::DeviceClaim& claim;
     bool& claimWait;
+    uint16_t& announced;
+    std::optional<update::RestartCheck>& restart;
+    QTimer& restartTimer;
     StaticText* title;
     StaticText* currentVersion;
     StaticText* newVersion;
@@ -184,14 +187,16 @@ struct CZorvikUpdaterDlg::Row {
 
 CZorvikUpdaterDlg::Row CZorvikUpdaterDlg::row(uint8_t target) {
     if (target == Mouse)
-        return Row{mouseState,          dongleState,       mouseWorker,   mouseUpdatePending_,
-                   mouseClaim_,         mouseClaimWait_,   mouseTitle,    mouseCurrentVersion,
-                   mouseNewVersion,     mouseProgressText, mouseProgress, updateMouseButton,
-                   newVersionMouseDcdu, kMouseTexts};
-    return Row{dongleState,          mouseState,         dongleWorker,   dongleUpdatePending_,
-               dongleClaim_,         dongleClaimWait_,   dongleTitle,    dongleCurrentVersion,
-               dongleNewVersion,     dongleProgressText, dongleProgress, updateDongleButton,
-               newVersionDongleDcdu, kDongleTexts};
+        return Row{mouseState,         dongleState,     mouseWorker,         mouseUpdatePending_,
+                   mouseClaim_,        mouseClaimWait_, mouseAnnounced_,     mouseRestart_,
+                   mouseRestartTimer_, mouseTitle,      mouseCurrentVersion, mouseNewVersion,
+                   mouseProgressText,  mouseProgress,   updateMouseButton,   newVersionMouseDcdu,
+                   kMouseTexts};
+    return Row{dongleState,         mouseState,       dongleWorker,         dongleUpdatePending_,
+               dongleClaim_,        dongleClaimWait_, dongleAnnounced_,     dongleRestart_,
+               dongleRestartTimer_, dongleTitle,      dongleCurrentVersion, dongleNewVersion,
+               dongleProgressText,  dongleProgress,   updateDongleButton,   newVersionDongleDcdu,
+               kDongleTexts};
 }
 
 // --- construction, start and close ---
@@ -202,6 +207,15 @@ CZorvikUpdaterDlg::CZorvikUpdaterDlg(WorkerFactory workerFactory, QWidget* paren
         workerFactory_ = [](NotifyWindow window, UpdateTarget target) {
             return new IAPThread(std::move(window), target);
         };
+    }
+    for (uint8_t target : {uint8_t{Mouse}, uint8_t{Dongle}}) {
+        QTimer& timer = target == Mouse ? mouseRestartTimer_ : dongleRestartTimer_;
+        connect(&timer, &QTimer::timeout, this, [this, target] {
+            std::optional<update::RestartCheck>& check = row(target).restart;
+            if (!check) return;
+            const update::RestartCheck::Verdict verdict = check->onTick();
+            if (verdict != update::RestartCheck::Verdict::Waiting) concludeRestart(target, verdict);
+        });
     }
     setObjectName(QStringLiteral("CZorvikUpdaterDlg"));
     setWindowTitle(QString::fromUtf8(kCaption));
@@ -480,6 +494,13 @@ intptr_t CZorvikUpdaterDlg::OnThreadCommMsg(uintptr_t wParam, intptr_t lParam) {
     OutputDebugString(r.texts.debugReportTail);
     if (report->accessDenied) accessDeniedSeen_ = true;
 
+    // A verdict is shown once the report is handled and handed back. The new
+    // version's report lets updateRow give the button back; after any other
+    // verdict a later report does.
+    using Verdict = update::RestartCheck::Verdict;
+    const Verdict verdict = r.restart ? r.restart->onReport(*report) : Verdict::Waiting;
+    if (verdict == Verdict::Verified) r.updatePending = false;
+
     if (report->present == 0) {
         const bool otherAbsent = r.otherState == Absent;
         r.state = Absent;
@@ -494,9 +515,11 @@ intptr_t CZorvikUpdaterDlg::OnThreadCommMsg(uintptr_t wParam, intptr_t lParam) {
         }
         hideRow(report->target);
     }
+    const uint8_t target = report->target;
     updateRow(*report);
     if (report->present == 1) startupPending = false;
     handBackReport(report);
+    if (verdict != Verdict::Waiting) concludeRestart(target, verdict);
     // One device works but another was refused: say so once, or the refused
     // one would just never show up.
     const auto shown = [](uint8_t state) { return state == Running || state == Bootloader; };
@@ -535,8 +558,8 @@ void CZorvikUpdaterDlg::updateRow(const DeviceReport& report) {
             QString::asprintf("Current Firmware Version:%04X", report.firmwareVersion));
     }
     r.currentVersion->show();
-    r.newVersion->setText(QString::asprintf(
-        "New Firmware Version:%04X", report.dcduFamily == 1 ? r.dcduNewVersion : newVersion23dg));
+    r.announced = report.dcduFamily == 1 ? r.dcduNewVersion : newVersion23dg;
+    r.newVersion->setText(QString::asprintf("New Firmware Version:%04X", r.announced));
     r.newVersion->show();
     r.title->show();
     r.progressText->show();
@@ -610,15 +633,37 @@ intptr_t CZorvikUpdaterDlg::OnUpdateResult(uintptr_t wParam, intptr_t lParam) {
     OutputDebugString("OnUpdateResult\r\n");
     if (!isTarget(lParam)) return 0;
     Row r = row(static_cast<uint8_t>(lParam));
-    r.updatePending = false;
     r.claim.release();
     if (wParam == kUpdateSucceeded) {
+        // The image went in; the update has succeeded only once the device
+        // runs it. Until then the button stays disabled and the warning up.
+        r.updatePending = true;
+        r.restart.emplace(static_cast<uint8_t>(lParam), r.announced, restartLimitMs_);
+        r.restartTimer.start(r.restart->tickMs());
+        return 0;
+    }
+    r.updatePending = false;
+    MessageBox(QString::fromUtf8(r.texts.failure), QString::fromUtf8(kBoxCaption));
+    return 0;
+}
+
+void CZorvikUpdaterDlg::concludeRestart(uint8_t target, update::RestartCheck::Verdict verdict) {
+    Row r = row(target);
+    if (!r.restart) return;
+    const update::RestartCheck check = *r.restart;
+    r.restart.reset();
+    r.restartTimer.stop();
+    r.updatePending = false;
+    // A closed window shows no result.
+    if (closing_) return;
+    if (verdict == update::RestartCheck::Verdict::Verified) {
         MessageBox(QString::fromUtf8(r.texts.success), QString::fromUtf8(kBoxCaption));
         postToSelf(WM_UPDATE_ACKNOWLEDGED, 1, 0);
-    } else {
-        MessageBox(QString::fromUtf8(r.texts.failure), QString::fromUtf8(kBoxCaption));
+        return;
     }
-    return 0;
+    // The same warning line and last failure as a failure the worker saw.
+    if (r.worker) update::reportFailure(*r.worker, check.outcome(verdict));
+    MessageBox(QString::fromUtf8(r.texts.failure), QString::fromUtf8(kBoxCaption));
 }
 
 intptr_t CZorvikUpdaterDlg::OnUpdateAcknowledged(uintptr_t wParam, intptr_t) {

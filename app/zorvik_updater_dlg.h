@@ -8,14 +8,17 @@
 #include <QFont>
 #include <QIcon>
 #include <QPointer>
+#include <QTimer>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "app/dialog_units.h"
 #include "app/resource.h"
 #include "platform/device_claim.h"
+#include "update/restart_check.h"
 #include "worker/iap_thread.h"
 #include "worker/notify.h"
 
@@ -94,6 +97,10 @@ public:
     void updateRow(const DeviceReport& report);
     void hideRow(uint8_t target);
 
+    // How long an updated device has to come back with the new version
+    // before the update counts as failed. Takes effect at the next result.
+    void setRestartLimitMs(int limitMs) { restartLimitMs_ = limitMs; }
+
     // Appearance. OnCtlColor paints the labels it colours and returns true;
     // false leaves a control to its own painting.
     bool OnEraseBkgnd(QPainter& painter);
@@ -168,6 +175,9 @@ private:
     // disabled, and the claim is looked at again until it is let go.
     bool claimedElsewhere(uint8_t target);
     void followClaims();
+    // The restart check of a row has its verdict: the result box, and for a
+    // failure its warning line.
+    void concludeRestart(uint8_t target, update::RestartCheck::Verdict verdict);
 
     WorkerFactory workerFactory_;
     DialogBaseUnits baseUnits_;
@@ -179,8 +189,19 @@ private:
     bool workersStopped_ = false;
     // An update was queued and its result has not arrived yet; the row's
     // button stays disabled meanwhile.
+    // It stays set from a success result until the device is back.
     bool mouseUpdatePending_ = false;
     bool dongleUpdatePending_ = false;
+    // The version each row announces as new, from its latest report.
+    uint16_t mouseAnnounced_ = 0;
+    uint16_t dongleAnnounced_ = 0;
+    // After a success result: whether the device comes back with that
+    // version, within restartLimitMs_.
+    std::optional<update::RestartCheck> mouseRestart_;
+    std::optional<update::RestartCheck> dongleRestart_;
+    QTimer mouseRestartTimer_;
+    QTimer dongleRestartTimer_;
+    int restartLimitMs_ = update::kRestartLimitMs;
     // A supported device was seen that could not be opened for lack of
     // permission; the box that says so is shown once per run.
     bool accessDeniedSeen_ = false;

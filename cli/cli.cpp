@@ -26,7 +26,7 @@ void warningToDebugOutput(const char* line) {
 
 }  // namespace
 
-int run(const QStringList& args, const Streams& streams) {
+int run(const QStringList& args, const Streams& streams, const Limits& limits) {
     const ParsedOptions parsed = parseOptions(args);
     if (!parsed.error.isEmpty()) {
         std::fprintf(streams.err, "zorvik-updater: %s\nTry 'zorvik-updater --help'.\n",
@@ -64,7 +64,8 @@ int run(const QStringList& args, const Streams& streams) {
     // Both outlive the session, whose workers log until they are joined.
     const VerboseOutput verbose(options.verbose, streams.err);
     const platform::WarningSinkInstall warnings(warningToDebugOutput);
-    Session session(streams, haveVersion ? announcedVersions(version) : AnnouncedVersions{});
+    Session session(streams, haveVersion ? announcedVersions(version) : AnnouncedVersions{},
+                    limits.restartMs);
     if (options.command == Options::List) return session.list(options.json);
     return session.update(options.target, {options.force, options.allowOlder});
 }

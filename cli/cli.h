@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <cstdio>
 
+#include "update/restart_check.h"
+
 namespace cli {
 
 enum ExitCode : int {
@@ -29,9 +31,15 @@ struct Streams {
     bool outIsTerminal = false;
 };
 
+// The bounds a run waits within; tests shorten them.
+struct Limits {
+    // An updated device coming back with its new firmware.
+    int restartMs = update::kRestartLimitMs;
+};
+
 // Runs the command line for args (without the program name) and returns the
 // exit code. Makes a QCoreApplication if the process has none.
-int run(const QStringList& args, const Streams& streams);
+int run(const QStringList& args, const Streams& streams, const Limits& limits = {});
 
 // The executable's entry for the command line: argv to stdout and stderr.
 int main(int argc, char** argv);

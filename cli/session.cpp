@@ -47,14 +47,14 @@ bool isTarget(uintptr_t value) {
 
 }  // namespace
 
-Session::Session(const Streams& streams, const AnnouncedVersions& versions)
+Session::Session(const Streams& streams, const AnnouncedVersions& versions, int restartLimitMs)
     : streams_(streams),
       out_(streams.out),
       err_(streams.err),
       versions_(versions),
       receiver_([this](const PostedMessage& message) { onMessage(message); }),
+      restartLimitMs_(restartLimitMs),
       interrupt_([this] { onInterrupt(); }) {
-    restartTimer_.setInterval(kRestartTickMs);
     QObject::connect(&restartTimer_, &QTimer::timeout, [this] { onRestartTick(); });
 }
 
@@ -247,20 +247,8 @@ void Session::onReport(const DeviceReport& report) {
         if (all) loop_.exit(kOk);
         return;
     }
-    if (phase_ != Phase::Verifying || report.target != target_ || !report.present) return;
-    if (report.inBootloader) {
-        backInBootloader_ = true;  // may still restart; the time limit decides
-        return;
-    }
-    const QString name = targetName(target_);
-    if (report.firmwareVersion == expectedVersion_) {
-        say(QStringLiteral("%1 updated: firmware %2").arg(name, hex4(report.firmwareVersion)));
-        finish(kOk);
-    } else {
-        complain(QStringLiteral("The %1 came back with firmware %2, not %3.")
-                     .arg(name, hex4(report.firmwareVersion), hex4(expectedVersion_)));
-        finish(kNotVerified);
-    }
+    if (phase_ != Phase::Verifying) return;
+    onRestartVerdict(restart_->onReport(report));
 }
 
 void Session::onResult(uintptr_t result) {
@@ -274,20 +262,36 @@ void Session::onResult(uintptr_t result) {
     say(QStringLiteral("Firmware written; waiting for the %1 to restart.")
             .arg(targetName(target_)));
     phase_ = Phase::Verifying;
-    restartTicks_ = 0;
-    restartTimer_.start();
+    restart_.emplace(target_, expectedVersion_, restartLimitMs_);
+    restartTimer_.start(restart_->tickMs());
 }
 
 void Session::onRestartTick() {
-    if (++restartTicks_ < kRestartLimitMs / kRestartTickMs) return;
+    if (phase_ == Phase::Verifying) onRestartVerdict(restart_->onTick());
+}
+
+void Session::onRestartVerdict(update::RestartCheck::Verdict verdict) {
+    using Verdict = update::RestartCheck::Verdict;
     const QString name = targetName(target_);
-    if (backInBootloader_) {
-        complain(QStringLiteral("The %1 came back in its bootloader, not with firmware %2.")
-                     .arg(name, hex4(expectedVersion_)));
-    } else {
-        complain(QStringLiteral("The %1 did not come back within %2 s.")
-                     .arg(name)
-                     .arg(kRestartLimitMs / 1000));
+    switch (verdict) {
+        case Verdict::Waiting:
+            return;
+        case Verdict::Verified:
+            say(QStringLiteral("%1 updated: firmware %2").arg(name, hex4(restart_->seenVersion())));
+            finish(kOk);
+            return;
+        case Verdict::OtherVersion:
+            complain(QStringLiteral("The %1 came back with firmware %2, not %3.")
+                         .arg(name, hex4(restart_->seenVersion()), hex4(expectedVersion_)));
+            break;
+        case Verdict::InBootloader:
+            complain(QStringLiteral("The %1 came back in its bootloader, not with firmware %2.")
+                         .arg(name, hex4(expectedVersion_)));
+            break;
+        case Verdict::NotBack:
+            complain(QStringLiteral("The %1 did not come back within %2.")
+                         .arg(name, QString::fromStdString(update::limitText(restartLimitMs_))));
+            break;
     }
     finish(kNotVerified);
 }

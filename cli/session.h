@@ -16,6 +16,7 @@
 #include "control/interrupt.h"
 #include "platform/device_claim.h"
 #include "platform/version_data.h"
+#include "update/restart_check.h"
 #include "worker/iap_thread.h"
 
 namespace cli {
@@ -29,7 +30,10 @@ struct UpdateGuards {
 
 class Session {
 public:
-    Session(const Streams& streams, const AnnouncedVersions& versions);
+    // restartLimitMs: how long an updated device has to come back with its
+    // new firmware.
+    Session(const Streams& streams, const AnnouncedVersions& versions,
+            int restartLimitMs = kRestartLimitMs);
     // Stops and joins the workers, as closing the dialog does: an update in
     // progress runs to its end first.
     ~Session();
@@ -39,12 +43,7 @@ public:
     int list(bool json);
     int update(UpdateTarget target, UpdateGuards guards = {});
 
-    // How long an updated device has to come back with its new firmware,
-    // counted in ticks of the restart timer: a timer that is overdue fires
-    // once, so time the process spent stopped (Ctrl-Z, a debugger) counts
-    // one tick at most.
-    static constexpr int kRestartLimitMs = 15000;
-    static constexpr int kRestartTickMs = 500;
+    static constexpr int kRestartLimitMs = update::kRestartLimitMs;
 
 private:
     enum class Phase { Scanning, Updating, Verifying, Done };
@@ -63,6 +62,7 @@ private:
     void onResult(uintptr_t result);
     void onInterrupt();
     void onRestartTick();
+    void onRestartVerdict(update::RestartCheck::Verdict verdict);
     void finish(int code);
     void say(const QString& line);
     void complain(const QString& line);
@@ -82,9 +82,10 @@ private:
     uint16_t expectedVersion_ = 0;
     std::optional<ProgressPrinter> progress_;
     bool finishingSaid_ = false;
-    bool backInBootloader_ = false;
+    // From the success result on: whether the device comes back.
+    std::optional<update::RestartCheck> restart_;
+    int restartLimitMs_;
     QTimer restartTimer_;
-    int restartTicks_ = 0;
 
     control::InterruptWatch interrupt_;
     // Held from before the scan until the session ends: one writer per device.

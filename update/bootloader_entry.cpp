@@ -63,6 +63,7 @@ std::optional<update::Cause> switchToBootloader(IAPThread& worker, update::Outco
     family = record.dcduFamily;
 
     alreadyInBootloader = record.inBootloader != 0;
+    worker.beganInBootloader.store(alreadyInBootloader);
     if (alreadyInBootloader) {
         worker.activeDevice = record.device;
         return std::nullopt;

@@ -8,6 +8,7 @@
 #include "platform/sleep_inhibitor.h"
 #include "platform/timing.h"
 #include "update/bootloader_wait.h"
+#include "update/restart_check.h"
 #include "worker/iap_thread.h"
 
 namespace update {
@@ -50,6 +51,8 @@ std::string stepText(const Outcome& o) {
                    (o.image ? " (image " + std::to_string(o.image) + ")" : "");
         case Step::ImageEnd:
             return image + "end";
+        case Step::Restart:
+            return "restart";
     }
     return "?";
 }
@@ -93,6 +96,13 @@ std::string causeText(const Outcome& o) {
             return format("not listed within %u s", o.count);
         case Cause::NoImage:
             return "no firmware image";
+        case Cause::BackInBootloader:
+            return "came back in its bootloader";
+        case Cause::NotBack:
+            return "did not come back within " + limitText(static_cast<int>(o.count));
+        case Cause::OtherVersion:
+            return format("came back with firmware %04X, not %04X", o.mismatch.seen,
+                          o.mismatch.expected);
     }
     return "?";
 }
@@ -140,7 +150,8 @@ bool stillOnBus(IAPThread& worker, hid_device* device) {
 }  // namespace
 
 std::string describe(const Outcome& outcome) {
-    return stepText(outcome) + ": " + causeText(outcome);
+    return stepText(outcome) + ": " + causeText(outcome) +
+           (outcome.replug ? "; unplug it, plug it in again and retry" : "");
 }
 
 std::string hidErrorText(hid_device* device) {
@@ -178,10 +189,15 @@ void runProcedure(IAPThread& worker, std::optional<Outcome> (*steps)(IAPThread&,
     UpdaterEnd end(worker.notifyWindow, worker.target);
     worker.setLastFailure(std::nullopt);
 
-    if (const std::optional<Outcome> failed = steps(worker, device))
+    if (std::optional<Outcome> failed = steps(worker, device)) {
+        // A bootloader that was already running may sit in the middle of an
+        // image an earlier run left unfinished; it takes Start for data then,
+        // and only a power cycle starts it afresh.
+        failed->replug = failed->step == Step::Start && worker.beganInBootloader.load();
         reportFailure(worker, *failed);
-    else
+    } else {
         end.result = kUpdateSucceeded;
+    }
 }
 
 void reportFailure(IAPThread& worker, const Outcome& outcome) {

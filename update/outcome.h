@@ -20,6 +20,7 @@ enum class Step : uint8_t {
     ImageLength,
     DataFrame,
     ImageEnd,
+    Restart,  // after the success result: the device coming back
 };
 
 enum class Cause : uint8_t {
@@ -33,6 +34,9 @@ enum class Cause : uint8_t {
     BootloaderAbsent,  // count: the searches made
     NotListed,         // count: the seconds waited
     NoImage,           // the image store has no such image
+    BackInBootloader,  // restart: seen back in its bootloader only
+    NotBack,           // restart; count: the bound in milliseconds
+    OtherVersion,      // restart; mismatch: the versions expected and seen
 };
 
 struct Outcome {
@@ -44,6 +48,9 @@ struct Outcome {
     uint32_t count = 0;
     Mismatch mismatch;
     std::string systemError;
+    // The device may hold a cut-off image that only a power cycle clears:
+    // the line says to replug it.
+    bool replug = false;
 };
 
 // An outcome at `step` (of `image`), its cause still to be set.
@@ -54,7 +61,8 @@ inline Outcome outcomeAt(Step step, int image = 0) {
     return outcome;
 }
 
-// One line, without a final stop, e.g. "Start: no reply after 5000 polls".
+// One line, without a final stop, e.g. "Start: no reply after 5000 polls",
+// with the advice to replug when the outcome calls for it.
 std::string describe(const Outcome& outcome);
 
 // The text of the HID layer's last error on the device, as UTF-8.

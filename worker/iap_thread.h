@@ -96,6 +96,8 @@ public:
     // them to the worker.
     hid_device* activeDevice = nullptr;
     uint8_t dcduFamily = 0;
+    // The device ran its bootloader already when the update was asked for.
+    std::atomic<bool> beganInBootloader{false};
 
     // How long the current update has waited for its bootloader to be
     // listed; bounds that wait (update/).

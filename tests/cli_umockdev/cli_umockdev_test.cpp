@@ -21,6 +21,7 @@
 #include "cli/cli.h"
 #include "devices/device_tables.h"
 #include "emulator/emu_device.h"
+#include "tests/support/cut_off_image.h"
 #include "tests/umockdev/umockdev_fixture.h"
 #include "update/image_store.h"
 
@@ -60,10 +61,10 @@ private:
     std::FILE* file_;
 };
 
-CliResult runCli(const QStringList& args, bool terminal = false) {
+CliResult runCli(const QStringList& args, bool terminal = false, cli::Limits limits = {}) {
     CaptureFile out, err;
     CliResult result;
-    result.code = cli::run(args, cli::Streams{out.file(), err.file(), terminal});
+    result.code = cli::run(args, cli::Streams{out.file(), err.file(), terminal}, limits);
     result.out = out.text();
     result.err = err.text();
     return result;
@@ -354,6 +355,86 @@ TEST_F(UpdateTest, AFailedTransferSaysWhereAndWhyAndExitsOne) {
         EXPECT_EQ(r.err, c.err);
         EXPECT_EQ(r.out.find("updated: firmware"), std::string::npos);
         EXPECT_EQ(device.recording().firmwareUpdates, 0u);
+    }
+}
+
+// The image went in, but the device does not come back with the version
+// carried: in its bootloader (which refused the image), not at all within
+// the bound, or with another version. Exit 6, and the error line says which.
+TEST_F(UpdateTest, ADeviceThatDoesNotComeBackWithTheNewVersionIsNotVerified) {
+    struct Case {
+        const char* name;
+        UpdateCase device;
+        bool rejected;            // the bootloader refuses the image
+        uint16_t bootsInto;       // after an accepted image
+        unsigned restartDelayMs;  // how long it stays away after Finish
+        int limitMs;
+        const char* err;
+    };
+    const UpdateCase dg23Dongle{"Dg23Dongle", Dongle, 0, false, 0x0125};
+    const Case cases[] = {
+        {"RejectedDcduMouse", kDcduMouse, true, 0x1016, 20, 3000,
+         "zorvik-updater: The mouse came back in its bootloader, not with firmware 1016.\n"},
+        {"Rejected23dgDongle", dg23Dongle, true, 0x0125, 20, 3000,
+         "zorvik-updater: The dongle came back in its bootloader, not with firmware 0125.\n"},
+        {"NotBack", kDcduMouse, false, 0x1016, 600000, 1000,
+         "zorvik-updater: The mouse did not come back within 1 s.\n"},
+        {"NotBackInAFraction", kDcduMouse, false, 0x1016, 600000, 1500,
+         "zorvik-updater: The mouse did not come back within 1500 ms.\n"},
+        {"OtherVersion", dg23Dongle, false, 0x0124, 20, 15000,
+         "zorvik-updater: The dongle came back with firmware 0124, not 0125.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        devices.clear();
+        emu::EmulatedDevice& device = plugForUpdate(c.device, c.bootsInto);
+        emu::Scenario scenario;
+        scenario.newFirmwareVersion = c.bootsInto;
+        scenario.restartDelayMs = c.restartDelayMs;
+        if (c.rejected)
+            scenario.expectedImages.assign(c.device.dcduFamily ? 1 : 2,
+                                           std::vector<uint8_t>(100, 0xA5));
+        device.setScenario(scenario);
+        const CliResult r = runCli(updateArgs(c.device.target), false, {c.limitMs});
+        EXPECT_EQ(r.code, cli::kNotVerified) << r.out << r.err;
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_NE(r.out.find("Firmware written; waiting for the"), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find("updated: firmware"), std::string::npos) << r.out;
+        EXPECT_EQ(device.recording().firmwareUpdates, c.rejected ? 0u : 1u);
+    }
+}
+
+// A bootloader that an earlier run left in the middle of an image takes the
+// new Start for image data: the error line says to replug, and after the
+// replug the update goes through.
+TEST_F(UpdateTest, AFailedStartOnACutOffImageSaysToReplug) {
+    struct Case {
+        UpdateCase device;
+        const char* err;
+    };
+    const Case cases[] = {
+        {UpdateCase{"DcduMouseInBootloader", Mouse, 1, true, 0x1016},
+         "zorvik-updater: Mouse update failed: Start: no reply after 5000 polls; unplug it, plug "
+         "it in again and retry.\n"},
+        {UpdateCase{"Dg23DongleInBootloader", Dongle, 0, true, 0x0125},
+         "zorvik-updater: Dongle update failed: Start: reply with tag 0x00000004, expected "
+         "\"23DG\"; unplug it, plug it in again and retry.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.device.name);
+        devices.clear();
+        emu::EmulatedDevice& device = plugForUpdate(c.device, c.device.newVersion);
+        ASSERT_TRUE(cutOffImage(device, c.device.dcduFamily));
+        const CliResult failed = runCli(updateArgs(c.device.target));
+        EXPECT_EQ(failed.code, cli::kUpdateFailed) << failed.out << failed.err;
+        EXPECT_EQ(failed.err, c.err);
+
+        device.disconnect();
+        device.connect();
+        ASSERT_TRUE(device.waitForMode(emu::Mode::Bootloader, kWaitLimit));
+        const CliResult retried = runCli(updateArgs(c.device.target));
+        EXPECT_EQ(retried.code, cli::kOk) << retried.out << retried.err;
+        EXPECT_EQ(device.firmwareVersion(), c.device.newVersion);
     }
 }
 

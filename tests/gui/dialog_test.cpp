@@ -260,7 +260,16 @@ TEST_F(DialogTest, ResultBoxesCarryTheRowsTexts) {
     };
     for (const Case& c : cases) {
         closer.boxes.clear();
+        showRow(static_cast<uint8_t>(c.target));  // a DCDU device: the row announces its version
         post(WM_UPDATE_RESULT, c.result, c.target);
+        if (c.result == kUpdateSucceeded) {
+            // A success is one once the device runs the announced version.
+            settle();
+            EXPECT_TRUE(closer.boxes.empty());
+            postReport(*dialog, worker(static_cast<uint8_t>(c.target)),
+                       static_cast<uint8_t>(c.target), 1, 0,
+                       c.target == Mouse ? newVersionMouseDcdu : newVersionDongleDcdu, 1);
+        }
         ASSERT_TRUE(waitUntil([&] { return !closer.boxes.empty(); }));
         settle();
         ASSERT_EQ(closer.boxes.size(), 1u);

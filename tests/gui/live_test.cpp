@@ -4,11 +4,13 @@
 #include <QFileInfo>
 #include <QProgressBar>
 #include <csignal>
+#include <mutex>
 #include <thread>
 
 #include "app/color_button.h"
 #include "app/static_text.h"
 #include "tests/gui/gui_support.h"
+#include "tests/support/cut_off_image.h"
 
 namespace {
 
@@ -416,6 +418,198 @@ TEST_F(LiveTest, AFailedUpdateShowsTheFailureBoxAndKeepsTheWarningAndTheButtonDi
     mouse.connect();
     ASSERT_TRUE(waitUntil([&] { return dialog->updateMouseButton->isEnabled(); }));
     EXPECT_TRUE(dialog->warning->isVisible());
+}
+
+// The warning lines of the updater's category while it lives; the core
+// writes them from worker threads.
+class WarningLines {
+public:
+    WarningLines() {
+        std::lock_guard<std::mutex> lock(mutex());
+        lines().clear();
+        previous_ = qInstallMessageHandler(&WarningLines::handle);
+    }
+    ~WarningLines() { qInstallMessageHandler(previous_); }
+    // The lines that say why an update failed, one a line.
+    std::string failures() const {
+        std::lock_guard<std::mutex> lock(mutex());
+        std::string found;
+        for (const QString& line : lines())
+            if (line.contains(QLatin1String("update failed:"))) found += line.toStdString() + "\n";
+        return found;
+    }
+
+private:
+    static std::mutex& mutex() {
+        static std::mutex m;
+        return m;
+    }
+    static QStringList& lines() {
+        static QStringList l;
+        return l;
+    }
+    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+        if (type != QtWarningMsg ||
+            QLatin1String(context.category) != QLatin1String("zorvik.debug"))
+            return;
+        std::lock_guard<std::mutex> lock(mutex());
+        lines() << text;
+    }
+    QtMessageHandler previous_ = nullptr;
+};
+
+std::vector<std::vector<uint8_t>> junkImages(uint8_t dcduFamily) {
+    return std::vector<std::vector<uint8_t>>(dcduFamily ? 1 : 2, std::vector<uint8_t>(100, 0xA5));
+}
+
+// After the image went in: the device restarts, or comes back in its
+// bootloader (the bootloader refused the image), or stays away, or runs
+// another version. Only the first is a success, and its box comes once the
+// row shows the new version.
+struct RestartCase {
+    const char* name;
+    UpdateTarget target;
+    uint8_t dcduFamily;
+    uint16_t bootsInto;       // after an accepted image
+    bool rejected;            // the bootloader refuses the image
+    unsigned restartDelayMs;  // how long the device stays away after Finish
+    int limitMs;              // the window's bound
+    const char* box;
+    const char* warning;  // the failure's warning line; null for a success
+};
+
+void PrintTo(const RestartCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RestartTest : public LiveTest, public ::testing::WithParamInterface<RestartCase> {};
+
+TEST_P(RestartTest, TheResultBoxWaitsForTheDeviceToComeBack) {
+    const RestartCase& c = GetParam();
+    const uint16_t announced = c.dcduFamily ? (c.target == Mouse ? 0x1016 : 0x4016) : 0x0125;
+    const uint16_t firmware = c.dcduFamily ? (c.target == Mouse ? 0x1010 : 0x4010) : 0x0120;
+    emu::Scenario scenario;
+    scenario.newFirmwareVersion = c.bootsInto;
+    scenario.restartDelayMs = c.restartDelayMs;
+    if (c.rejected) scenario.expectedImages = junkImages(c.dcduFamily);
+    emu::EmulatedDevice& device =
+        attach(c.target, tableRow(c.target, c.dcduFamily, 0), firmware, scenario);
+    WarningLines warnings;
+    start();
+    dialog->setRestartLimitMs(c.limitMs);
+    ASSERT_TRUE(waitUntil([&] { return rowShowsRunning(c.target, firmware); }));
+    RowView row = rowOf(*dialog, c.target);
+    IAPThread* worker = c.target == Mouse ? dialog->mouseWorker : dialog->dongleWorker;
+
+    bool newVersionAtBox = false;
+    bool buttonEnabledAtBox = true;
+    closer.onBox = [&](QMessageBox&) {
+        newVersionAtBox = *row.state == CZorvikUpdaterDlg::Running &&
+                          row.current->text() == versionText(announced);
+        buttonEnabledAtBox = row.button->isEnabled();
+    };
+    row.button->click();
+    ASSERT_TRUE(waitUntil([&] { return !closer.boxes.empty(); }, 60000));
+    EXPECT_EQ(closer.boxes[0].text.toStdString(), c.box);
+    EXPECT_TRUE(closer.boxes[0].warningVisible) << "the warning stays up through the restart";
+    EXPECT_EQ(device.recording().finishes, 1u);
+    EXPECT_EQ(device.recording().firmwareUpdates, c.rejected ? 0u : 1u);
+
+    if (!c.warning) {
+        EXPECT_TRUE(newVersionAtBox) << "the success box came before the device was back";
+        EXPECT_TRUE(buttonEnabledAtBox);
+        ASSERT_TRUE(waitUntil([&] { return !dialog->warning->isVisible(); }));
+        EXPECT_EQ(warnings.failures(), "");
+        EXPECT_FALSE(worker->lastFailure().has_value());
+    } else {
+        EXPECT_FALSE(newVersionAtBox);
+        EXPECT_FALSE(buttonEnabledAtBox);
+        QTest::qWait(200);
+        EXPECT_TRUE(dialog->warning->isVisible());
+        EXPECT_FALSE(row.button->isEnabled());
+        EXPECT_EQ(warnings.failures(), std::string(c.warning) + "\n");
+        const std::optional<update::Outcome> failure = worker->lastFailure();
+        ASSERT_TRUE(failure.has_value());
+        EXPECT_EQ(failure->step, update::Step::Restart);
+    }
+    EXPECT_EQ(closer.boxes.size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RestartTest,
+    ::testing::Values(
+        // Late enough that a box shown at the result would come first.
+        RestartCase{"BackLateDcduMouse", Mouse, 1, 0x1016, false, 500, 15000,
+                    "Your mouse has been successfully updated.", nullptr},
+        RestartCase{"BackLate23dgDongle", Dongle, 0, 0x0125, false, 500, 15000,
+                    "Your dongle has been successfully updated.", nullptr},
+        RestartCase{"RejectedDcduMouse", Mouse, 1, 0x1016, true, 20, 3000, "Mouse update failed.",
+                    "Mouse update failed: restart: came back in its bootloader."},
+        RestartCase{"Rejected23dgDongle", Dongle, 0, 0x0125, true, 20, 3000,
+                    "Dongle update failed.",
+                    "Dongle update failed: restart: came back in its bootloader."},
+        RestartCase{"NotBackInTime", Mouse, 1, 0x1016, false, 600000, 1000, "Mouse update failed.",
+                    "Mouse update failed: restart: did not come back within 1 s."},
+        RestartCase{"OtherVersion", Mouse, 0, 0x0124, false, 20, 15000, "Mouse update failed.",
+                    "Mouse update failed: restart: came back with firmware 0124, not 0125."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A bootloader that an earlier run left in the middle of an image takes the
+// new Start for image data: the update fails, the warning line says to
+// replug, and after the replug the update goes through.
+TEST_F(LiveTest, AFailedStartOnACutOffImageSaysToReplug) {
+    struct Case {
+        UpdateTarget target;
+        uint8_t dcduFamily;
+        uint16_t bootsInto;
+        const char* warning;
+        const char* success;
+    };
+    const Case cases[] = {
+        {Mouse, 1, 0x1016,
+         "Mouse update failed: Start: no reply after 5000 polls; unplug it, plug it in again "
+         "and retry.",
+         "Your mouse has been successfully updated."},
+        {Dongle, 0, 0x0125,
+         "Dongle update failed: Start: reply with tag 0x00000004, expected \"23DG\"; unplug it, "
+         "plug it in again and retry.",
+         "Your dongle has been successfully updated."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.warning);
+        bus.reset();
+        devices.clear();
+        closer.boxes.clear();
+        emu::Scenario scenario;
+        scenario.newFirmwareVersion = c.bootsInto;
+        emu::EmulatedDevice& device =
+            attach(c.target, tableRow(c.target, c.dcduFamily, 1), 0x0100, scenario);
+        ASSERT_TRUE(cutOffImage(device, c.dcduFamily));
+        WarningLines warnings;
+        start();
+        RowView row = rowOf(*dialog, c.target);
+        ASSERT_TRUE(waitUntil([&] {
+            return *row.state == CZorvikUpdaterDlg::Bootloader && row.button->isEnabled();
+        }));
+
+        row.button->click();
+        ASSERT_TRUE(waitUntil([&] { return !closer.boxes.empty(); }, 60000));
+        EXPECT_EQ(closer.boxes[0].text.toStdString(),
+                  c.target == Mouse ? "Mouse update failed." : "Dongle update failed.");
+        EXPECT_EQ(warnings.failures(), std::string(c.warning) + "\n");
+
+        // The recovery the line asks for.
+        device.disconnect();
+        ASSERT_TRUE(waitUntil([&] { return *row.state == CZorvikUpdaterDlg::Absent; }));
+        device.connect();
+        ASSERT_TRUE(waitUntil([&] { return row.button->isEnabled(); }));
+        row.button->click();
+        ASSERT_TRUE(waitUntil([&] { return closer.boxes.size() == 2; }, 60000));
+        EXPECT_EQ(closer.boxes[1].text.toStdString(), c.success);
+        EXPECT_EQ(device.firmwareVersion(), c.bootsInto);
+        dialog->OnClose();
+        dialog.reset();
+    }
 }
 
 // An update was asked for and its worker sits idle without a result yet (here

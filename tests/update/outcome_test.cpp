@@ -63,6 +63,10 @@ Fault wrongAck(unsigned frame, unsigned image, int offset) {
     return f;
 }
 
+// A failed Start on a device that was in its bootloader before the update:
+// it may hold a cut-off image, which only a replug clears.
+const std::string kReplug = "; unplug it, plug it in again and retry.";
+
 const OutcomeCase kCases[] = {
     {"NoReply",
      Mouse,
@@ -72,7 +76,7 @@ const OutcomeCase kCases[] = {
      false,
      false,
      [](size_t) -> std::string {
-         return "Mouse update failed: Start: no reply after 5000 polls.";
+         return "Mouse update failed: Start: no reply after 5000 polls" + kReplug;
      }},
     {"WrongAcknowledgement",
      Dongle,
@@ -103,6 +107,17 @@ const OutcomeCase kCases[] = {
      false,
      false,
      [](size_t) -> std::string {
+         return "Dongle update failed: Start: reply with tag \"23DG\", expected \"DCDU\"" + kReplug;
+     }},
+    // Fresh from bootloader entry: nothing to replug for.
+    {"WrongTagAfterEntry",
+     Dongle,
+     1,
+     false,
+     {{FaultKind::WrongTag, emu::onCommand(proto::kDcduStart)}},
+     false,
+     false,
+     [](size_t) -> std::string {
          return "Dongle update failed: Start: reply with tag \"23DG\", expected \"DCDU\".";
      }},
     {"WrongCommandWord",
@@ -113,7 +128,8 @@ const OutcomeCase kCases[] = {
      false,
      false,
      [](size_t) -> std::string {
-         return "Mouse update failed: Start: reply with command word 0x01FF, expected 0xFF01.";
+         return "Mouse update failed: Start: reply with command word 0x01FF, expected 0xFF01" +
+                kReplug;
      }},
     {"Checksum",
      Mouse,
@@ -146,7 +162,7 @@ const OutcomeCase kCases[] = {
      false,
      true,
      [](size_t) -> std::string {
-         return "Mouse update failed: Start: the write failed: Write timed out.";
+         return "Mouse update failed: Start: the write failed: Write timed out" + kReplug;
      }},
     {"BootloaderNeverAppears",
      Mouse,

@@ -1,0 +1,54 @@
+#include "update/restart_check.h"
+
+#include <algorithm>
+
+namespace update {
+
+std::string limitText(int limitMs) {
+    if (limitMs % 1000 == 0) return std::to_string(limitMs / 1000) + " s";
+    return std::to_string(limitMs) + " ms";
+}
+
+RestartCheck::RestartCheck(uint8_t target, uint16_t expectedVersion, int limitMs)
+    : target_(target),
+      expected_(expectedVersion),
+      limitMs_(std::max(1, limitMs)),
+      tickMs_(std::min(kRestartTickMs, limitMs_)) {}
+
+RestartCheck::Verdict RestartCheck::onReport(const DeviceReport& report) {
+    if (report.target != target_ || !report.present) return Verdict::Waiting;
+    if (report.inBootloader) {
+        backInBootloader_ = true;
+        return Verdict::Waiting;
+    }
+    seen_ = report.firmwareVersion;
+    return seen_ == expected_ ? Verdict::Verified : Verdict::OtherVersion;
+}
+
+RestartCheck::Verdict RestartCheck::onTick() {
+    if (++ticks_ * tickMs_ < limitMs_) return Verdict::Waiting;
+    return backInBootloader_ ? Verdict::InBootloader : Verdict::NotBack;
+}
+
+Outcome RestartCheck::outcome(Verdict verdict) const {
+    Outcome outcome = outcomeAt(Step::Restart);
+    switch (verdict) {
+        case Verdict::OtherVersion:
+            outcome.cause = Cause::OtherVersion;
+            outcome.mismatch.expected = expected_;
+            outcome.mismatch.seen = seen_;
+            break;
+        case Verdict::InBootloader:
+            outcome.cause = Cause::BackInBootloader;
+            break;
+        case Verdict::Waiting:
+        case Verdict::Verified:
+        case Verdict::NotBack:
+            outcome.cause = Cause::NotBack;
+            outcome.count = static_cast<uint32_t>(limitMs_);
+            break;
+    }
+    return outcome;
+}
+
+}  // namespace update

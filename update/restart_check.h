@@ -1,0 +1,66 @@
+// Whether a device that took its new image comes back under its normal
+// identity with the version carried for it. Both faces feed it the reports of
+// the updated target after the success result and ask it once more when
+// their own timer reaches the bound.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "update/outcome.h"
+#include "worker/messages.h"
+
+namespace update {
+
+// How long an updated device has to come back with its new firmware,
+// counted in ticks of the caller's repeating timer: a timer that is overdue
+// fires once, so time the process spent stopped (Ctrl-Z, a debugger) counts
+// one tick at most.
+constexpr int kRestartLimitMs = 15000;
+constexpr int kRestartTickMs = 500;
+
+// A bound as the lines say it: whole seconds, else milliseconds.
+std::string limitText(int limitMs);
+
+class RestartCheck {
+public:
+    enum class Verdict : uint8_t {
+        Waiting,       // nothing decided yet
+        Verified,      // back, running the new version
+        OtherVersion,  // back, running another version
+        InBootloader,  // at the bound: seen back only in its bootloader
+        NotBack,       // at the bound: not seen back at all
+    };
+
+    RestartCheck(uint8_t target, uint16_t expectedVersion, int limitMs = kRestartLimitMs);
+
+    // The interval of the caller's timer; a bound shorter than a tick is one.
+    int tickMs() const { return tickMs_; }
+
+    // A report of any worker; only present devices of the target count. A
+    // bootloader may still restart into the firmware, so seeing it decides
+    // nothing before the bound.
+    Verdict onReport(const DeviceReport& report);
+    // One tick of the caller's timer: Waiting until the bound is reached,
+    // then the verdict of a device not seen back with a version.
+    Verdict onTick();
+
+    uint16_t expectedVersion() const { return expected_; }
+    uint16_t seenVersion() const { return seen_; }
+
+    int limitMs() const { return limitMs_; }
+
+    // A failing verdict as the outcome at the restart step.
+    Outcome outcome(Verdict verdict) const;
+
+private:
+    uint8_t target_;
+    uint16_t expected_;
+    int limitMs_;
+    int tickMs_;
+    int ticks_ = 0;
+    uint16_t seen_ = 0;
+    bool backInBootloader_ = false;
+};
+
+}  // namespace update
