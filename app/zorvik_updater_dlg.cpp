@@ -633,7 +633,6 @@ intptr_t CZorvikUpdaterDlg::OnUpdateResult(uintptr_t wParam, intptr_t lParam) {
     OutputDebugString("OnUpdateResult\r\n");
     if (!isTarget(lParam)) return 0;
     Row r = row(static_cast<uint8_t>(lParam));
-    r.claim.release();
     if (wParam == kUpdateSucceeded) {
         // The image went in; the update has succeeded only once the device
         // runs it. Until then the button stays disabled and the warning up.
@@ -643,6 +642,7 @@ intptr_t CZorvikUpdaterDlg::OnUpdateResult(uintptr_t wParam, intptr_t lParam) {
         return 0;
     }
     r.updatePending = false;
+    r.claim.release();
     MessageBox(QString::fromUtf8(r.texts.failure), QString::fromUtf8(kBoxCaption));
     return 0;
 }
@@ -654,6 +654,8 @@ void CZorvikUpdaterDlg::concludeRestart(uint8_t target, update::RestartCheck::Ve
     r.restart.reset();
     r.restartTimer.stop();
     r.updatePending = false;
+    // The claim covered the restart too: until now the device was ours.
+    r.claim.release();
     // A closed window shows no result.
     if (closing_) return;
     if (verdict == update::RestartCheck::Verdict::Verified) {
