@@ -21,6 +21,8 @@
 #include <string>
 #include <thread>
 
+#include "tests/support/run_files.h"
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -31,49 +33,12 @@ constexpr auto kRunLimit = 120s;
 constexpr const char* kSlowSwitchMs = "1500";
 constexpr unsigned kNewFirmware = 0x1016;
 
-struct Report {
-    unsigned firmware = 0;
-    unsigned updates = 0;
-    unsigned errors = 0;
-    bool read = false;
-};
+using test_support::Report;
 
 // A folder for one run's report and stderr, removed afterwards.
-class RunFiles {
+class RunFiles : public test_support::RunFiles {
 public:
-    RunFiles() {
-        std::string pattern = ::testing::TempDir() + "gui-process-XXXXXX";
-        if (::mkdtemp(pattern.data())) dir_ = pattern;
-    }
-    ~RunFiles() {
-        std::remove(report().c_str());
-        std::remove(err().c_str());
-        if (!dir_.empty()) ::rmdir(dir_.c_str());
-    }
-    RunFiles(const RunFiles&) = delete;
-    RunFiles& operator=(const RunFiles&) = delete;
-
-    std::string report() const { return dir_ + "/report"; }
-    std::string err() const { return dir_ + "/stderr"; }
-
-    Report readReport() const {
-        Report r;
-        std::ifstream in(report());
-        std::string firmware, updates, errors;
-        in >> firmware >> std::hex >> r.firmware >> std::dec >> updates >> r.updates >> errors >>
-            r.errors;
-        r.read = static_cast<bool>(in) && firmware == "firmware";
-        return r;
-    }
-    std::string readErr() const {
-        std::ifstream in(err());
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-
-private:
-    std::string dir_;
+    RunFiles() : test_support::RunFiles("gui-process") {}
 };
 
 // A child process, killed and reaped if the test leaves before it ended.
