@@ -26,8 +26,8 @@ const char* const kBoxCaption = "Firmware Updater";
 const char* const kNoDevice = "No device found.\r\nPlease connect your device to get startd.";
 const char* const kPermission =
     "Your device was found but cannot be opened without permission.\r\n"
-    "Install the udev rule 70-zorvik-updater.rules (see README), then unplug and replug the "
-    "device.";
+    "Install the udev rule /usr/lib/udev/rules.d/70-zorvik-updater.rules, then unplug and "
+    "replug the device.";
 const char* const kDescriptionFailed = "GetDeviceDescription failed";
 const char* const kDescriptionCaption = "Error!";
 const char* const kInBootloader = "In Bootloader";

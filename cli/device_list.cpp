@@ -97,10 +97,12 @@ QString textLine(const ListedDevice& device) {
                        .arg(targetName(device.target), -8)
                        .arg(hex4(device.vendorId), hex4(device.productId));
     if (device.accessDenied) {
-        return line + QStringLiteral(
-                          "cannot be opened without permission (%1): install the udev rule "
-                          "70-zorvik-updater.rules (see README), then unplug and replug the device")
-                          .arg(QString::fromStdString(device.path));
+        return line +
+               QStringLiteral(
+                   "cannot be opened without permission (%1): install the udev rule "
+                   "/usr/lib/udev/rules.d/70-zorvik-updater.rules, then unplug and replug the "
+                   "device")
+                   .arg(QString::fromStdString(device.path));
     }
     if (device.inBootloader) {
         line += QStringLiteral("in bootloader  new %1").arg(hex4(device.newVersion));

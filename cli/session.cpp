@@ -22,7 +22,8 @@ const TargetTexts& textsOf(UpdateTarget target) {
 
 const char* const kPermission =
     "Your device was found but cannot be opened without permission.\n"
-    "Install the udev rule 70-zorvik-updater.rules (see README),\n"
+    "Install the udev rule\n"
+    "/usr/lib/udev/rules.d/70-zorvik-updater.rules,\n"
     "then unplug and replug the device.";
 
 // The failure sentence, with the step and cause when the worker knows them.

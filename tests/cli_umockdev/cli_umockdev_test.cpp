@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -150,7 +151,8 @@ TEST_P(ListTest, TextAndJsonShowEachDevice) {
         const QString want = QString::fromUtf8(c.expected[i].line);
         if (QLatin1String(c.expected[i].json.access) == QLatin1String("denied")) {
             EXPECT_TRUE(lines[i].startsWith(want)) << lines[i].toStdString();
-            EXPECT_TRUE(lines[i].contains(QLatin1String("70-zorvik-updater.rules")));
+            EXPECT_TRUE(
+                lines[i].contains(QLatin1String("/usr/lib/udev/rules.d/70-zorvik-updater.rules")));
         } else {
             EXPECT_EQ(lines[i], want);
         }
@@ -468,7 +470,10 @@ TEST_F(UpdateTest, RefusalsWriteNothing) {
          {{&mouseTable[2], true}},
          Mouse,
          cli::kAccessDenied,
-         "zorvik-updater: Your device was found but cannot be opened without permission.\n"},
+         "zorvik-updater: Your device was found but cannot be opened without permission.\n"
+         "zorvik-updater: Install the udev rule\n"
+         "zorvik-updater: /usr/lib/udev/rules.d/70-zorvik-updater.rules,\n"
+         "zorvik-updater: then unplug and replug the device.\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -481,6 +486,9 @@ TEST_F(UpdateTest, RefusalsWriteNothing) {
         const CliResult r = runCli(updateArgs(c.target));
         EXPECT_EQ(r.code, c.code) << r.out << r.err;
         EXPECT_EQ(r.err.rfind(c.err, 0), 0u) << r.err;
+        // A terminal of 80 columns shows each line whole.
+        std::istringstream lines(r.err);
+        for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
         for (const auto& device : devices) EXPECT_TRUE(device->recording().frames.empty());
     }
 }

@@ -281,7 +281,7 @@ TEST_F(DialogTest, ResultBoxesCarryTheRowsTexts) {
 TEST_F(DialogTest, PermissionAndDescriptionBoxes) {
     const QString permission = QStringLiteral(
         "Your device was found but cannot be opened without permission.\r\nInstall the udev rule "
-        "70-zorvik-updater.rules (see README), then unplug and replug the device.");
+        "/usr/lib/udev/rules.d/70-zorvik-updater.rules, then unplug and replug the device.");
     // One at a time: a box opened while another is open would stack on it.
     post(WM_ACCESS_DENIED, Mouse, 0);
     ASSERT_TRUE(waitUntil([&] { return closer.boxes.size() == 1; }));

@@ -20,7 +20,7 @@ const QString kNoDevice =
     QStringLiteral("No device found.\r\nPlease connect your device to get startd.");
 const QString kPermission = QStringLiteral(
     "Your device was found but cannot be opened without permission.\r\nInstall the udev rule "
-    "70-zorvik-updater.rules (see README), then unplug and replug the device.");
+    "/usr/lib/udev/rules.d/70-zorvik-updater.rules, then unplug and replug the device.");
 
 struct RowView {
     StaticText* title;
