@@ -106,8 +106,9 @@ TEST_F(DebPackage, ShipsExactlyTheInstalledProduct) {
             fs::path(ZORVIK_UDEV_RULES_FILE).filename().string(),
         data + "applications/" + app + ".desktop",
         data + "metainfo/" + app + ".metainfo.xml",
-        std::string("usr/") + ZORVIK_INSTALL_DOCDIR + "/supported-devices.md",
-        std::string("usr/") + ZORVIK_INSTALL_DOCDIR + "/README.md",
+        std::string("usr/") + ZORVIK_INSTALL_DOCDIR + "/" +
+            installedDocName(fs::path(ZORVIK_BINARY_DIR) / "docs/supported-devices.md"),
+        std::string("usr/") + ZORVIK_INSTALL_DOCDIR + "/README.md.gz",
         std::string("usr/") + ZORVIK_INSTALL_DOCDIR + "/copyright",
         std::string("usr/") + ZORVIK_INSTALL_DOCDIR + "/changelog.gz",
         std::string("usr/") + ZORVIK_INSTALL_MANDIR + "/man1/zorvik-updater.1.gz",
@@ -120,6 +121,8 @@ TEST_F(DebPackage, ShipsExactlyTheInstalledProduct) {
         expected.insert(data + "icons/hicolor/" + n + "x" + n + "/apps/" + app + ".png");
     }
     EXPECT_EQ(files, expected) << listing.output;
+    // The permission messages of the window and the command line name this path.
+    EXPECT_EQ(files.count("usr/lib/udev/rules.d/70-zorvik-updater.rules"), 1u) << listing.output;
 }
 
 // The maintainer scripts reload the rules where udev runs (/run/udev exists)

@@ -19,6 +19,8 @@ using namespace packaging_test;
 
 const std::string kAppId = ZORVIK_APP_ID;
 const int kIconSizes[] = {16, 24, 32, 48, 64, 128, 256};
+const fs::path kReadme = fs::path(ZORVIK_SOURCE_DIR) / "README.md";
+const fs::path kDevicesMd = fs::path(ZORVIK_BINARY_DIR) / "docs/supported-devices.md";
 
 // Where a path relative to the prefix lands under the scratch root.
 fs::path underPrefix(const fs::path& root, const std::string& relative) {
@@ -96,8 +98,8 @@ TEST_F(InstalledTree, HoldsExactlyTheProductFiles) {
         rulePath(),
         desktopPath(),
         metainfoPath(),
-        std::string(ZORVIK_INSTALL_DOCDIR) + "/supported-devices.md",
-        std::string(ZORVIK_INSTALL_DOCDIR) + "/README.md",
+        std::string(ZORVIK_INSTALL_DOCDIR) + "/" + installedDocName(kDevicesMd),
+        std::string(ZORVIK_INSTALL_DOCDIR) + "/" + installedDocName(kReadme),
         std::string(ZORVIK_INSTALL_DOCDIR) + "/copyright",
         std::string(ZORVIK_INSTALL_DOCDIR) + "/changelog.gz",
     };
@@ -122,10 +124,23 @@ TEST_F(InstalledTree, HoldsExactlyTheProductFiles) {
     ASSERT_TRUE(std::isdigit(static_cast<unsigned char>(ruleName[0])) &&
                 std::isdigit(static_cast<unsigned char>(ruleName[1])));
     EXPECT_LT(std::stoi(ruleName.substr(0, 2)), 73) << ruleName;
+}
 
-    // The permission messages send the user to the README.
-    EXPECT_EQ(readFile(installed(std::string(ZORVIK_INSTALL_DOCDIR) + "/README.md")),
-              readFile(fs::path(ZORVIK_SOURCE_DIR) / "README.md"));
+// The user guide and the device list as written, gzipped when over 4 kB as
+// Debian's tools would leave them. The guide is well over that.
+TEST_F(InstalledTree, DocumentsAreTheirSourcesGzippedOverFourKilobytes) {
+    EXPECT_EQ(installedDocName(kReadme), "README.md.gz");
+    for (const fs::path& source : {kReadme, kDevicesMd}) {
+        SCOPED_TRACE(source.string());
+        const fs::path path =
+            installed(std::string(ZORVIK_INSTALL_DOCDIR) + "/" + installedDocName(source));
+        ASSERT_TRUE(fs::is_regular_file(path));
+        if (fs::file_size(source) > 4096) {
+            EXPECT_EQ(gzipProblem(path, readFile(source)), "");
+        } else {
+            EXPECT_EQ(readFile(path), readFile(source));
+        }
+    }
 }
 
 // The page as written, compressed as Debian wants it (gzip -9n: no file

@@ -5,6 +5,7 @@
 
 #include <map>
 #include <ostream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -169,5 +170,53 @@ INSTANTIATE_TEST_SUITE_P(
                  licence(kCopyrightLine, kTerms.substr(0, kTerms.find("THE SOFTWARE IS")), ""),
                  changelog(kHead, kDate), false, ""}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Documents over 4 kB go into the doc folder gzipped, the others as they are,
+// and a variant left from an earlier build (when the file had another size)
+// is removed.
+TEST(DocFolder, GzipsOnlyDocumentsOverFourKilobytes) {
+    ScratchDir dir;
+    ASSERT_FALSE(dir.path().empty());
+    const fs::path out = dir.path() / "doc";
+    fs::create_directory(out);
+    struct Doc {
+        const char* name;
+        size_t size;
+        bool gzipped;
+    };
+    const Doc docs[] = {{"empty.md", 0, false},
+                        {"at-limit.md", 4096, false},
+                        {"over-limit.md", 4097, true},
+                        {"large.md", 20000, true}};
+    std::string list;
+    std::set<fs::path> expected;
+    for (const Doc& d : docs) {
+        std::string text;
+        for (size_t i = 0; i < d.size; ++i) text += static_cast<char>('a' + i * 7 % 26);
+        writeFile(dir.path() / d.name, text);
+        if (!list.empty()) list += ';';
+        list += (dir.path() / d.name).string();
+        const fs::path name = out / d.name;
+        // The other variant, as an earlier build would have left it.
+        writeFile(d.gzipped ? name : fs::path(name.string() + ".gz"), "stale");
+        expected.insert(d.gzipped ? fs::path(name.string() + ".gz") : name);
+    }
+
+    const CommandResult r = run({ZORVIK_CMAKE_COMMAND, "-DDOCS=" + list, "-DOUT=" + out.string(),
+                                 "-DGZIP=gzip", "-P", ZORVIK_COMPRESS_DOCS_SCRIPT});
+    ASSERT_EQ(r.status, 0) << r.output;
+    std::set<fs::path> found;
+    for (const auto& entry : fs::directory_iterator(out)) found.insert(entry.path());
+    EXPECT_EQ(found, expected);
+    for (const Doc& d : docs) {
+        SCOPED_TRACE(d.name);
+        const std::string source = readFile(dir.path() / d.name);
+        if (d.gzipped) {
+            EXPECT_EQ(gzipProblem(out / (std::string(d.name) + ".gz"), source), "");
+        } else {
+            EXPECT_EQ(readFile(out / d.name), source);
+        }
+    }
+}
 
 }  // namespace

@@ -103,6 +103,29 @@ inline void writeFile(const fs::path& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
 
+// What is wrong with `path` as `text` gzipped the way Debian wants it (gzip
+// -9n: deflate, no file name, no time stamp); empty when nothing is.
+inline std::string gzipProblem(const fs::path& path, const std::string& text) {
+    const std::string packed = readFile(path);
+    if (packed.size() < 10 || packed.compare(0, 3, std::string("\x1f\x8b\x08", 3)) != 0)
+        return path.string() + " is not gzip data";
+    if (packed[3] & 0x08) return path.string() + " stores a file name";
+    if (packed.compare(4, 4, std::string(4, '\0')) != 0)
+        return path.string() + " stores a time stamp";
+    if (packed[8] != 2) return path.string() + " is not compressed with -9";
+    const CommandResult unpacked = run({"gzip", "-dc", path.string()});
+    if (unpacked.status != 0) return "gzip -dc " + path.string() + ": " + unpacked.output;
+    if (unpacked.output != text) return path.string() + " does not unpack to its source";
+    return {};
+}
+
+// The name /usr/share/doc/<package> holds a document under: Debian's tools
+// gzip the ones over 4 kB.
+inline std::string installedDocName(const fs::path& source) {
+    const std::string name = source.filename().string();
+    return fs::file_size(source) > 4096 ? name + ".gz" : name;
+}
+
 inline std::string usbId(unsigned vendorId, unsigned productId) {
     char text[16];
     std::snprintf(text, sizeof text, "%04x:%04x", vendorId, productId);
