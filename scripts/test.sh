@@ -2,8 +2,10 @@
 # Installs, builds and runs the whole suite: a normal build (hardened like the
 # README's package build; its tests build the .deb and run lintian on it), an
 # AddressSanitizer + UndefinedBehaviorSanitizer build, a ThreadSanitizer build
-# of everything but the dialog, and short runs of the fuzz targets. Exits
-# non-zero on the first failure.
+# of everything but the dialog, and short runs of the fuzz targets; warnings
+# are errors in all of them. Also builds the product alone, the way a
+# distribution would (no tests, demo or benchmarks), which must not need
+# umockdev. Exits non-zero on the first failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -18,14 +20,28 @@ run_suite() {  # <build dir> <ctest args...>
 
 echo "== normal build =="
 # Line tables only: enough for backtraces, and a quarter less compile time.
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORVIK_WERROR=ON \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
 cmake --build build -j "$jobs"
 run_suite build
 
+echo "== the product alone (no tests, demo or benchmarks) =="
+# The same flags as the normal build, so that ccache has most objects already.
+rm -rf build-product && mkdir build-product
+cmake -S . -B build-product -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORVIK_WERROR=ON \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
+  -DZORVIK_BUILD_TESTS=OFF -DZORVIK_BUILD_DEMO=OFF -DZORVIK_BUILD_BENCH=OFF | tee build-product/configure.log
+# Nothing in this configuration may look for umockdev (pkg-config or the
+# wrapper), or a packager would need it installed.
+if grep -i umockdev build-product/CMakeCache.txt build-product/configure.log; then
+  echo "the product's configuration looks for umockdev" >&2
+  exit 1
+fi
+cmake --build build-product -j "$jobs" --target zorvik-updater
+
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer =="
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZORVIK_SANITIZE=address,undefined \
-  -DZORVIK_BUILD_BENCH=OFF
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZORVIK_WERROR=ON \
+  -DZORVIK_SANITIZE=address,undefined -DZORVIK_BUILD_BENCH=OFF
 cmake --build build-asan -j "$jobs"
 run_suite build-asan
 
@@ -36,7 +52,7 @@ echo "== ThreadSanitizer =="
 tsan_areas="platform;worker;hid;emulator;devices;devices_umockdev;update;update_umockdev;umockdev"
 tsan_areas+=";power;cli;cli_umockdev;soak;soak_umockdev"
 # -O1 keeps the umockdev and soak runs short; assertions stay on.
-cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORVIK_WERROR=ON \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1" \
   -DZORVIK_SANITIZE=thread -DZORVIK_BUILD_BENCH=OFF "-DZORVIK_TEST_AREAS=$tsan_areas"
 cmake --build build-tsan -j "$jobs"
@@ -44,7 +60,7 @@ run_suite build-tsan -LE gui
 
 echo "== fuzz smoke runs =="
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DZORVIK_BUILD_FUZZ=ON -DZORVIK_BUILD_TESTS=OFF -DZORVIK_BUILD_GUI=OFF -DZORVIK_BUILD_BENCH=OFF
+  -DZORVIK_WERROR=ON -DZORVIK_BUILD_FUZZ=ON -DZORVIK_BUILD_TESTS=OFF -DZORVIK_BUILD_GUI=OFF -DZORVIK_BUILD_BENCH=OFF
 cmake --build build-fuzz -j "$jobs" --target zorvik_fuzzers
 run_suite build-fuzz -L fuzz
 
