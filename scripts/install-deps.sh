@@ -1,6 +1,22 @@
 #!/usr/bin/env bash
 # Installs what the build, the tests and the demo need on Debian 12.
 # Idempotent; run as root (or through sudo).
+#
+# Other distributions: this script knows only apt. What the program alone
+# needs (tests, demo and benchmarks off), by each distribution's names:
+#
+#   Build   Debian/Ubuntu  g++ cmake ninja-build pkg-config libhidapi-dev
+#                          libudev-dev qt6-base-dev qt6-base-dev-tools libgl-dev
+#           Fedora         gcc-c++ cmake ninja-build pkgconf-pkg-config
+#                          hidapi-devel systemd-devel qt6-qtbase-devel rpm-build
+#           Arch           gcc cmake ninja pkgconf hidapi systemd-libs qt6-base
+#   Run     Debian/Ubuntu  libqt6widgets6 libqt6dbus6 libhidapi-hidraw0 libudev1
+#                          (qt6-wayland for a native Wayland window)
+#           Fedora         qt6-qtbase-gui hidapi systemd-libs (qt6-qtwayland)
+#           Arch           qt6-base hidapi systemd-libs (qt6-wayland)
+#
+# The program opens libhidapi-hidraw.so.0 at run time: it must be installed
+# although nothing links it.
 set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config file dpkg-dev
@@ -8,7 +24,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6test6 qt6-qpa-plugins libgl-dev
   umockdev libumockdev-dev libglib2.0-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  appstream desktop-file-utils lintian
+  appstream desktop-file-utils lintian rpm rpmlint
   clang libclang-rt-14-dev
   dbus python3-dbusmock
   man-db bash-completion zsh fish
