@@ -98,6 +98,8 @@ TEST_F(RpmPackage, RequiresTheLibraryItLoadsAndThoseItLinks) {
 // the icon theme's, man's, the shells') belong to the system's packages, and
 // owning them makes removing this package fight with theirs.
 TEST_F(RpmPackage, OwnsItsFilesButNoSharedFolder) {
+    // Not relocatable: udev reads the rule only where it was installed.
+    EXPECT_EQ(query({"--qf", "%{PREFIXES}"}), "(none)");
     const std::string listing = query({"--qf", "[%{FILEMODES:perms} %{FILENAMES}\n]"});
     std::set<std::string> dirs;
     std::set<std::string> files;
