@@ -93,8 +93,10 @@ TEST(DelayRunThreadTest, StopsOnRequestAndRaisesPrecisionOnceForAllTickers) {
     auto* first = new DelayRunThread();
     Thread firstThread(first);
     ASSERT_TRUE(firstThread.start());
-    // Let the first ticker tick at least once.
-    for (int i = 0; i < 5000 && timerResolutionPending.load(); ++i)
+    // Let the first ticker tick at least once. It clears the pending flag
+    // before it counts its raise, so wait for the count too.
+    for (int i = 0;
+         i < 5000 && (timerResolutionPending.load() || timerResolutionRaises.load() == 0); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ASSERT_EQ(timerResolutionPending.load(), 0);
     const int raisesAfterFirst = timerResolutionRaises.load();
