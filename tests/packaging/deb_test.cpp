@@ -19,30 +19,20 @@ class DebPackage : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         if (!haveProgram("dpkg-deb")) return;
-        dir_ = std::make_unique<ScratchDir>();
-        // -B keeps the package and CPack's staging out of the build folder.
-        build_ = std::make_unique<CommandResult>(run(
-            {ZORVIK_CPACK_COMMAND, "-G", "DEB", "--config",
-             std::string(ZORVIK_BINARY_DIR) + "/CPackConfig.cmake", "-B", dir_->path().string()}));
-        for (const auto& entry : fs::directory_iterator(dir_->path()))
-            if (entry.path().extension() == ".deb") deb_ = entry.path();
+        package_ = buildPackage(ZORVIK_CPACK_COMMAND, ZORVIK_BINARY_DIR, "DEB", ".deb");
+        deb_ = package_->file;
     }
-    static void TearDownTestSuite() {
-        build_.reset();
-        dir_.reset();
-    }
+    static void TearDownTestSuite() { package_.reset(); }
     void SetUp() override {
-        if (!dir_) GTEST_SKIP() << "dpkg-deb missing: not a Debian system";
-        ASSERT_EQ(build_->status, 0) << "cpack failed:\n" << build_->output;
-        ASSERT_FALSE(deb_.empty()) << "cpack made no .deb:\n" << build_->output;
+        if (!package_) GTEST_SKIP() << "dpkg-deb missing: not a Debian system";
+        ASSERT_EQ(package_->build.status, 0) << "cpack failed:\n" << package_->build.output;
+        ASSERT_FALSE(deb_.empty()) << "cpack made no .deb:\n" << package_->build.output;
     }
 
-    static std::unique_ptr<ScratchDir> dir_;
-    static std::unique_ptr<CommandResult> build_;
+    static std::unique_ptr<BuiltPackage> package_;
     static fs::path deb_;
 };
-std::unique_ptr<ScratchDir> DebPackage::dir_;
-std::unique_ptr<CommandResult> DebPackage::build_;
+std::unique_ptr<BuiltPackage> DebPackage::package_;
 fs::path DebPackage::deb_;
 
 // Package names of a Depends field, without versions or alternatives, with

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -91,6 +92,27 @@ public:
 private:
     fs::path path_;
 };
+
+// One package made by CPack from a build tree's CPackConfig.cmake, into a
+// scratch folder of its own: what cpack said, and the package file.
+struct BuiltPackage {
+    ScratchDir dir;
+    CommandResult build;
+    fs::path file;  // empty when cpack made none
+};
+
+inline std::unique_ptr<BuiltPackage> buildPackage(const std::string& cpack,
+                                                  const std::string& binaryDir,
+                                                  const std::string& generator,
+                                                  const std::string& extension) {
+    auto package = std::make_unique<BuiltPackage>();
+    // -B keeps the package and CPack's staging out of the build folder.
+    package->build = run({cpack, "-G", generator, "--config", binaryDir + "/CPackConfig.cmake",
+                          "-B", package->dir.path().string()});
+    for (const auto& entry : fs::directory_iterator(package->dir.path()))
+        if (entry.path().extension() == extension) package->file = entry.path();
+    return package;
+}
 
 inline std::string readFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);

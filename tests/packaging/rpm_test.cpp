@@ -20,21 +20,14 @@ class RpmPackage : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         if (!haveProgram("rpmbuild") || !haveProgram("rpm")) return;
-        dir_ = std::make_unique<ScratchDir>();
-        build_ = std::make_unique<CommandResult>(run(
-            {ZORVIK_CPACK_COMMAND, "-G", "RPM", "--config",
-             std::string(ZORVIK_BINARY_DIR) + "/CPackConfig.cmake", "-B", dir_->path().string()}));
-        for (const auto& entry : fs::directory_iterator(dir_->path()))
-            if (entry.path().extension() == ".rpm") rpm_ = entry.path();
+        package_ = buildPackage(ZORVIK_CPACK_COMMAND, ZORVIK_BINARY_DIR, "RPM", ".rpm");
+        rpm_ = package_->file;
     }
-    static void TearDownTestSuite() {
-        build_.reset();
-        dir_.reset();
-    }
+    static void TearDownTestSuite() { package_.reset(); }
     void SetUp() override {
-        if (!dir_) GTEST_SKIP() << "rpm or rpmbuild missing (scripts/install-deps.sh)";
-        ASSERT_EQ(build_->status, 0) << "cpack failed:\n" << build_->output;
-        ASSERT_FALSE(rpm_.empty()) << "cpack made no .rpm:\n" << build_->output;
+        if (!package_) GTEST_SKIP() << "rpm or rpmbuild missing (scripts/install-deps.sh)";
+        ASSERT_EQ(package_->build.status, 0) << "cpack failed:\n" << package_->build.output;
+        ASSERT_FALSE(rpm_.empty()) << "cpack made no .rpm:\n" << package_->build.output;
     }
 
     static std::string query(const std::vector<std::string>& options) {
@@ -45,12 +38,10 @@ protected:
         return r.status == 0 ? r.output : "rpm -qp failed: " + r.output;
     }
 
-    static std::unique_ptr<ScratchDir> dir_;
-    static std::unique_ptr<CommandResult> build_;
+    static std::unique_ptr<BuiltPackage> package_;
     static fs::path rpm_;
 };
-std::unique_ptr<ScratchDir> RpmPackage::dir_;
-std::unique_ptr<CommandResult> RpmPackage::build_;
+std::unique_ptr<BuiltPackage> RpmPackage::package_;
 fs::path RpmPackage::rpm_;
 
 std::set<std::string> lineSet(const std::string& text) {
