@@ -41,35 +41,11 @@ public:
     RunFiles() : test_support::RunFiles("gui-process") {}
 };
 
-// A child process, killed and reaped if the test leaves before it ended.
-class Child {
+// A harness process whose wait is bounded by kRunLimit.
+class Child : public test_support::Child {
 public:
-    explicit Child(pid_t pid) : pid_(pid) {}
-    ~Child() {
-        if (pid_ <= 0) return;
-        ::kill(pid_, SIGKILL);
-        ::waitpid(pid_, nullptr, 0);
-    }
-    Child(const Child&) = delete;
-    Child& operator=(const Child&) = delete;
-
-    pid_t pid() const { return pid_; }
-    // The wait status, or -1 when it did not end within kRunLimit.
-    int wait() {
-        const auto until = std::chrono::steady_clock::now() + kRunLimit;
-        while (pid_ > 0 && std::chrono::steady_clock::now() < until) {
-            int status = 0;
-            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-                pid_ = -1;
-                return status;
-            }
-            std::this_thread::sleep_for(10ms);
-        }
-        return -1;
-    }
-
-private:
-    pid_t pid_;
+    using test_support::Child::Child;
+    int wait() { return test_support::Child::wait(kRunLimit); }
 };
 
 std::string describe(int status) {

@@ -1,15 +1,21 @@
-// The files a harness process leaves for its test: the device's report
-// ("firmware XXXX updates N errors N", written by the harness when it ends)
-// and the process's stderr, in a folder of their own removed afterwards.
+// A harness process and the files it leaves for its test: the device's
+// report ("firmware XXXX updates N errors N", written by the harness when it
+// ends) and the process's stderr, in a folder of their own removed
+// afterwards.
 #pragma once
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <chrono>
 
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 namespace test_support {
 
@@ -55,6 +61,37 @@ public:
 
 private:
     std::string dir_;
+};
+
+// A child process, killed and reaped if the test leaves before it ended.
+class Child {
+public:
+    explicit Child(pid_t pid) : pid_(pid) {}
+    ~Child() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+
+    pid_t pid() const { return pid_; }
+    // The wait status, or -1 when it did not end within `limit`.
+    int wait(std::chrono::steady_clock::duration limit) {
+        const auto until = std::chrono::steady_clock::now() + limit;
+        while (pid_ > 0 && std::chrono::steady_clock::now() < until) {
+            int status = 0;
+            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = -1;
+                return status;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return -1;
+    }
+
+private:
+    pid_t pid_;
 };
 
 }  // namespace test_support
