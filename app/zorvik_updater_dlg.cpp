@@ -699,7 +699,7 @@ void CZorvikUpdaterDlg::showPermissionBox() {
 bool CZorvikUpdaterDlg::claimedElsewhere(uint8_t target) {
     Row r = row(target);
     if (r.claim.held()) return false;  // our own update
-    if (!platform::claimHolder(claimName(target))) return false;
+    if (!platform::claimHeld(claimName(target))) return false;
     r.claimWait = true;
     claimTimer_->start();
     return true;
@@ -710,7 +710,7 @@ void CZorvikUpdaterDlg::followClaims() {
     for (uint8_t target : {uint8_t(Mouse), uint8_t(Dongle)}) {
         Row r = row(target);
         if (!r.claimWait) continue;
-        if (platform::claimHolder(claimName(target))) {
+        if (platform::claimHeld(claimName(target))) {
             waiting = true;
             continue;
         }

@@ -160,15 +160,30 @@ void DeviceClaim::release() {
     if (state_ == State::Held) state_ = State::NotTried;
 }
 
-std::optional<pid_t> claimHolder(const std::string& name) {
+namespace {
+
+// Looks at the lock without taking it; `onHeld` runs on the open file when
+// somebody holds it.
+template <typename OnHeld>
+auto lookAtClaim(const std::string& name, OnHeld onHeld) -> std::optional<decltype(onHeld(0))> {
     const int fd = ::open(claimPath(name).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) return std::nullopt;
-    std::optional<pid_t> holder;
+    std::optional<decltype(onHeld(0))> seen;
     struct flock lock = wholeFile(F_WRLCK);
     if (usableFile(fd) && ::fcntl(fd, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK)
-        holder = awaitHolder(fd);
+        seen = onHeld(fd);
     ::close(fd);
-    return holder;
+    return seen;
+}
+
+}  // namespace
+
+std::optional<pid_t> claimHolder(const std::string& name) {
+    return lookAtClaim(name, awaitHolder);
+}
+
+bool claimHeld(const std::string& name) {
+    return lookAtClaim(name, [](int) { return true; }).has_value();
 }
 
 std::string claimDirectory() {

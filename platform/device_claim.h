@@ -45,6 +45,9 @@ private:
 // file cannot be read. Never takes the claim, so it cannot get in the way
 // of an updater that is about to.
 std::optional<pid_t> claimHolder(const std::string& name);
+// The same question without waiting for the holder to name itself: for a
+// caller that only needs to know, such as the window's UI thread.
+bool claimHeld(const std::string& name);
 
 // Where the claim files live: $ZORVIK_LOCK_DIR when set (tests), else
 // /run/lock when every user may create files there, else /tmp. The choice
