@@ -13,8 +13,9 @@
 #include <memory>
 
 #include "app/demo_driver.h"
+#include "app/display_check.h"
 #include "app/zorvik_updater_app.h"
-#include "cli/cli.h"
+#include "control/faces.h"
 #include "emulator/emu_bus.h"
 #include "emulator/emu_device.h"
 
@@ -59,10 +60,11 @@ int main(int argc, char** argv) {
     dongle->connect();
 
     // The command line's workers are joined when it returns.
-    if (argc > 1 && std::strcmp(argv[1], "--") == 0) return cli::main(argc - 1, argv + 1);
+    if (argc > 1 && std::strcmp(argv[1], "--") == 0)
+        return control::commandLineMain(argc - 1, argv + 1);
 
     const bool driveItself = headless();
-    if (!driveItself && !cli::checkDisplay()) return cli::kUsage;
+    if (!driveItself && !checkDisplay()) return control::kUsage;
     if (driveItself) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         defaultHandler = qInstallMessageHandler(quietHandler);

@@ -3,10 +3,10 @@
 #include <QApplication>
 #include <QIcon>
 
-#include "app/debug_output.h"
+#include "control/debug_output.h"
 #include "control/interrupt.h"
 
-CZorvikUpdaterApp::CZorvikUpdaterApp(int& argc, char** argv) : warnings_(warningToDebugOutput) {
+CZorvikUpdaterApp::CZorvikUpdaterApp(int& argc, char** argv) : warnings_(control::warningAsWarning) {
     if (!QCoreApplication::instance()) application_ = std::make_unique<QApplication>(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("zorvik-updater"));
     // Lets Wayland compositors match the window to the desktop entry's icon.

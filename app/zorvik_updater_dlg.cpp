@@ -11,8 +11,10 @@
 #include <QTimer>
 
 #include "app/color_button.h"
-#include "app/debug_output.h"
 #include "app/static_text.h"
+#include "control/debug_output.h"
+#include "control/targets.h"
+#include "control/texts.h"
 #include "platform/version_data.h"
 
 uint16_t newVersionMouseDcdu = 0;
@@ -20,17 +22,6 @@ uint16_t newVersionDongleDcdu = 0;
 uint16_t newVersion23dg = 0;
 
 namespace {
-
-const char* const kCaption = "Zorvik Mouse - Firmware Updater";
-const char* const kBoxCaption = "Firmware Updater";
-const char* const kNoDevice = "No device found.\r\nPlease connect your device to get startd.";
-const char* const kPermission =
-    "Your device was found but cannot be opened without permission.\r\n"
-    "Install the udev rule /usr/lib/udev/rules.d/70-zorvik-updater.rules, then unplug and "
-    "replug the device.";
-const char* const kDescriptionFailed = "GetDeviceDescription failed";
-const char* const kDescriptionCaption = "Error!";
-const char* const kInBootloader = "In Bootloader";
 
 const QColor kLabelText(255, 251, 240);
 const QColor kWarningText(255, 0, 0);
@@ -48,70 +39,39 @@ constexpr QSize kTemplateSize(500, 196);
 
 constexpr DialogItem kTemplate[] = {
     {IDC_STATIC, DialogItem::Picture, nullptr, 186, 0, 76, 26},
-    {IDC_UPDATE_MOUSE, DialogItem::Button, "Update Mouse", 405, 61, 71, 14},
-    {IDC_UPDATE_DONGLE, DialogItem::Button, "Update Dongle", 405, 84, 71, 14},
-    {IDC_DONGLE_NEW_VERSION, DialogItem::Static, "New Firmware Version:0000", 187, 88, 109, 8},
-    {IDC_MOUSE_CURRENT_VERSION, DialogItem::Static, "Current Firmware Version:0000", 59, 65, 109,
-     8},
-    {IDC_DONGLE_CURRENT_VERSION, DialogItem::Static, "Current Firmware Version:0000", 59, 88, 109,
-     8},
-    {IDC_MOUSE_NEW_VERSION, DialogItem::Static, "New Firmware Version:0000", 187, 65, 109, 8},
-    {IDC_MOUSE_TITLE, DialogItem::Static, "Mouse:", 22, 65, 29, 8},
-    {IDC_DONGLE_TITLE, DialogItem::Static, "Dongle:", 22, 88, 34, 8},
-    {IDC_MOUSE_PROGRESS_TEXT, DialogItem::Static, "Mouse Completed 0%", 22, 132, 86, 8},
+    {IDC_UPDATE_MOUSE, DialogItem::Button, texts::kUpdateMouse, 405, 61, 71, 14},
+    {IDC_UPDATE_DONGLE, DialogItem::Button, texts::kUpdateDongle, 405, 84, 71, 14},
+    {IDC_DONGLE_NEW_VERSION, DialogItem::Static, texts::kInitialNewVersion, 187, 88, 109, 8},
+    {IDC_MOUSE_CURRENT_VERSION, DialogItem::Static, texts::kInitialCurrentVersion, 59, 65, 109, 8},
+    {IDC_DONGLE_CURRENT_VERSION, DialogItem::Static, texts::kInitialCurrentVersion, 59, 88, 109, 8},
+    {IDC_MOUSE_NEW_VERSION, DialogItem::Static, texts::kInitialNewVersion, 187, 65, 109, 8},
+    {IDC_MOUSE_TITLE, DialogItem::Static, texts::kInitialMouseTitle, 22, 65, 29, 8},
+    {IDC_DONGLE_TITLE, DialogItem::Static, texts::kInitialDongleTitle, 22, 88, 34, 8},
+    {IDC_MOUSE_PROGRESS_TEXT, DialogItem::Static, texts::kInitialMouseProgress, 22, 132, 86, 8},
     {IDC_MOUSE_PROGRESS, DialogItem::Progress, nullptr, 22, 141, 454, 14},
-    {IDC_DONGLE_PROGRESS_TEXT, DialogItem::Static, "Dongle Completed 0%", 22, 158, 86, 8},
+    {IDC_DONGLE_PROGRESS_TEXT, DialogItem::Static, texts::kInitialDongleProgress, 22, 158, 86, 8},
     {IDC_DONGLE_PROGRESS, DialogItem::Progress, nullptr, 22, 167, 454, 14},
-    {IDC_WARNING, DialogItem::Static, "Please DO NOT unplug Device", 131, 116, 248, 17},
-    {IDC_REFRESH, DialogItem::Button, "Refresh", 405, 107, 71, 14},
+    {IDC_WARNING, DialogItem::Static, texts::kWarning, 131, 116, 248, 17},
+    {IDC_REFRESH, DialogItem::Button, texts::kRefresh, 405, 107, 71, 14},
 };
 
-// The texts of one row.
-struct RowTexts {
-    const char* runningTitle;
-    const char* bootloaderTitle;
-    const char* resetProgress;
-    const char* progressFormat;
-    const char* debugReport;
-    const char* debugReportTail;
-    const char* refusal;
-    const char* success;
-    const char* failure;
+// The debug lines a report of each row writes.
+struct RowDebug {
+    const char* report;
+    const char* reportTail;
 };
+constexpr RowDebug kMouseDebug = {"OnThreadCommMsg0\r\n", "OnThreadCommMsg0 1\r\n"};
+constexpr RowDebug kDongleDebug = {"OnThreadCommMsg1\r\n", "OnThreadCommMsg1 1\r\n"};
 
-constexpr RowTexts kMouseTexts = {
-    "Mouse",
-    "Mouse: ",
-    "Mouse Completed:0%",
-    "Mouse Completed:%d%%",
-    "OnThreadCommMsg0\r\n",
-    "OnThreadCommMsg0 1\r\n",
-    "Failed:Two or more mouse detected",
-    "Your mouse has been successfully updated.",
-    "Mouse update failed.",
-};
-
-constexpr RowTexts kDongleTexts = {
-    "Dongle:",
-    "Dongle: ",
-    "Dongle Completed:0%",
-    "Dongle Completed:%d%%",
-    "OnThreadCommMsg1\r\n",
-    "OnThreadCommMsg1 1\r\n",
-    "Failed:Two or more dongle detected",
-    "Your dongle has been successfully updated.",
-    "Dongle update failed.",
-};
+QString text(const char* userText) {
+    return QString::fromUtf8(userText);
+}
 
 const char* const kControlId = "dialogControlId";
 
-bool isTarget(intptr_t value) {
-    return value == Mouse || value == Dongle;
-}
-
 // The name of a target's claim, as the command line's --update says it.
 std::string claimName(uint8_t target) {
-    return target == Mouse ? "mouse" : "dongle";
+    return control::targetKeyword(static_cast<UpdateTarget>(target)).toStdString();
 }
 
 // A sentence of the claim's as a box says it: capitalised.
@@ -138,17 +98,6 @@ QFont fontWithCellHeight(QFont font, int cellHeight) {
 }
 
 }  // namespace
-
-// --- NotifyEvent ---
-
-QEvent::Type NotifyEvent::eventType() {
-    static const QEvent::Type type = static_cast<QEvent::Type>(QEvent::registerEventType());
-    return type;
-}
-
-NotifyEvent::~NotifyEvent() {
-    if (!delivered) discardUndelivered(message);
-}
 
 // --- StaticText ---
 
@@ -181,8 +130,8 @@ struct CZorvikUpdaterDlg::Row {
     StaticText* progressText;
     QProgressBar* progress;
     CColorButton* button;
-    uint16_t dcduNewVersion;
-    const RowTexts& texts;
+    const texts::TargetTexts& texts;
+    const RowDebug& debug;
 };
 
 CZorvikUpdaterDlg::Row CZorvikUpdaterDlg::row(uint8_t target) {
@@ -190,24 +139,21 @@ CZorvikUpdaterDlg::Row CZorvikUpdaterDlg::row(uint8_t target) {
         return Row{mouseState,         dongleState,     mouseWorker,         mouseUpdatePending_,
                    mouseClaim_,        mouseClaimWait_, mouseAnnounced_,     mouseRestart_,
                    mouseRestartTimer_, mouseTitle,      mouseCurrentVersion, mouseNewVersion,
-                   mouseProgressText,  mouseProgress,   updateMouseButton,   newVersionMouseDcdu,
-                   kMouseTexts};
+                   mouseProgressText,  mouseProgress,   updateMouseButton,   texts::kMouse,
+                   kMouseDebug};
     return Row{dongleState,         mouseState,       dongleWorker,         dongleUpdatePending_,
                dongleClaim_,        dongleClaimWait_, dongleAnnounced_,     dongleRestart_,
                dongleRestartTimer_, dongleTitle,      dongleCurrentVersion, dongleNewVersion,
-               dongleProgressText,  dongleProgress,   updateDongleButton,   newVersionDongleDcdu,
-               kDongleTexts};
+               dongleProgressText,  dongleProgress,   updateDongleButton,   texts::kDongle,
+               kDongleDebug};
 }
 
 // --- construction, start and close ---
 
 CZorvikUpdaterDlg::CZorvikUpdaterDlg(WorkerFactory workerFactory, QWidget* parent)
-    : QDialog(parent), workerFactory_(std::move(workerFactory)), endpoint_(*this) {
-    if (!workerFactory_) {
-        workerFactory_ = [](NotifyWindow window, UpdateTarget target) {
-            return new IAPThread(std::move(window), target);
-        };
-    }
+    : QDialog(parent),
+      workerFactory_(std::move(workerFactory)),
+      receiver_([this](const PostedMessage& message) { dispatch(message); }) {
     for (uint8_t target : {uint8_t{Mouse}, uint8_t{Dongle}}) {
         QTimer& timer = target == Mouse ? mouseRestartTimer_ : dongleRestartTimer_;
         connect(&timer, &QTimer::timeout, this, [this, target] {
@@ -218,7 +164,7 @@ CZorvikUpdaterDlg::CZorvikUpdaterDlg(WorkerFactory workerFactory, QWidget* paren
         });
     }
     setObjectName(QStringLiteral("CZorvikUpdaterDlg"));
-    setWindowTitle(QString::fromUtf8(kCaption));
+    setWindowTitle(text(texts::kCaption));
     // Caption, system menu and close box; a fixed frame; on the task bar.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
@@ -243,7 +189,7 @@ CZorvikUpdaterDlg::CZorvikUpdaterDlg(WorkerFactory workerFactory, QWidget* paren
                 auto* label = new QLabel(this);
                 const QPixmap logo(QStringLiteral(":/zorvik/logo-137.png"));
                 label->setPixmap(logo);
-                label->setAccessibleName(QStringLiteral("Zorvik"));
+                label->setAccessibleName(text(texts::kLogoName));
                 // A bitmap picture takes the size of its bitmap.
                 label->setGeometry(
                     QRect(geometry.topLeft(), logo.isNull() ? geometry.size() : logo.size()));
@@ -252,11 +198,11 @@ CZorvikUpdaterDlg::CZorvikUpdaterDlg(WorkerFactory workerFactory, QWidget* paren
                 break;
             }
             case DialogItem::Button:
-                control = new CColorButton(QString::fromUtf8(item.text), this);
+                control = new CColorButton(text(item.text), this);
                 control->setGeometry(geometry);
                 break;
             case DialogItem::Static:
-                control = new StaticText(QString::fromUtf8(item.text), this, this);
+                control = new StaticText(text(item.text), this, this);
                 control->setGeometry(geometry);
                 break;
             case DialogItem::Progress: {
@@ -284,7 +230,7 @@ CZorvikUpdaterDlg::CZorvikUpdaterDlg(WorkerFactory workerFactory, QWidget* paren
 }
 
 CZorvikUpdaterDlg::~CZorvikUpdaterDlg() {
-    endpoint_.detach();
+    receiver_.detach();
     stopWorkers();
 }
 
@@ -364,21 +310,11 @@ bool CZorvikUpdaterDlg::OnInitDialog() {
           static_cast<QWidget*>(updateDongleButton), static_cast<QWidget*>(refreshButton)})
         control->hide();
 
-    startWorker(Mouse, mouseWorker, mouseWorkerThread);
-    startWorker(Dongle, dongleWorker, dongleWorkerThread);
+    // A worker that cannot start leaves its row hidden.
+    control::startWorker(workerFactory_, receiver_.window(), Mouse, mouseWorker, mouseWorkerThread);
+    control::startWorker(workerFactory_, receiver_.window(), Dongle, dongleWorker,
+                         dongleWorkerThread);
     return true;
-}
-
-void CZorvikUpdaterDlg::startWorker(UpdateTarget target, IAPThread*& worker,
-                                    std::unique_ptr<Thread>& thread) {
-    worker = workerFactory_(endpoint_.window(), target);
-    thread = std::make_unique<Thread>(worker);
-    if (!thread->start()) {
-        // No thread will ever destroy it; its row simply stays hidden.
-        thread.reset();
-        delete worker;
-        worker = nullptr;
-    }
 }
 
 void CZorvikUpdaterDlg::loadNewVersions() {
@@ -390,22 +326,12 @@ void CZorvikUpdaterDlg::loadNewVersions() {
     newVersion23dg = announced.dg23;
 }
 
-void CZorvikUpdaterDlg::stopWorker(IAPThread*& worker, std::unique_ptr<Thread>& thread) {
-    if (thread) {
-        worker->stopRequested.store(1);
-        if (thread->hasHandle()) thread->wait();
-        thread.reset();
-    }
-    // The worker destroyed itself as its thread ended.
-    worker = nullptr;
-}
-
 void CZorvikUpdaterDlg::stopWorkers() {
-    stopWorker(mouseWorker, mouseWorkerThread);
-    stopWorker(dongleWorker, dongleWorkerThread);
+    control::stopWorker(mouseWorker, mouseWorkerThread);
+    control::stopWorker(dongleWorker, dongleWorkerThread);
     workersStopped_ = true;
-    // Reports still queued name workers that are gone: their events free them.
-    QCoreApplication::removePostedEvents(this, NotifyEvent::eventType());
+    // Reports still queued name workers that are gone: they are freed.
+    receiver_.discardPending();
 }
 
 void CZorvikUpdaterDlg::OnClose() {
@@ -430,28 +356,16 @@ void CZorvikUpdaterDlg::closeEvent(QCloseEvent* event) {
 
 // --- the posted notifications ---
 
-void CZorvikUpdaterDlg::receive(const PostedMessage& message) {
-    QCoreApplication::postEvent(this, new NotifyEvent(message));
-}
-
 void CZorvikUpdaterDlg::postToSelf(uint32_t message, uintptr_t wParam, intptr_t lParam) {
-    QCoreApplication::postEvent(this, new NotifyEvent(PostedMessage{message, wParam, lParam}));
+    receiver_.receive(PostedMessage{message, wParam, lParam});
 }
 
-bool CZorvikUpdaterDlg::event(QEvent* event) {
-    if (event->type() == NotifyEvent::eventType()) {
-        dispatch(*static_cast<NotifyEvent*>(event));
-        return true;
+void CZorvikUpdaterDlg::dispatch(const PostedMessage& m) {
+    // A report of a worker that has been joined cannot be handed back.
+    if (workersStopped_ && m.message == WM_THREAD_COMM) {
+        discardUndelivered(m);
+        return;
     }
-    return QDialog::event(event);
-}
-
-void CZorvikUpdaterDlg::dispatch(NotifyEvent& event) {
-    const PostedMessage& m = event.message;
-    // A report of a worker that has been joined cannot be handed back; left
-    // undelivered, the event frees it.
-    if (workersStopped_ && m.message == WM_THREAD_COMM) return;
-    event.delivered = true;
     switch (m.message) {
         case WM_THREAD_COMM:
             OnThreadCommMsg(m.wParam, m.lParam);
@@ -485,13 +399,13 @@ intptr_t CZorvikUpdaterDlg::OnThreadCommMsg(uintptr_t wParam, intptr_t lParam) {
     if (wParam != 1) return 0;
     auto* report = reinterpret_cast<DeviceReport*>(lParam);
     if (!report) return 0;
-    if (!isTarget(report->target)) {
+    if (!control::isTarget(report->target)) {
         handBackReport(report);
         return 0;
     }
     Row r = row(report->target);
-    OutputDebugString(r.texts.debugReport);
-    OutputDebugString(r.texts.debugReportTail);
+    control::OutputDebugString(r.debug.report);
+    control::OutputDebugString(r.debug.reportTail);
     if (report->accessDenied) accessDeniedSeen_ = true;
 
     // A verdict is shown once the report is handled and handed back. The new
@@ -509,7 +423,7 @@ intptr_t CZorvikUpdaterDlg::OnThreadCommMsg(uintptr_t wParam, intptr_t lParam) {
             if (accessDeniedSeen_)
                 showPermissionBox();
             else
-                MessageBox(QString::fromUtf8(kNoDevice), QString::fromUtf8(kBoxCaption));
+                MessageBox(text(texts::kNoDevice), text(texts::kBoxCaption));
             postToSelf(WM_QUIT, 0, 0);
             return 0;
         }
@@ -529,7 +443,7 @@ intptr_t CZorvikUpdaterDlg::OnThreadCommMsg(uintptr_t wParam, intptr_t lParam) {
 }
 
 void CZorvikUpdaterDlg::hideRow(uint8_t target) {
-    if (!isTarget(target)) return;
+    if (!control::isTarget(target)) return;
     Row r = row(target);
     r.currentVersion->hide();
     r.newVersion->hide();
@@ -541,7 +455,7 @@ void CZorvikUpdaterDlg::hideRow(uint8_t target) {
 }
 
 void CZorvikUpdaterDlg::updateRow(const DeviceReport& report) {
-    if (!isTarget(report.target)) return;
+    if (!control::isTarget(report.target)) return;
     Row r = row(report.target);
     if (report.present == 0) {
         r.state = Absent;
@@ -549,17 +463,19 @@ void CZorvikUpdaterDlg::updateRow(const DeviceReport& report) {
     }
     if (report.inBootloader == 1) {
         r.state = Bootloader;
-        r.title->setText(QString::fromUtf8(r.texts.bootloaderTitle));
-        r.currentVersion->setText(QString::fromUtf8(kInBootloader));
+        r.title->setText(text(r.texts.bootloaderTitle));
+        r.currentVersion->setText(text(texts::kInBootloader));
     } else {
         r.state = Running;
-        r.title->setText(QString::fromUtf8(r.texts.runningTitle));
+        r.title->setText(text(r.texts.runningTitle));
         r.currentVersion->setText(
-            QString::asprintf("Current Firmware Version:%04X", report.firmwareVersion));
+            QString::asprintf(texts::kCurrentVersion, report.firmwareVersion));
     }
     r.currentVersion->show();
-    r.announced = report.dcduFamily == 1 ? r.dcduNewVersion : newVersion23dg;
-    r.newVersion->setText(QString::asprintf("New Firmware Version:%04X", r.announced));
+    r.announced = control::newVersionFor(
+        static_cast<UpdateTarget>(report.target), report.dcduFamily == 1 ? 1 : 0,
+        AnnouncedVersions{newVersionMouseDcdu, newVersionDongleDcdu, newVersion23dg});
+    r.newVersion->setText(QString::asprintf(texts::kNewVersion, r.announced));
     r.newVersion->show();
     r.title->show();
     r.progressText->show();
@@ -571,7 +487,7 @@ void CZorvikUpdaterDlg::updateRow(const DeviceReport& report) {
         // While a queued update has not produced its result, the button stays
         // disabled: the worker is idle between its waits for the bootloader.
         if (!r.updatePending) r.button->setEnabled(!claimedElsewhere(report.target));
-        r.progressText->setText(QString::fromUtf8(r.texts.resetProgress));
+        r.progressText->setText(text(r.texts.resetProgress));
         r.progress->setValue(0);
         r.progress->setAccessibleName(r.progressText->text());
     }
@@ -589,22 +505,25 @@ void CZorvikUpdaterDlg::OnUpdate(uint8_t target) {
     Row r = row(target);
     if (!r.worker) return;
     if (r.worker->foundDeviceCount() > 1) {
-        MessageBox(QString::fromUtf8(r.texts.refusal), QString::fromUtf8(kBoxCaption));
+        MessageBox(text(r.texts.refusal), text(texts::kBoxCaption));
         return;
     }
     const std::string name = claimName(target);
     r.claim = platform::DeviceClaim::take(name);
     if (r.claim.state() == platform::DeviceClaim::State::HeldElsewhere) {
         MessageBox(sentence(platform::claimedElsewhereText(name, r.claim.holder())),
-                   QString::fromUtf8(kBoxCaption));
+                   text(texts::kBoxCaption));
         r.button->setEnabled(false);
         r.claimWait = true;
         claimTimer_->start();
         return;
     }
     if (!r.claim.held()) {
-        MessageBox(sentence("cannot claim the " + name + " for the update: " + r.claim.error()),
-                   QString::fromUtf8(kBoxCaption));
+        MessageBox(
+            sentence(text(texts::cli::kCannotClaim)
+                         .arg(QString::fromStdString(name), QString::fromStdString(r.claim.error()))
+                         .toStdString()),
+            text(texts::kBoxCaption));
         return;
     }
     // Blocks until the bootloader is there or entry gave up.
@@ -619,7 +538,7 @@ void CZorvikUpdaterDlg::OnUpdate(uint8_t target) {
 }
 
 intptr_t CZorvikUpdaterDlg::OnUpdateProgress(uintptr_t wParam, intptr_t lParam) {
-    if (wParam != Mouse && wParam != Dongle) return 0;
+    if (!control::isTarget(wParam)) return 0;
     Row r = row(static_cast<uint8_t>(wParam));
     const int percent = static_cast<int>(lParam);
     r.progressText->setText(QString::asprintf(r.texts.progressFormat, percent));
@@ -630,8 +549,8 @@ intptr_t CZorvikUpdaterDlg::OnUpdateProgress(uintptr_t wParam, intptr_t lParam) 
 }
 
 intptr_t CZorvikUpdaterDlg::OnUpdateResult(uintptr_t wParam, intptr_t lParam) {
-    OutputDebugString("OnUpdateResult\r\n");
-    if (!isTarget(lParam)) return 0;
+    control::OutputDebugString("OnUpdateResult\r\n");
+    if (!control::isTarget(static_cast<uintptr_t>(lParam))) return 0;
     Row r = row(static_cast<uint8_t>(lParam));
     if (wParam == kUpdateSucceeded) {
         // The image went in; the update has succeeded only once the device
@@ -643,7 +562,7 @@ intptr_t CZorvikUpdaterDlg::OnUpdateResult(uintptr_t wParam, intptr_t lParam) {
     }
     r.updatePending = false;
     r.claim.release();
-    MessageBox(QString::fromUtf8(r.texts.failure), QString::fromUtf8(kBoxCaption));
+    MessageBox(text(r.texts.failure), text(texts::kBoxCaption));
     return 0;
 }
 
@@ -659,13 +578,13 @@ void CZorvikUpdaterDlg::concludeRestart(uint8_t target, update::RestartCheck::Ve
     // A closed window shows no result.
     if (closing_) return;
     if (verdict == update::RestartCheck::Verdict::Verified) {
-        MessageBox(QString::fromUtf8(r.texts.success), QString::fromUtf8(kBoxCaption));
+        MessageBox(text(r.texts.success), text(texts::kBoxCaption));
         postToSelf(WM_UPDATE_ACKNOWLEDGED, 1, 0);
         return;
     }
     // The same warning line and last failure as a failure the worker saw.
     if (r.worker) update::reportFailure(*r.worker, check.outcome(verdict));
-    MessageBox(QString::fromUtf8(r.texts.failure), QString::fromUtf8(kBoxCaption));
+    MessageBox(text(r.texts.failure), text(texts::kBoxCaption));
 }
 
 intptr_t CZorvikUpdaterDlg::OnUpdateAcknowledged(uintptr_t wParam, intptr_t) {
@@ -681,7 +600,7 @@ intptr_t CZorvikUpdaterDlg::OnUpdateAcknowledged(uintptr_t wParam, intptr_t) {
 }
 
 intptr_t CZorvikUpdaterDlg::OnDescriptionFailed(uintptr_t, intptr_t) {
-    MessageBox(QString::fromUtf8(kDescriptionFailed), QString::fromUtf8(kDescriptionCaption));
+    MessageBox(text(texts::kDescriptionFailed), text(texts::kDescriptionCaption));
     return 0;
 }
 
@@ -693,7 +612,7 @@ intptr_t CZorvikUpdaterDlg::OnAccessDenied(uintptr_t, intptr_t) {
 
 void CZorvikUpdaterDlg::showPermissionBox() {
     permissionBoxShown_ = true;
-    MessageBox(QString::fromUtf8(kPermission), QString::fromUtf8(kBoxCaption));
+    MessageBox(text(texts::kPermission), text(texts::kBoxCaption));
 }
 
 bool CZorvikUpdaterDlg::claimedElsewhere(uint8_t target) {

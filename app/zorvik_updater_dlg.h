@@ -4,7 +4,6 @@
 #pragma once
 
 #include <QDialog>
-#include <QEvent>
 #include <QFont>
 #include <QIcon>
 #include <QPointer>
@@ -17,6 +16,8 @@
 
 #include "app/dialog_units.h"
 #include "app/resource.h"
+#include "control/receiver.h"
+#include "control/workers.h"
 #include "platform/device_claim.h"
 #include "update/restart_check.h"
 #include "worker/iap_thread.h"
@@ -38,25 +39,12 @@ extern uint16_t newVersion23dg;
 // Posted by the dialog to itself to end its modal loop (wParam: exit code).
 constexpr uint32_t WM_QUIT = 0x0012;
 
-// One posted notification on its way into the UI thread. An event that is
-// destroyed without having been handled frees the report it carries, so a
-// report can never outlive the dialog's queue unfreed.
-class NotifyEvent : public QEvent {
-public:
-    static QEvent::Type eventType();
-    explicit NotifyEvent(const PostedMessage& message) : QEvent(eventType()), message(message) {}
-    ~NotifyEvent() override;
-
-    PostedMessage message;
-    bool delivered = false;
-};
-
-class CZorvikUpdaterDlg : public QDialog, public NotifyReceiver {
+class CZorvikUpdaterDlg : public QDialog {
     Q_OBJECT
 public:
     enum RowState : uint8_t { Unreported = 0, Bootloader = 2, Running = 3, Absent = 0xFF };
     // Makes the worker of a target. Tests and the demo may supply their own.
-    using WorkerFactory = std::function<IAPThread*(NotifyWindow, UpdateTarget)>;
+    using WorkerFactory = control::WorkerFactory;
 
     explicit CZorvikUpdaterDlg(WorkerFactory workerFactory = {}, QWidget* parent = nullptr);
     ~CZorvikUpdaterDlg() override;
@@ -113,11 +101,11 @@ public:
 
     QWidget* GetDlgItem(int id) const;
     static int GetDlgCtrlID(const QWidget* control);
-    NotifyWindow notifyWindow() const { return endpoint_.window(); }
+    NotifyWindow notifyWindow() const { return receiver_.window(); }
     const DialogBaseUnits& baseUnits() const { return baseUnits_; }
 
-    // Worker side of the post: only enqueues into the UI thread.
-    void receive(const PostedMessage& message) override;
+    // A post into the dialog's queue, as a worker's arrives: any thread.
+    void receive(const PostedMessage& message) { receiver_.receive(message); }
 
     QIcon icon;
     QFont warningFont;
@@ -156,7 +144,6 @@ signals:
     void messageBoxShown(QMessageBox* box);
 
 protected:
-    bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void accept() override { OnOK(); }
@@ -165,10 +152,9 @@ protected:
 private:
     struct Row;
     Row row(uint8_t target);
-    void dispatch(NotifyEvent& event);
+    // The message map: hands each posted notification to its handler.
+    void dispatch(const PostedMessage& message);
     void postToSelf(uint32_t message, uintptr_t wParam, intptr_t lParam);
-    void startWorker(UpdateTarget target, IAPThread*& worker, std::unique_ptr<Thread>& thread);
-    void stopWorker(IAPThread*& worker, std::unique_ptr<Thread>& thread);
     void OnUpdate(uint8_t target);
     void showPermissionBox();
     // Another process holds the target's claim: its update button stays
@@ -181,7 +167,8 @@ private:
 
     WorkerFactory workerFactory_;
     DialogBaseUnits baseUnits_;
-    NotifyEndpoint endpoint_;
+    // The workers' posts, in order, on the UI thread; outlives the workers.
+    control::Receiver receiver_;
     QEventLoop* modalLoop_ = nullptr;
     bool closing_ = false;
     // The message boxes whose loops run, innermost last.

@@ -10,21 +10,12 @@
 #include "cli/options.h"
 #include "cli/session.h"
 #include "cli/verbose.h"
+#include "control/debug_output.h"
 #include "platform/diagnostics.h"
 #include "platform/version_data.h"
 #include "update/image_store.h"
 
 namespace cli {
-
-namespace {
-
-// The core's warnings as debug lines (-v): the one an update ends with is
-// printed by the session as its failure line, and would otherwise show twice.
-void warningToDebugOutput(const char* line) {
-    qCDebug(lcDebug).noquote() << QString::fromUtf8(line);
-}
-
-}  // namespace
 
 int run(const QStringList& args, const Streams& streams, const Limits& limits) {
     const ParsedOptions parsed = parseOptions(args);
@@ -63,7 +54,7 @@ int run(const QStringList& args, const Streams& streams, const Limits& limits) {
 
     // Both outlive the session, whose workers log until they are joined.
     const VerboseOutput verbose(options.verbose, streams.err);
-    const platform::WarningSinkInstall warnings(warningToDebugOutput);
+    const platform::WarningSinkInstall warnings(control::warningAsDebug);
     Session session(streams, haveVersion ? announcedVersions(version) : AnnouncedVersions{},
                     limits.restartMs);
     if (options.command == Options::List) return session.list(options.json);
@@ -82,3 +73,7 @@ int main(int argc, char** argv) {
 }
 
 }  // namespace cli
+
+int control::commandLineMain(int argc, char** argv) {
+    return cli::main(argc, argv);
+}

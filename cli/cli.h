@@ -6,22 +6,23 @@
 #include <QStringList>
 #include <cstdio>
 
+#include "control/faces.h"
 #include "update/restart_check.h"
 
 namespace cli {
 
-enum ExitCode : int {
-    kOk = 0,
-    kUpdateFailed = 1,
-    kUsage = 2,  // also: no display for the window
-    kNoDevice = 3,
-    kAccessDenied = 4,   // present, but no device could be opened
-    kRefused = 5,        // two or more devices of the target
-    kNotVerified = 6,    // the device did not come back with the new firmware
-    kDeviceNewer = 7,    // the device runs a newer version than the one carried
-    kClaimed = 8,        // another process is updating the device
-    kInterrupted = 130,  // Ctrl-C before or after an update, as shells report SIGINT
-};
+// The program's exit statuses, as the command line reports them.
+using control::ExitCode;
+using control::kAccessDenied;
+using control::kClaimed;
+using control::kDeviceNewer;
+using control::kInterrupted;
+using control::kNoDevice;
+using control::kNotVerified;
+using control::kOk;
+using control::kRefused;
+using control::kUpdateFailed;
+using control::kUsage;
 
 struct Streams {
     std::FILE* out = stdout;
@@ -41,14 +42,7 @@ struct Limits {
 // exit code. Makes a QCoreApplication if the process has none.
 int run(const QStringList& args, const Streams& streams, const Limits& limits = {});
 
-// The executable's entry for the command line: argv to stdout and stderr.
+// The executable's entry for the command line (control::commandLineMain).
 int main(int argc, char** argv);
-
-// For the window: true when a display can be tried. Otherwise says on stderr
-// that there is none and that the command line works without one. When a
-// display is named but cannot be opened, Qt's abort becomes a message that
-// names the displays tried (and a missing Wayland plugin) and exit code
-// kUsage.
-bool checkDisplay();
 
 }  // namespace cli

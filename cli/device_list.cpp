@@ -5,6 +5,7 @@
 #include <mutex>
 #include <utility>
 
+#include "control/targets.h"
 #include "devices/device_tables.h"
 #include "hid/hid_internal.h"
 #include "worker/iap_thread.h"
@@ -29,15 +30,6 @@ QString hex4(uint16_t value) {
     return QString::asprintf("%04X", value);
 }
 
-QString targetName(UpdateTarget target) {
-    return target == Mouse ? QStringLiteral("mouse") : QStringLiteral("dongle");
-}
-
-uint16_t newVersionFor(UpdateTarget target, uint8_t dcduFamily, const AnnouncedVersions& versions) {
-    if (!dcduFamily) return versions.dg23;
-    return target == Mouse ? versions.mouseDcdu : versions.dongleDcdu;
-}
-
 std::vector<ListedDevice> listedDevices(IAPThread& worker, const AnnouncedVersions& versions) {
     const auto target = static_cast<UpdateTarget>(worker.target);
     std::vector<ListedDevice> out;
@@ -50,7 +42,7 @@ std::vector<ListedDevice> listedDevices(IAPThread& worker, const AnnouncedVersio
         device.dcduFamily = found->dcduFamily;
         device.inBootloader = found->inBootloader != 0;
         device.firmwareVersion = found->firmwareVersion;
-        device.newVersion = newVersionFor(target, found->dcduFamily, versions);
+        device.newVersion = control::newVersionFor(target, found->dcduFamily, versions);
         device.path = found->path;
         out.push_back(std::move(device));
     }
@@ -82,7 +74,7 @@ std::vector<ListedDevice> refusedDevices(IAPThread& worker, const std::vector<Li
             device.dcduFamily = row.dcduFamily;
             device.inBootloader = row.inBootloader != 0;
             device.firmwareVersion = entry->release_number;
-            device.newVersion = newVersionFor(target, row.dcduFamily, versions);
+            device.newVersion = control::newVersionFor(target, row.dcduFamily, versions);
             device.path = entry->path;
             device.accessDenied = true;
             out.push_back(std::move(device));
@@ -94,7 +86,7 @@ std::vector<ListedDevice> refusedDevices(IAPThread& worker, const std::vector<Li
 
 QString textLine(const ListedDevice& device) {
     QString line = QStringLiteral("%1%2:%3  ")
-                       .arg(targetName(device.target), -8)
+                       .arg(control::targetKeyword(device.target), -8)
                        .arg(hex4(device.vendorId), hex4(device.productId));
     if (device.accessDenied) {
         return line +
@@ -133,7 +125,7 @@ QByteArray jsonArray(const std::vector<ListedDevice>& devices) {
     for (size_t i = 0; i < devices.size(); ++i) {
         const ListedDevice& device = devices[i];
         const std::pair<const char*, QString> fields[] = {
-            {"target", string(targetName(device.target))},
+            {"target", string(control::targetKeyword(device.target))},
             {"vendor_id", string(hex4(device.vendorId))},
             {"product_id", string(hex4(device.productId))},
             {"family", string(familyName(device.dcduFamily))},

@@ -27,13 +27,8 @@ struct ListedDevice {
     bool accessDenied = false;
 };
 
-// "mouse" or "dongle".
-QString targetName(UpdateTarget target);
 // Four upper-case hex digits, as identities and versions are shown.
 QString hex4(uint16_t value);
-
-// The version the updater carries for a device of target and family.
-uint16_t newVersionFor(UpdateTarget target, uint8_t dcduFamily, const AnnouncedVersions& versions);
 
 // A snapshot of the worker's foundDevices, oldest first.
 std::vector<ListedDevice> listedDevices(IAPThread& worker, const AnnouncedVersions& versions);

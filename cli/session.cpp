@@ -2,33 +2,22 @@
 
 #include "cli/device_list.h"
 #include "cli/verbose.h"
+#include "control/targets.h"
+#include "control/texts.h"
+#include "control/workers.h"
 
 namespace cli {
 
 namespace {
 
-// What the dialog says in its boxes, per target.
-struct TargetTexts {
-    const char* refusal;
-    const char* failure;
-};
-constexpr TargetTexts kMouseTexts = {"Failed:Two or more mouse detected", "Mouse update failed."};
-constexpr TargetTexts kDongleTexts = {"Failed:Two or more dongle detected",
-                                      "Dongle update failed."};
-
-const TargetTexts& textsOf(UpdateTarget target) {
-    return target == Mouse ? kMouseTexts : kDongleTexts;
+// A user text, as the session shows it.
+QString tr(const char* text) {
+    return QString::fromUtf8(text);
 }
-
-const char* const kPermission =
-    "Your device was found but cannot be opened without permission.\n"
-    "Install the udev rule\n"
-    "/usr/lib/udev/rules.d/70-zorvik-updater.rules,\n"
-    "then unplug and replug the device.";
 
 // The failure sentence, with the step and cause when the worker knows them.
 QString failureLine(UpdateTarget target, IAPThread& worker) {
-    QString line = QString::fromUtf8(textsOf(target).failure);
+    QString line = QString::fromUtf8(texts::of(target).failure);
     if (const std::optional<update::Outcome> outcome = worker.lastFailure()) {
         line.chop(1);  // its full stop
         line += QStringLiteral(": %1.").arg(QString::fromStdString(update::describe(*outcome)));
@@ -38,12 +27,8 @@ QString failureLine(UpdateTarget target, IAPThread& worker) {
 
 // What a device runs, as the update line and the debug lines say it.
 QString runningText(bool inBootloader, uint16_t firmwareVersion) {
-    return inBootloader ? QStringLiteral("in bootloader")
-                        : QStringLiteral("firmware ") + hex4(firmwareVersion);
-}
-
-bool isTarget(uintptr_t value) {
-    return value == Mouse || value == Dongle;
+    return inBootloader ? QString::fromUtf8(texts::cli::kInBootloader)
+                        : QString::fromUtf8(texts::cli::kFirmware).arg(hex4(firmwareVersion));
 }
 
 }  // namespace
@@ -65,25 +50,13 @@ Session::~Session() {
 
 bool Session::start(UpdateTarget target) {
     Slot& slot = slots_[target];
-    slot.worker = new IAPThread(receiver_.window(), target);
-    slot.thread = std::make_unique<Thread>(slot.worker);
-    if (slot.thread->start()) return true;
-    // No thread will ever destroy it.
-    slot.thread.reset();
-    delete slot.worker;
-    slot.worker = nullptr;
-    complain(QStringLiteral("cannot start the %1 worker").arg(targetName(target)));
+    if (control::startWorker({}, receiver_.window(), target, slot.worker, slot.thread)) return true;
+    complain(tr(texts::cli::kCannotStartWorker).arg(control::targetKeyword(target)));
     return false;
 }
 
 void Session::stopWorkers() {
-    for (Slot& slot : slots_) {
-        if (!slot.thread) continue;
-        slot.worker->stopRequested.store(1);
-        if (slot.thread->hasHandle()) slot.thread->wait();
-        slot.thread.reset();
-        slot.worker = nullptr;  // destroyed by its own thread
-    }
+    for (Slot& slot : slots_) control::stopWorker(slot.worker, slot.thread);
     // What they posted and nobody handled can no longer be handed back.
     receiver_.discardPending();
 }
@@ -122,7 +95,7 @@ int Session::list(bool json) {
     for (const ListedDevice& device : devices) anyOpen = anyOpen || !device.accessDenied;
     if (anyOpen) return kOk;
     if (!devices.empty()) return kAccessDenied;
-    if (!json) complain(QStringLiteral("No mouse or dongle found."));
+    if (!json) complain(tr(texts::cli::kNothingFound));
     return kNoDevice;
 }
 
@@ -130,7 +103,7 @@ int Session::update(UpdateTarget target, UpdateGuards guards) {
     target_ = target;
     // Before the device is even looked at: while another process updates
     // it, what it shows is that update's.
-    const std::string claimName = targetName(target).toStdString();
+    const std::string claimName = control::targetKeyword(target).toStdString();
     claim_ = platform::DeviceClaim::take(claimName);
     switch (claim_.state()) {
         case platform::DeviceClaim::State::Held:
@@ -140,62 +113,59 @@ int Session::update(UpdateTarget target, UpdateGuards guards) {
                 QString::fromStdString(platform::claimedElsewhereText(claimName, claim_.holder())));
             return kClaimed;
         default:
-            complain(QStringLiteral("cannot claim the %1 for the update: %2")
-                         .arg(targetName(target), QString::fromStdString(claim_.error())));
+            complain(
+                tr(texts::cli::kCannotClaim)
+                    .arg(control::targetKeyword(target), QString::fromStdString(claim_.error())));
             return kUpdateFailed;
     }
     if (!start(target)) return kUpdateFailed;
     if (const int code = waitForScans(); code != kOk) return code;
 
     Slot& slot = slots_[target];
-    const QString name = targetName(target);
+    const QString name = control::targetKeyword(target);
     // The update buttons' rule: with two of a kind it is unclear which one
     // would be written.
     if (slot.worker->foundDeviceCount() > 1) {
-        complain(QString::fromUtf8(textsOf(target).refusal));
+        complain(tr(texts::of(target).refusal));
         return kRefused;
     }
     const std::vector<ListedDevice> listed = listedDevices(*slot.worker, versions_);
     if (listed.empty()) {
         if (slot.accessDenied) {
-            complain(QString::fromUtf8(kPermission));
+            complain(tr(texts::cli::kPermission));
             return kAccessDenied;
         }
-        complain(QStringLiteral("No %1 found.").arg(name));
+        complain(tr(texts::cli::kNotFound).arg(name));
         return kNoDevice;
     }
     const ListedDevice& device = listed.front();
     expectedVersion_ = device.newVersion;
-    qCDebug(lcDebug).noquote() << QStringLiteral("%1 %2:%3: %4, carried firmware %5")
-                                      .arg(name, hex4(device.vendorId), hex4(device.productId),
-                                           runningText(device.inBootloader, device.firmwareVersion),
-                                           hex4(expectedVersion_));
+    qCDebug(lcZorvikDebug).noquote()
+        << QStringLiteral("%1 %2:%3: %4, carried firmware %5")
+               .arg(name, hex4(device.vendorId), hex4(device.productId),
+                    runningText(device.inBootloader, device.firmwareVersion),
+                    hex4(expectedVersion_));
     if (!device.inBootloader) {
         if (device.firmwareVersion == expectedVersion_ && !guards.force) {
-            say(QStringLiteral("%1 already runs firmware %2; nothing to do (--force writes it "
-                               "again)")
-                    .arg(name, hex4(expectedVersion_)));
+            say(tr(texts::cli::kAlreadyRuns).arg(name, hex4(expectedVersion_)));
             return kOk;
         }
         if (device.firmwareVersion > expectedVersion_ && !guards.allowOlder) {
-            complain(QStringLiteral("%1 firmware %2 is newer than %3; see "
-                                    "--allow-older")
+            complain(tr(texts::cli::kDeviceNewer)
                          .arg(name, hex4(device.firmwareVersion), hex4(expectedVersion_)));
             return kDeviceNewer;
         }
     }
-    say(QStringLiteral("Updating the %1 (%2:%3, %4) to firmware %5.\nDo not unplug it.")
+    say(tr(texts::cli::kUpdating)
             .arg(name, hex4(device.vendorId), hex4(device.productId),
                  runningText(device.inBootloader, device.firmwareVersion), hex4(expectedVersion_)));
 
     phase_ = Phase::Updating;
-    progress_.emplace(out_, streams_.outIsTerminal, name + QStringLiteral(" update"));
+    progress_.emplace(out_, streams_.outIsTerminal, tr(texts::cli::kProgressLabel).arg(name));
     // Blocks until the bootloader is there or entry gave up, as the button does.
     if (!slot.worker->EnterBootloader()) {
         phase_ = Phase::Done;
-        complain(QStringLiteral("The %1 did not switch to its bootloader;\n"
-                                "unplug it, plug it in again and retry.")
-                     .arg(name));
+        complain(tr(texts::cli::kNoBootloader).arg(name));
         complain(failureLine(target, *slot.worker));
         return kUpdateFailed;
     }
@@ -209,14 +179,14 @@ void Session::onMessage(const PostedMessage& message) {
             if (message.wParam != 1 || !report) return;
             const DeviceReport copy = *report;
             handBackReport(report);
-            if (isTarget(copy.target)) onReport(copy);
+            if (control::isTarget(copy.target)) onReport(copy);
             break;
         }
         case WM_ACCESS_DENIED:
-            if (isTarget(message.wParam)) slots_[message.wParam].accessDenied = true;
+            if (control::isTarget(message.wParam)) slots_[message.wParam].accessDenied = true;
             break;
         case WM_DESCRIPTION_FAILED:
-            complain(QStringLiteral("GetDeviceDescription failed"));
+            complain(tr(texts::kDescriptionFailed));
             break;
         case WM_UPDATE_PROGRESS:
             if (phase_ == Phase::Updating && message.wParam == target_)
@@ -232,11 +202,11 @@ void Session::onMessage(const PostedMessage& message) {
 }
 
 void Session::onReport(const DeviceReport& report) {
-    qCDebug(lcDebug).noquote() << QStringLiteral("%1 report: %2")
-                                      .arg(targetName(static_cast<UpdateTarget>(report.target)),
-                                           report.present ? runningText(report.inBootloader,
-                                                                        report.firmwareVersion)
-                                                          : QStringLiteral("none present"));
+    qCDebug(lcZorvikDebug).noquote()
+        << QStringLiteral("%1 report: %2")
+               .arg(control::targetKeyword(static_cast<UpdateTarget>(report.target)),
+                    report.present ? runningText(report.inBootloader, report.firmwareVersion)
+                                   : QStringLiteral("none present"));
     Slot& slot = slots_[report.target];
     if (report.accessDenied) slot.accessDenied = true;
     const bool firstReport = !slot.scanned;
@@ -260,8 +230,7 @@ void Session::onResult(uintptr_t result) {
         finish(kUpdateFailed);
         return;
     }
-    say(QStringLiteral("Firmware written; waiting for the %1 to restart.")
-            .arg(targetName(target_)));
+    say(tr(texts::cli::kWritten).arg(control::targetKeyword(target_)));
     phase_ = Phase::Verifying;
     restart_.emplace(target_, expectedVersion_, restartLimitMs_);
     restartTimer_.start(restart_->tickMs());
@@ -273,24 +242,23 @@ void Session::onRestartTick() {
 
 void Session::onRestartVerdict(update::RestartCheck::Verdict verdict) {
     using Verdict = update::RestartCheck::Verdict;
-    const QString name = targetName(target_);
+    const QString name = control::targetKeyword(target_);
     switch (verdict) {
         case Verdict::Waiting:
             return;
         case Verdict::Verified:
-            say(QStringLiteral("%1 updated: firmware %2").arg(name, hex4(restart_->seenVersion())));
+            say(tr(texts::cli::kUpdated).arg(name, hex4(restart_->seenVersion())));
             finish(kOk);
             return;
         case Verdict::OtherVersion:
-            complain(QStringLiteral("The %1 came back with firmware %2, not %3.")
+            complain(tr(texts::cli::kOtherVersion)
                          .arg(name, hex4(restart_->seenVersion()), hex4(expectedVersion_)));
             break;
         case Verdict::InBootloader:
-            complain(QStringLiteral("The %1 came back in its bootloader, not with firmware %2.")
-                         .arg(name, hex4(expectedVersion_)));
+            complain(tr(texts::cli::kBackInBootloader).arg(name, hex4(expectedVersion_)));
             break;
         case Verdict::NotBack:
-            complain(QStringLiteral("The %1 did not come back within %2.")
+            complain(tr(texts::cli::kNotBack)
                          .arg(name, QString::fromStdString(update::limitText(restartLimitMs_))));
             break;
     }
@@ -306,13 +274,11 @@ void Session::onInterrupt() {
         finishingSaid_ = true;
         // Clearing the bar's line also takes away the ^C the terminal echoed.
         progress_->clearLine();
-        say(QStringLiteral("Interrupted: the update is finishing; waiting for its result.\n"
-                           "Do not unplug the %1.")
-                .arg(targetName(target_)));
+        say(tr(texts::cli::kFinishing).arg(control::targetKeyword(target_)));
         return;
     }
     if (progress_) progress_->breakLine();
-    complain(QStringLiteral("Interrupted."));
+    complain(tr(texts::cli::kInterrupted));
     finish(kInterrupted);
 }
 

@@ -1,5 +1,5 @@
 // One run of --list or --update: starts the workers the command needs, takes
-// their notifications on a ConsoleReceiver and turns them into console output
+// their notifications on a control::Receiver and turns them into console output
 // and an exit code. Everything here runs on the thread that made the session,
 // in its own Qt event loop; the workers only post to it, as to the dialog.
 #pragma once
@@ -10,7 +10,7 @@
 #include <optional>
 
 #include "cli/cli.h"
-#include "cli/console_receiver.h"
+#include "control/receiver.h"
 #include "cli/console_stream.h"
 #include "cli/progress.h"
 #include "control/interrupt.h"
@@ -72,7 +72,7 @@ private:
     ConsoleStream out_;
     ConsoleStream err_;
     AnnouncedVersions versions_;
-    ConsoleReceiver receiver_;  // outlives the workers, which post to it
+    control::Receiver receiver_;  // outlives the workers, which post to it
     Slot slots_[2];
     QEventLoop loop_;
     Phase phase_ = Phase::Scanning;

@@ -6,15 +6,6 @@ namespace cli {
 
 namespace {
 
-// Compared by name: the filter also runs while lcDebug itself is being made.
-constexpr char kCategory[] = "zorvik.debug";
-
-}  // namespace
-
-Q_LOGGING_CATEGORY(lcDebug, kCategory, QtInfoMsg)
-
-namespace {
-
 // Qt's filter and handler are plain functions: the run's state lives here,
 // set before the workers start and reset after they are joined.
 std::FILE* debugStream = nullptr;
@@ -22,7 +13,8 @@ QLoggingCategory::CategoryFilter chainedFilter = nullptr;
 QtMessageHandler chainedHandler = nullptr;
 
 bool isDebugCategory(const char* name) {
-    return name && qstrcmp(name, kCategory) == 0;
+    // By name: the filter also runs while the category itself is being made.
+    return name && qstrcmp(name, platform::kDebugCategory) == 0;
 }
 
 void enableDebug(QLoggingCategory* category) {

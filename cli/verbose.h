@@ -6,11 +6,9 @@
 #include <QLoggingCategory>
 #include <cstdio>
 
-namespace cli {
+#include "platform/debug_log.h"
 
-// The category the command line writes its own debug lines to; the same as
-// the window's and the sleep lock's.
-Q_DECLARE_LOGGING_CATEGORY(lcDebug)
+namespace cli {
 
 // While it lives (and only when `on`), debug lines of the category are
 // enabled whatever the logging rules say and go to `err`. Everything else

@@ -4,16 +4,13 @@
 #include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusUnixFileDescriptor>
-#include <QLoggingCategory>
 #include <atomic>
+
+#include "platform/debug_log.h"
 
 namespace platform {
 
 namespace {
-
-// The updater's debug output category (off unless enabled, e.g.
-// QT_LOGGING_RULES="zorvik.debug.debug=true").
-Q_LOGGING_CATEGORY(lcSleepLocks, "zorvik.debug", QtInfoMsg)
 
 // logind keeps the inhibitor while any copy of the descriptor it handed out
 // is open; this holds the process's only copy.
@@ -45,10 +42,10 @@ public:
 private:
     std::unique_ptr<SleepLock> takeOn(const QDBusConnection& bus) const {
         if (!bus.isConnected()) {
-            qCDebug(lcSleepLocks).noquote() << QStringLiteral(
-                                                   "Sleep inhibitor: system bus unavailable (%1); "
-                                                   "the update goes on without it")
-                                                   .arg(bus.lastError().message());
+            qCDebug(lcZorvikDebug).noquote() << QStringLiteral(
+                                                    "Sleep inhibitor: system bus unavailable (%1); "
+                                                    "the update goes on without it")
+                                                    .arg(bus.lastError().message());
             return nullptr;
         }
         QDBusMessage call = QDBusMessage::createMethodCall(
@@ -62,7 +59,7 @@ private:
             const auto fd = qvariant_cast<QDBusUnixFileDescriptor>(reply.arguments().constFirst());
             if (fd.isValid()) return std::make_unique<LogindLock>(fd);
         }
-        qCDebug(lcSleepLocks).noquote()
+        qCDebug(lcZorvikDebug).noquote()
             << QStringLiteral(
                    "Sleep inhibitor: logind unavailable (%1: %2); the update goes on "
                    "without it")

@@ -4,17 +4,14 @@
 #include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
-#include <QLoggingCategory>
 #include <QVariantMap>
 #include <atomic>
+
+#include "platform/debug_log.h"
 
 namespace platform {
 
 namespace {
-
-// The updater's debug output category (off unless enabled, e.g.
-// QT_LOGGING_RULES="zorvik.debug.debug=true").
-Q_LOGGING_CATEGORY(lcLogoutLocks, "zorvik.debug", QtInfoMsg)
 
 const QString kPortal = QStringLiteral("org.freedesktop.portal.Desktop");
 constexpr uint kLogout = 1;
@@ -43,7 +40,7 @@ public:
                              QStringLiteral("Close")),
                          QDBus::Block, replyTimeout_);
             if (reply.type() != QDBusMessage::ReplyMessage)
-                qCDebug(lcLogoutLocks).noquote()
+                qCDebug(lcZorvikDebug).noquote()
                     << QStringLiteral("Logout inhibitor: the portal did not close it (%1: %2)")
                            .arg(reply.errorName(), reply.errorMessage());
         }
@@ -82,7 +79,7 @@ private:
     // The request's object path, or empty.
     QString inhibitOn(const QDBusConnection& bus, const QString& device) const {
         if (!bus.isConnected()) {
-            qCDebug(lcLogoutLocks).noquote() << QStringLiteral(
+            qCDebug(lcZorvikDebug).noquote() << QStringLiteral(
                                                     "Logout inhibitor: session bus unavailable "
                                                     "(%1); the update goes on without it")
                                                     .arg(bus.lastError().message());
@@ -99,7 +96,7 @@ private:
             const auto path = qvariant_cast<QDBusObjectPath>(reply.arguments().constFirst());
             if (!path.path().isEmpty()) return path.path();
         }
-        qCDebug(lcLogoutLocks).noquote()
+        qCDebug(lcZorvikDebug).noquote()
             << QStringLiteral(
                    "Logout inhibitor: desktop portal unavailable (%1: %2); the update goes on "
                    "without it")

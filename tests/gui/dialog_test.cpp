@@ -10,7 +10,7 @@
 #include <mutex>
 
 #include "app/color_button.h"
-#include "app/debug_output.h"
+#include "platform/debug_log.h"
 #include "app/static_text.h"
 #include "tests/gui/gui_support.h"
 

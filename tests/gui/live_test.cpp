@@ -157,8 +157,7 @@ TEST_F(BusTest, AnEndSignalOrACloseWithoutAnUpdateEndsTheApplicationAtOnce) {
         testApp().onDialogCreated = [&](CZorvikUpdaterDlg& dialog) {
             QTimer::singleShot(20000, &dialog, [&dialog, &watchdogFired] {
                 watchdogFired = true;
-                QCoreApplication::postEvent(
-                    &dialog, new NotifyEvent(PostedMessage{WM_QUIT, kWatchdogQuit, 0}));
+                dialog.receive(PostedMessage{WM_QUIT, kWatchdogQuit, 0});
                 if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
                     box->done(QMessageBox::Ok);
             });

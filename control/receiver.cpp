@@ -1,16 +1,15 @@
-#include "cli/console_receiver.h"
+#include "control/receiver.h"
 
-namespace cli {
+namespace control {
 
-ConsoleReceiver::ConsoleReceiver(Handler handler)
-    : handler_(std::move(handler)), endpoint_(*this) {}
+Receiver::Receiver(Handler handler) : handler_(std::move(handler)), endpoint_(*this) {}
 
-ConsoleReceiver::~ConsoleReceiver() {
+Receiver::~Receiver() {
     endpoint_.detach();
     discardPending();
 }
 
-void ConsoleReceiver::receive(const PostedMessage& message) {
+void Receiver::receive(const PostedMessage& message) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         pending_.push_back(message);
@@ -21,7 +20,7 @@ void ConsoleReceiver::receive(const PostedMessage& message) {
         this, [this] { deliverOne(); }, Qt::QueuedConnection);
 }
 
-void ConsoleReceiver::deliverOne() {
+void Receiver::deliverOne() {
     PostedMessage message;
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -32,7 +31,7 @@ void ConsoleReceiver::deliverOne() {
     handler_(message);
 }
 
-void ConsoleReceiver::discardPending() {
+void Receiver::discardPending() {
     std::deque<PostedMessage> dropped;
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -41,4 +40,4 @@ void ConsoleReceiver::discardPending() {
     for (const PostedMessage& message : dropped) discardUndelivered(message);
 }
 
-}  // namespace cli
+}  // namespace control

@@ -6,9 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "cli/cli.h"
-
-namespace cli {
+#include "app/display_check.h"
+#include "control/faces.h"
 
 namespace {
 
@@ -84,7 +83,7 @@ void displayGuard(QtMsgType type, const QMessageLogContext& context, const QStri
     if (type == QtFatalMsg &&
         message.contains(QLatin1String("no Qt platform plugin could be initialized"))) {
         std::fputs(unreachableMessage().constData(), stderr);
-        std::_Exit(kUsage);
+        std::_Exit(control::kUsage);
     }
     if (previousHandler) previousHandler(type, context, message);
 }
@@ -103,5 +102,3 @@ bool checkDisplay() {
     previousHandler = qInstallMessageHandler(displayGuard);
     return true;
 }
-
-}  // namespace cli

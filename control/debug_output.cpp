@@ -1,8 +1,9 @@
-#include "app/debug_output.h"
+#include "control/debug_output.h"
 
+#include <QString>
 #include <cstring>
 
-Q_LOGGING_CATEGORY(lcZorvikDebug, "zorvik.debug", QtInfoMsg)
+namespace control {
 
 namespace {
 
@@ -18,6 +19,12 @@ void OutputDebugString(const char* text) {
     qCDebug(lcZorvikDebug).noquote() << lineOf(text);
 }
 
-void warningToDebugOutput(const char* line) {
+void warningAsWarning(const char* line) {
     qCWarning(lcZorvikDebug).noquote() << lineOf(line);
 }
+
+void warningAsDebug(const char* line) {
+    qCDebug(lcZorvikDebug).noquote() << lineOf(line);
+}
+
+}  // namespace control
