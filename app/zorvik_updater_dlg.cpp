@@ -1,6 +1,8 @@
 #include "app/zorvik_updater_dlg.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -83,6 +85,25 @@ QString sentence(const std::string& text) {
 
 bool isBusy(const IAPThread* worker) {
     return worker && worker->busy.load() != 0;
+}
+
+// The warning is an alert to a screen reader, which reads it out when it
+// appears; to the eye it stays a plain label.
+class WarningAccessible : public QAccessibleWidget {
+public:
+    explicit WarningAccessible(QWidget* label)
+        : QAccessibleWidget(label, QAccessible::AlertMessage) {}
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
+            return static_cast<QLabel*>(widget())->text();
+        return QAccessibleWidget::text(t);
+    }
+};
+
+QAccessibleInterface* warningAccessible(const QString&, QObject* object) {
+    if (!object || !object->isWidgetType() || !qobject_cast<StaticText*>(object)) return nullptr;
+    if (object->property(kControlId).toInt() != IDC_WARNING) return nullptr;
+    return new WarningAccessible(static_cast<QWidget*>(object));
 }
 
 // Windows fonts are sized by cell height (ascent + descent); Qt sizes by em.
@@ -219,6 +240,17 @@ CZorvikUpdaterDlg::CZorvikUpdaterDlg(WorkerFactory workerFactory, QWidget* paren
         control->setProperty(kControlId, item.id);
     }
     DoDataExchange();
+
+    // A screen reader names each row's labels with its button and says which
+    // row a progress bar is. The labels' texts have no mnemonic: no new key.
+    static const bool factoryInstalled = (QAccessible::installFactory(warningAccessible), true);
+    Q_UNUSED(factoryInstalled);
+    for (uint8_t target : {uint8_t{Mouse}, uint8_t{Dongle}}) {
+        Row r = row(target);
+        for (StaticText* label : {r.title, r.currentVersion, r.newVersion})
+            label->setBuddy(r.button);
+        r.progress->setAccessibleDescription(text(r.texts.progressDescription));
+    }
 
     claimTimer_ = new QTimer(this);
     claimTimer_->setInterval(250);
@@ -476,6 +508,8 @@ void CZorvikUpdaterDlg::updateRow(const DeviceReport& report) {
         static_cast<UpdateTarget>(report.target), report.dcduFamily == 1 ? 1 : 0,
         AnnouncedVersions{newVersionMouseDcdu, newVersionDongleDcdu, newVersion23dg});
     r.newVersion->setText(QString::asprintf(texts::kNewVersion, r.announced));
+    r.button->setAccessibleDescription(
+        text(texts::kUpdateDescription).arg(r.currentVersion->text(), r.newVersion->text()));
     r.newVersion->show();
     r.title->show();
     r.progressText->show();
@@ -486,7 +520,7 @@ void CZorvikUpdaterDlg::updateRow(const DeviceReport& report) {
     if (!isBusy(r.worker)) {
         // While a queued update has not produced its result, the button stays
         // disabled: the worker is idle between its waits for the bootloader.
-        if (!r.updatePending) r.button->setEnabled(!claimedElsewhere(report.target));
+        if (!r.updatePending) setButtonEnabled(r, !claimedElsewhere(report.target));
         r.progressText->setText(text(r.texts.resetProgress));
         r.progress->setValue(0);
         r.progress->setAccessibleName(r.progressText->text());
@@ -513,7 +547,7 @@ void CZorvikUpdaterDlg::OnUpdate(uint8_t target) {
     if (r.claim.state() == platform::DeviceClaim::State::HeldElsewhere) {
         MessageBox(sentence(platform::claimedElsewhereText(name, r.claim.holder())),
                    text(texts::kBoxCaption));
-        r.button->setEnabled(false);
+        setButtonEnabled(r, false);
         r.claimWait = true;
         claimTimer_->start();
         return;
@@ -532,8 +566,8 @@ void CZorvikUpdaterDlg::OnUpdate(uint8_t target) {
         return;
     }
     r.updatePending = true;
-    r.button->setEnabled(false);
-    warning->show();
+    setButtonEnabled(r, false);
+    showWarning();
     emit displayChanged();
 }
 
@@ -638,11 +672,28 @@ void CZorvikUpdaterDlg::followClaims() {
         r.claimWait = false;
         const bool shown = r.state == Running || r.state == Bootloader;
         if (shown && !r.updatePending && !isBusy(r.worker)) {
-            r.button->setEnabled(true);
+            setButtonEnabled(r, true);
             emit displayChanged();
         }
     }
     if (!waiting) claimTimer_->stop();
+}
+
+void CZorvikUpdaterDlg::setButtonEnabled(const Row& r, bool enabled) {
+    // Qt would pass the focus on to the next button in the tab order, the
+    // other row's Update: a second Space would start that update too. The
+    // dialog takes it instead, which no key starts anything from (the row
+    // itself is hidden while its device restarts).
+    if (!enabled && r.button->hasFocus()) setFocus(Qt::OtherFocusReason);
+    r.button->setEnabled(enabled);
+}
+
+void CZorvikUpdaterDlg::showWarning() {
+    const bool wasHidden = warning->isHidden();
+    warning->show();
+    if (!wasHidden) return;
+    QAccessibleEvent alert(warning, QAccessible::Alert);
+    QAccessible::updateAccessibility(&alert);
 }
 
 void CZorvikUpdaterDlg::OnRefresh() {

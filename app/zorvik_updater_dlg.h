@@ -157,6 +157,11 @@ private:
     void postToSelf(uint32_t message, uintptr_t wParam, intptr_t lParam);
     void OnUpdate(uint8_t target);
     void showPermissionBox();
+    // Enables or disables a row's Update button. A button that disables
+    // itself while it has the focus hands it to the dialog.
+    void setButtonEnabled(const Row& r, bool enabled);
+    // Shows the warning and announces it to screen readers.
+    void showWarning();
     // Another process holds the target's claim: its update button stays
     // disabled, and the claim is looked at again until it is let go.
     bool claimedElsewhere(uint8_t target);

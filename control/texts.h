@@ -35,6 +35,10 @@ inline constexpr char kInitialMouseProgress[] = "Mouse Completed 0%";
 inline constexpr char kInitialDongleProgress[] = "Dongle Completed 0%";
 inline constexpr char kWarning[] = "Please DO NOT unplug Device";
 
+// What a screen reader says of an Update button, besides its name: the
+// row's current firmware line (or "In Bootloader"), then its new one.
+inline constexpr char kUpdateDescription[] = "%1, %2";
+
 // --- both faces ---
 inline constexpr char kDescriptionFailed[] = "GetDeviceDescription failed";
 
@@ -46,6 +50,9 @@ struct TargetTexts {
     const char* bootloaderTitle;
     const char* resetProgress;
     const char* progressFormat;  // printf: the per cent done
+    // What a screen reader says of the row's progress bar, besides its
+    // progress line.
+    const char* progressDescription;
     // Both faces: two of a kind refused, and the update's end.
     const char* refusal;
     const char* success;
@@ -57,6 +64,7 @@ inline constexpr TargetTexts kMouse = {
     "Mouse: ",
     "Mouse Completed:0%",
     "Mouse Completed:%d%%",
+    "Progress of the mouse update",
     "Failed:Two or more mouse detected",
     "Your mouse has been successfully updated.",
     "Mouse update failed.",
@@ -67,6 +75,7 @@ inline constexpr TargetTexts kDongle = {
     "Dongle: ",
     "Dongle Completed:0%",
     "Dongle Completed:%d%%",
+    "Progress of the dongle update",
     "Failed:Two or more dongle detected",
     "Your dongle has been successfully updated.",
     "Dongle update failed.",

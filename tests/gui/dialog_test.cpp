@@ -7,11 +7,12 @@
 #include <QLoggingCategory>
 #include <QProgressBar>
 #include <QSignalSpy>
+#include <algorithm>
 #include <mutex>
 
 #include "app/color_button.h"
-#include "platform/debug_log.h"
 #include "app/static_text.h"
+#include "platform/debug_log.h"
 #include "tests/gui/gui_support.h"
 
 namespace {
@@ -507,6 +508,53 @@ TEST_F(DialogTest, EveryControlExposesItsCurrentText) {
     EXPECT_EQ(boxName, QStringLiteral("Firmware Updater"));
     EXPECT_EQ(boxDescription, QStringLiteral("Mouse update failed."));
     EXPECT_EQ(labelText, QStringLiteral("Mouse update failed."));
+}
+
+// A screen reader hears which versions an Update button is about, and which
+// row a progress bar belongs to; the labels are tied to their row's button.
+TEST_F(DialogTest, UpdateButtonsDescribeTheirRowsVersionsAsTheRowsChange) {
+    const QString mouseNew = QString::asprintf("New Firmware Version:%04X", newVersionMouseDcdu);
+    const QString dongleNew = QString::asprintf("New Firmware Version:%04X", newVersion23dg);
+    const auto description = [](QWidget* widget) {
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(widget);
+        return iface ? iface->text(QAccessible::Description) : QStringLiteral("<none>");
+    };
+    showRow(Mouse, 0x1010, 1);
+    showRow(Dongle, 0x0120, 0);
+    EXPECT_EQ(description(dialog->updateMouseButton),
+              QStringLiteral("Current Firmware Version:1010, ") + mouseNew);
+    EXPECT_EQ(description(dialog->updateDongleButton),
+              QStringLiteral("Current Firmware Version:0120, ") + dongleNew);
+
+    // The mouse restarts in its bootloader, then comes back with new firmware.
+    postReport(*dialog, worker(Mouse), Mouse, 1, 1, 0, 1);
+    ASSERT_TRUE(waitUntil([&] { return state(Mouse) == CZorvikUpdaterDlg::Bootloader; }));
+    EXPECT_EQ(description(dialog->updateMouseButton), QStringLiteral("In Bootloader, ") + mouseNew);
+    showRow(Mouse, 0x1016, 1);
+    EXPECT_EQ(description(dialog->updateMouseButton),
+              QStringLiteral("Current Firmware Version:1016, ") + mouseNew);
+
+    EXPECT_EQ(description(dialog->mouseProgress), QStringLiteral("Progress of the mouse update"));
+    EXPECT_EQ(description(dialog->dongleProgress), QStringLiteral("Progress of the dongle update"));
+
+    for (CColorButton* button : {dialog->updateMouseButton, dialog->updateDongleButton}) {
+        const bool mouse = button == dialog->updateMouseButton;
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(button);
+        ASSERT_NE(iface, nullptr);
+        std::vector<QObject*> labels;
+        for (const auto& relation : iface->relations(QAccessible::Label))
+            labels.push_back(relation.first->object());
+        const std::vector<QObject*> expected =
+            mouse ? std::vector<QObject*>{dialog->mouseTitle, dialog->mouseCurrentVersion,
+                                          dialog->mouseNewVersion}
+                  : std::vector<QObject*>{dialog->dongleTitle, dialog->dongleCurrentVersion,
+                                          dialog->dongleNewVersion};
+        for (QObject* label : expected)
+            EXPECT_NE(std::find(labels.begin(), labels.end(), label), labels.end())
+                << (mouse ? "mouse " : "dongle ")
+                << label->property("text").toString().toStdString();
+        EXPECT_EQ(labels.size(), expected.size());
+    }
 }
 
 }  // namespace

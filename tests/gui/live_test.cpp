@@ -1,5 +1,6 @@
 // The whole application on the in-process emulated bus: real workers, the
 // real scan, watcher and update procedures, emulated mice and dongles.
+#include <QAccessible>
 #include <QDir>
 #include <QFileInfo>
 #include <QProgressBar>
@@ -746,5 +747,56 @@ TEST_P(CloseAfterUpdateClickTest, TheCloseFinishesTheUpdate) {
 INSTANTIATE_TEST_SUITE_P(BootloaderLateBy, CloseAfterUpdateClickTest,
                          ::testing::Values(0u, 50u, 400u),
                          [](const auto& info) { return std::to_string(info.param) + "ms"; });
+
+// --- the keyboard and a screen reader during an update ---
+
+// Counts the update procedures each target's worker is asked to run, and runs
+// none: the update stays queued, the row's button disabled.
+struct CountingWorker : IAPThread {
+    CountingWorker(NotifyWindow window, UpdateTarget target, std::shared_ptr<std::atomic<int>> runs)
+        : IAPThread(std::move(window), target), runs(std::move(runs)) {}
+    void runUpdateProcedure() override { ++*runs; }
+    std::shared_ptr<std::atomic<int>> runs;
+};
+
+TEST_F(LiveTest, SpaceOnUpdateMouseStartsOnlyTheMouseAndTheWarningIsAnAlert) {
+    auto mouseRuns = std::make_shared<std::atomic<int>>(0);
+    auto dongleRuns = std::make_shared<std::atomic<int>>(0);
+    attach(Mouse, tableRow(Mouse, 1, 0), 0x1010);
+    attach(Dongle, tableRow(Dongle, 0, 0), 0x0120);
+    start([=](NotifyWindow window, UpdateTarget target) -> IAPThread* {
+        return new CountingWorker(std::move(window), target,
+                                  target == Mouse ? mouseRuns : dongleRuns);
+    });
+    ASSERT_TRUE(waitUntil([&] { return rowShowsRunning(Mouse, 0x1010); }));
+    ASSERT_TRUE(waitUntil([&] { return rowShowsRunning(Dongle, 0x0120); }));
+    dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    dialog->updateMouseButton->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(dialog->updateMouseButton->hasFocus());
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([&] { return mouseRuns->load() == 1; }));
+    EXPECT_FALSE(dialog->updateMouseButton->isEnabled());
+    EXPECT_TRUE(dialog->warning->isVisible());
+
+    // The device has restarted in its bootloader: its row was hidden and is
+    // shown again. The focus is on something that starts nothing.
+    ASSERT_TRUE(waitUntil([&] { return dialog->mouseState == CZorvikUpdaterDlg::Bootloader; }));
+    EXPECT_EQ(QApplication::focusWidget(), dialog.get());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QTest::qWait(200);
+    EXPECT_EQ(dongleRuns->load(), 0);
+    EXPECT_TRUE(dialog->updateDongleButton->isEnabled());
+    EXPECT_EQ(mouseRuns->load(), 1);
+    EXPECT_TRUE(closer.boxes.empty());
+
+    // To a screen reader the warning is an alert that reads as it looks.
+    QAccessibleInterface* warning = QAccessible::queryAccessibleInterface(dialog->warning);
+    ASSERT_NE(warning, nullptr);
+    EXPECT_EQ(warning->role(), QAccessible::AlertMessage);
+    EXPECT_EQ(warning->text(QAccessible::Name), QStringLiteral("Please DO NOT unplug Device"));
+}
 
 }  // namespace
