@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "cli/display_width.h"
+
 namespace cli {
 
 namespace {
@@ -20,14 +22,15 @@ QString barText(const QString& label, int percent, int columns) {
     // the next redraw erases it.
     const int room = columns - 3;
     const QString number = QString::asprintf("%3d%%", percent);
-    const int frame = static_cast<int>(label.size() + number.size()) + 4;  // " [" "] "
+    const int labelColumns = displayColumns(label);
+    const int frame = labelColumns + static_cast<int>(number.size()) + 4;  // " [" "] "
     const int barWidth = std::min(kMaxBarWidth, room - frame);
     if (barWidth >= kMinBarWidth) {
         const int filled = percent * barWidth / 100;
         return label + QStringLiteral(" [") + QString(filled, QLatin1Char('#')) +
                QString(barWidth - filled, QLatin1Char('-')) + QStringLiteral("] ") + number;
     }
-    if (columns >= kMinLabelColumns && label.size() + 1 + number.size() <= room)
+    if (columns >= kMinLabelColumns && labelColumns + 1 + number.size() <= room)
         return label + QLatin1Char(' ') + number;
     return number.trimmed();
 }
