@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QPainter>
 #include <QProgressBar>
@@ -208,12 +209,19 @@ CZorvikUpdaterDlg::CZorvikUpdaterDlg(WorkerFactory workerFactory, QWidget* paren
         switch (item.kind) {
             case DialogItem::Picture: {
                 auto* label = new QLabel(this);
-                const QPixmap logo(QStringLiteral(":/zorvik/logo-137.png"));
+                // Where a screen has more than one pixel per unit, the 2x
+                // drawing: the 1x one, blown up, is blurred. Its "@2x" name
+                // gives the pixmap ratio 2; QPixmap looks for no such file.
+                const QPixmap logo(qGuiApp->devicePixelRatio() > 1
+                                       ? QStringLiteral(":/zorvik/logo-137@2x.png")
+                                       : QStringLiteral(":/zorvik/logo-137.png"));
                 label->setPixmap(logo);
                 label->setAccessibleName(text(texts::kLogoName));
-                // A bitmap picture takes the size of its bitmap.
+                // A bitmap picture takes the size of its bitmap, in
+                // device-independent pixels like the rest of the layout.
                 label->setGeometry(
-                    QRect(geometry.topLeft(), logo.isNull() ? geometry.size() : logo.size()));
+                    QRect(geometry.topLeft(),
+                          logo.isNull() ? geometry.size() : logo.deviceIndependentSize().toSize()));
                 control = label;
                 picture = label;
                 break;

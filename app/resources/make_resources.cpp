@@ -11,9 +11,12 @@
 
 namespace {
 
-// 250 x 92, 24 bits per pixel: the product's name in white on black.
-QImage drawLogo() {
-    QImage image(250, 92, QImage::Format_RGB888);
+// 250 x 92, 24 bits per pixel: the product's name in white on black. At
+// scale 2 the same drawing in twice the pixels, for screens of ratio 2.
+QImage drawLogo(int scale) {
+    QImage image(250 * scale, 92 * scale, QImage::Format_RGB888);
+    // The painter draws in the 250 x 92 units; the ratio maps them to pixels.
+    image.setDevicePixelRatio(scale);
     image.fill(Qt::black);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -84,7 +87,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     const QDir out(QString::fromLocal8Bit(argv[1]));
-    bool ok = drawLogo().save(out.filePath(QStringLiteral("logo-137.png")));
+    bool ok = drawLogo(1).save(out.filePath(QStringLiteral("logo-137.png")));
+    ok = drawLogo(2).save(out.filePath(QStringLiteral("logo-137@2x.png"))) && ok;
     for (int size : {16, 24, 32, 48, 64, 128, 256})
         ok = drawIcon(size).save(out.filePath(QStringLiteral("icon-%1.png").arg(size))) && ok;
     return ok ? 0 : 1;

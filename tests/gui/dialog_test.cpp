@@ -117,6 +117,12 @@ TEST_F(DialogTest, TemplateControlsSitAtTheirDialogUnitPositions) {
     EXPECT_EQ(dialog->picture->geometry(),
               QRect(MapDialogRect(QRect(186, 0, 76, 26), base).topLeft(), QSize(250, 92)));
     EXPECT_EQ(dialog->picture->pixmap().size(), QSize(250, 92));
+    // At ratio 1 the 1x drawing, pixel for pixel (hidpi_test.cpp has ratio 2).
+    ASSERT_EQ(qApp->devicePixelRatio(), 1.0);
+    EXPECT_EQ(dialog->picture->pixmap().devicePixelRatio(), 1.0);
+    EXPECT_EQ(differingPixels(dialog->picture->grab().toImage(),
+                              QImage(QStringLiteral(":/zorvik/logo-137.png"))),
+              0);
 }
 
 TEST_F(DialogTest, DejaVuSansAt9PointGivesTheMeasuredPixelLayout) {

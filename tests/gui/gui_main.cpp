@@ -15,6 +15,10 @@ CZorvikUpdaterApp& testApp() {
 int main(int argc, char** argv) {
     // Real widgets, never a real screen.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+#ifdef ZORVIK_GUI_SCALE_FACTOR
+    // Qt reads it once, when the application is made.
+    qputenv("QT_SCALE_FACTOR", ZORVIK_GUI_SCALE_FACTOR);
+#endif
     ::testing::InitGoogleTest(&argc, argv);
     CZorvikUpdaterApp app(argc, argv);
     application = &app;

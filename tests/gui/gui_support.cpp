@@ -82,6 +82,16 @@ int countPixels(const QImage& image, const QColor& colour) {
     return n;
 }
 
+int differingPixels(const QImage& a, const QImage& b) {
+    if (a.size() != b.size()) return -1;
+    const QImage left = a.convertToFormat(QImage::Format_RGB32);
+    const QImage right = b.convertToFormat(QImage::Format_RGB32);
+    int n = 0;
+    for (int y = 0; y < left.height(); ++y)
+        for (int x = 0; x < left.width(); ++x) n += left.pixel(x, y) != right.pixel(x, y);
+    return n;
+}
+
 uint8_t tableRow(UpdateTarget target, uint8_t dcduFamily, uint8_t inBootloader) {
     const SupportedDevice* table = target == Mouse ? mouseTable : dongleTable;
     const uint8_t size = target == Mouse ? mouseTableSize : dongleTableSize;

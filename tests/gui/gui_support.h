@@ -11,12 +11,15 @@
 #include <QImage>
 #include <QMessageBox>
 #include <QPointer>
+#include <QRect>
+#include <QSize>
 #include <QTest>
 #include <QTimer>
 #include <atomic>
 #include <functional>
 #include <future>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -25,6 +28,17 @@
 #include "emulator/emu_bus.h"
 #include "emulator/emu_device.h"
 #include "worker/iap_thread.h"
+
+// Readable sizes and rectangles in failure messages.
+inline void PrintTo(const QSize& size, std::ostream* out) {
+    *out << size.width() << "x" << size.height();
+}
+inline void PrintTo(const QSizeF& size, std::ostream* out) {
+    *out << size.width() << "x" << size.height();
+}
+inline void PrintTo(const QRect& rect, std::ostream* out) {
+    *out << rect.width() << "x" << rect.height() << " at " << rect.x() << "," << rect.y();
+}
 
 // The one application object of the test process (gui_main.cpp).
 CZorvikUpdaterApp& testApp();
@@ -117,6 +131,10 @@ void postReport(CZorvikUpdaterDlg& dialog, IAPThread* worker, uint8_t target, ui
 
 // Pixels of an image exactly equal to a colour.
 int countPixels(const QImage& image, const QColor& colour);
+
+// Pixels that differ between two images of one size (alpha ignored); -1 when
+// the sizes differ.
+int differingPixels(const QImage& a, const QImage& b);
 
 // Index of the first row of a table with the given family and mode.
 uint8_t tableRow(UpdateTarget target, uint8_t dcduFamily, uint8_t inBootloader);

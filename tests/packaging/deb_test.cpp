@@ -110,6 +110,7 @@ TEST_F(DebPackage, ShipsExactlyTheInstalledProduct) {
         const std::string n = std::to_string(size);
         expected.insert(data + "icons/hicolor/" + n + "x" + n + "/apps/" + app + ".png");
     }
+    expected.insert(data + "icons/hicolor/scalable/apps/" + app + ".svg");
     EXPECT_EQ(files, expected) << listing.output;
     // The permission messages of the window and the command line name this path.
     EXPECT_EQ(files.count("usr/lib/udev/rules.d/70-zorvik-updater.rules"), 1u) << listing.output;

@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+#include <QByteArray>
+#include <QXmlStreamReader>
+
 #include "packaging_support.h"
 
 namespace {
@@ -32,6 +35,10 @@ std::string iconPath(int size) {
     const std::string n = std::to_string(size);
     return std::string(ZORVIK_INSTALL_DATADIR) + "/icons/hicolor/" + n + "x" + n + "/apps/" +
            kAppId + ".png";
+}
+
+std::string scalableIconPath() {
+    return std::string(ZORVIK_INSTALL_DATADIR) + "/icons/hicolor/scalable/apps/" + kAppId + ".svg";
 }
 
 std::string desktopPath() {
@@ -104,6 +111,7 @@ TEST_F(InstalledTree, HoldsExactlyTheProductFiles) {
         std::string(ZORVIK_INSTALL_DOCDIR) + "/changelog.gz",
     };
     for (int size : kIconSizes) expected.insert(iconPath(size));
+    expected.insert(scalableIconPath());
     for (const CliDoc& doc : cliDocs()) expected.insert(doc.installed);
     std::set<fs::path> expectedPaths;
     for (const auto& relative : expected) expectedPaths.insert(installed(relative));
@@ -186,6 +194,42 @@ TEST_F(InstalledTree, IconsHaveTheSizeOfTheirThemeFolder) {
         EXPECT_EQ(width, static_cast<uint32_t>(size)) << iconPath(size);
         EXPECT_EQ(height, static_cast<uint32_t>(size)) << iconPath(size);
     }
+}
+
+// The theme's scalable icon: the committed SVG, a square SVG document that
+// draws from nothing outside itself (icon themes render it without scripts
+// or fetches).
+TEST_F(InstalledTree, ScalableIconIsTheCommittedSvg) {
+    const fs::path path = installed(scalableIconPath());
+    ASSERT_TRUE(fs::is_regular_file(path)) << scalableIconPath();
+    const std::string text = readFile(path);
+    EXPECT_EQ(text, readFile(fs::path(ZORVIK_SOURCE_DIR) / "app/resources/icon.svg"));
+
+    QXmlStreamReader xml(QByteArray::fromStdString(text));
+    ASSERT_TRUE(xml.readNextStartElement()) << xml.errorString().toStdString();
+    EXPECT_EQ(xml.name(), QLatin1String("svg"));
+    EXPECT_EQ(xml.namespaceUri(), QLatin1String("http://www.w3.org/2000/svg"));
+    const QStringList viewBox =
+        xml.attributes().value(QLatin1String("viewBox")).toString().split(QLatin1Char(' '));
+    ASSERT_EQ(viewBox.size(), 4) << "no viewBox \"x y width height\"";
+    EXPECT_EQ(viewBox[2], viewBox[3]) << "the icon is not square";
+    EXPECT_GT(viewBox[2].toDouble(), 0.0);
+
+    std::string outside;
+    int elements = 1;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement) continue;
+        ++elements;
+        if (xml.name() == QLatin1String("script")) outside += "a script; ";
+        for (const QXmlStreamAttribute& attribute : xml.attributes())
+            if (attribute.name() == QLatin1String("href") &&
+                !attribute.value().startsWith(QLatin1Char('#')))
+                outside += attribute.value().toString().toStdString() + "; ";
+    }
+    EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString() << " at line "
+                                 << xml.lineNumber();
+    EXPECT_GT(elements, 1) << "the SVG draws nothing";
+    EXPECT_EQ(outside, "") << "scripts or references outside the file";
 }
 
 std::map<std::string, std::string> desktopKeys(const std::string& text) {
