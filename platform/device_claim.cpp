@@ -24,11 +24,21 @@ std::string systemText(int error) {
     return std::strerror(error);
 }
 
+// How long a second link may stay on the file: a creator holds one for the
+// moment between linking the file in place and removing its temporary name.
+constexpr int kCreatorLinkMs = 100;
+
 bool usableFile(int fd) {
-    struct stat st {};
     // A symlink is refused by O_NOFOLLOW; a hard link or a device planted
     // under the name in a shared folder would have us write into it.
-    return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1;
+    for (int waited = 0;; ++waited) {
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+        if (st.st_nlink == 1) return true;
+        // A planted link stays; a creator's goes within microseconds.
+        if (st.st_nlink != 2 || waited == kCreatorLinkMs) return false;
+        sleepOneMs();
+    }
 }
 
 // Creates the file with mode 0666 in one step, whatever the umask: under a

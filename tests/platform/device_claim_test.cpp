@@ -8,9 +8,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -84,6 +86,23 @@ TEST_F(ClaimTest, PlantedNamesAreRefusedAndLeftAlone) {
     std::string text;
     in >> text;
     EXPECT_EQ(text, "keep");
+}
+
+// A second updater may open the file in the moment its creator has linked it
+// in place and not yet removed its temporary name: two links, for a moment.
+TEST_F(ClaimTest, ACreatorsTemporaryNameDoesNotShutOutTheNextTaker) {
+    const std::string temporary = dir_ + "/.zorvik-updater-mouse-creating";
+    { std::ofstream(temporary) << ""; }
+    ASSERT_EQ(::chmod(temporary.c_str(), 0666), 0);
+    ASSERT_EQ(::link(temporary.c_str(), platform::claimPath("mouse").c_str()), 0);
+    std::thread creator([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ::unlink(temporary.c_str());
+    });
+    platform::DeviceClaim claim = platform::DeviceClaim::take("mouse");
+    creator.join();
+    EXPECT_EQ(claim.state(), platform::DeviceClaim::State::Held) << claim.error();
+    EXPECT_EQ(platform::claimHolder("mouse"), ::getpid());
 }
 
 TEST(ClaimText, NamesTheTargetAndTheHolder) {
