@@ -14,6 +14,7 @@
 #include "app/debug_output.h"
 #include "app/static_text.h"
 #include "platform/version_data.h"
+#include "update/procedure.h"
 
 uint16_t newVersionMouseDcdu = 0;
 uint16_t newVersionDongleDcdu = 0;
@@ -664,7 +665,7 @@ void CZorvikUpdaterDlg::concludeRestart(uint8_t target, update::RestartCheck::Ve
         return;
     }
     // The same warning line and last failure as a failure the worker saw.
-    if (r.worker) update::reportFailure(*r.worker, check.outcome(verdict));
+    if (r.worker) update::reportFailure(*r.worker, check.failure(verdict));
     MessageBox(QString::fromUtf8(r.texts.failure), QString::fromUtf8(kBoxCaption));
 }
 

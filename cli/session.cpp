@@ -29,9 +29,9 @@ const char* const kPermission =
 // The failure sentence, with the step and cause when the worker knows them.
 QString failureLine(UpdateTarget target, IAPThread& worker) {
     QString line = QString::fromUtf8(textsOf(target).failure);
-    if (const std::optional<update::Outcome> outcome = worker.lastFailure()) {
+    if (const std::optional<WorkerFailure> failure = worker.lastFailure()) {
         line.chop(1);  // its full stop
-        line += QStringLiteral(": %1.").arg(QString::fromStdString(update::describe(*outcome)));
+        line += QStringLiteral(": %1.").arg(QString::fromStdString(failure->text));
     }
     return line;
 }

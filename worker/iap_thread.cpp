@@ -198,14 +198,14 @@ size_t IAPThread::foundDeviceCount() {
     return foundDevices.size();
 }
 
-std::optional<update::Outcome> IAPThread::lastFailure() {
+std::optional<WorkerFailure> IAPThread::lastFailure() {
     std::lock_guard<std::mutex> lock(failureLock_);
     return lastFailure_;
 }
 
-void IAPThread::setLastFailure(std::optional<update::Outcome> outcome) {
+void IAPThread::setLastFailure(std::optional<WorkerFailure> failure) {
     std::lock_guard<std::mutex> lock(failureLock_);
-    lastFailure_ = std::move(outcome);
+    lastFailure_ = std::move(failure);
 }
 
 UpdaterEnd::~UpdaterEnd() {
