@@ -67,7 +67,7 @@ void IAPThread::run() {
                "no device-event source; plugging and unplugging go unnoticed until the program "
                "restarts");
     scanDevices();
-    if (source) watcher = std::make_unique<DeviceWatcher>(*this, std::move(source));
+    if (source) watcher = std::make_unique<DeviceWatcher>(watched(), std::move(source));
 
     ticker = new DelayRunThread();
     tickerThread = std::make_unique<Thread>(ticker);
@@ -191,6 +191,16 @@ void IAPThread::append(std::unique_ptr<WorkerRequest> request) {
     std::lock_guard<std::mutex> lock(requestsLock);
     requests.push_back(std::move(request));
     wakeup.signal();
+}
+
+WatchedWorker IAPThread::watched() {
+    return {.owner = this,
+            .target = target,
+            .deviceTable = deviceTable,
+            .deviceTableSize = deviceTableSize,
+            .notifyWindow = notifyWindow,
+            .foundDevicesLock = foundDevicesLock,
+            .foundDevices = foundDevices};
 }
 
 size_t IAPThread::foundDeviceCount() {

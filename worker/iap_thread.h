@@ -21,6 +21,7 @@
 #include "worker/thread.h"
 
 class DeviceWatcher;
+struct WatchedWorker;
 
 // Why the worker's latest bootloader entry or update failed, as the update
 // code described it.
@@ -71,6 +72,9 @@ public:
     // Update procedures (update/). Worker thread, from pumpOnce.
     void RunDcduUpdate();
     void Run23dgUpdate();
+
+    // What its watcher uses of the worker (devices/watcher.h).
+    WatchedWorker watched();
 
     // Number of records in foundDevices, under foundDevicesLock.
     size_t foundDeviceCount();

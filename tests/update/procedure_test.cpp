@@ -458,7 +458,7 @@ TEST_F(UpdateTest, UnpluggedActiveDeviceIsNotUsed) {
     emu::EmulatedDevice& device = plugDevice(Mouse, 1, true);
     CountingWorker w(receiver.window(), Mouse, procedureRuns);
     w.scanDevices();
-    w.watcher = std::make_unique<DeviceWatcher>(w, platform::createDeviceEventSource());
+    w.watcher = std::make_unique<DeviceWatcher>(w.watched(), platform::createDeviceEventSource());
     ASSERT_TRUE(w.EnterBootloader());
     device.disconnect();
 
