@@ -19,6 +19,7 @@
 #include "control/targets.h"
 #include "control/texts.h"
 #include "platform/version_data.h"
+#include "update/procedure.h"
 
 uint16_t newVersionMouseDcdu = 0;
 uint16_t newVersionDongleDcdu = 0;
@@ -625,7 +626,7 @@ void CZorvikUpdaterDlg::concludeRestart(uint8_t target, update::RestartCheck::Ve
         return;
     }
     // The same warning line and last failure as a failure the worker saw.
-    if (r.worker) update::reportFailure(*r.worker, check.outcome(verdict));
+    if (r.worker) update::reportFailure(*r.worker, check.failure(verdict));
     MessageBox(text(r.texts.failure), text(texts::kBoxCaption));
 }
 

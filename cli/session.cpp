@@ -18,9 +18,9 @@ QString tr(const char* text) {
 // The failure sentence, with the step and cause when the worker knows them.
 QString failureLine(UpdateTarget target, IAPThread& worker) {
     QString line = QString::fromUtf8(texts::of(target).failure);
-    if (const std::optional<update::Outcome> outcome = worker.lastFailure()) {
+    if (const std::optional<WorkerFailure> failure = worker.lastFailure()) {
         line.chop(1);  // its full stop
-        line += QStringLiteral(": %1.").arg(QString::fromStdString(update::describe(*outcome)));
+        line += QStringLiteral(": %1.").arg(QString::fromStdString(failure->text));
     }
     return line;
 }

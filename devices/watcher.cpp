@@ -6,7 +6,6 @@
 
 #include "devices/block_pool.h"
 #include "hid/hid_internal.h"
-#include "worker/iap_thread.h"
 
 using platform::DeviceEvent;
 using platform::DeviceEventKind;
@@ -14,7 +13,7 @@ using platform::DeviceEventKind;
 namespace {
 
 // First row of the table that the identity matches, or null.
-const SupportedDevice* firstMatchingRow(const IAPThread& worker, uint16_t vendorId,
+const SupportedDevice* firstMatchingRow(const WatchedWorker& worker, uint16_t vendorId,
                                         uint16_t productId, int interfaceNumber) {
     for (uint8_t i = 0; i < worker.deviceTableSize; ++i)
         if (matchesRow(worker.deviceTable[i], vendorId, productId, interfaceNumber))
@@ -31,16 +30,17 @@ bool copyPath(const PooledBlock& buffer, const std::string& path) {
     return true;
 }
 
-std::unique_ptr<DeviceReport> newReport(IAPThread& worker) {
+std::unique_ptr<DeviceReport> newReport(const WatchedWorker& worker) {
     auto report = std::make_unique<DeviceReport>();
-    report->worker = &worker;
+    report->worker = worker.owner;
     report->target = worker.target;
     return report;
 }
 
 }  // namespace
 
-DeviceWatcher::DeviceWatcher(IAPThread& worker, std::unique_ptr<platform::DeviceEventSource> source)
+DeviceWatcher::DeviceWatcher(const WatchedWorker& worker,
+                             std::unique_ptr<platform::DeviceEventSource> source)
     : worker_(worker), source_(std::move(source)) {}
 
 DeviceWatcher::~DeviceWatcher() {

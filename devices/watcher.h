@@ -6,11 +6,28 @@
 #include <cstdint>
 #include <list>
 #include <memory>
+#include <mutex>
 #include <string>
 
+#include "devices/device_tables.h"
+#include "devices/found_device.h"
 #include "platform/device_events.h"
+#include "worker/notify.h"
 
 class IAPThread;
+
+// The parts of its worker that a watcher uses; the worker outlives its
+// watcher. The list and its lock are the worker's own, which the update
+// procedures read.
+struct WatchedWorker {
+    IAPThread* owner;  // named in each report, which is handed back to it
+    uint8_t target;
+    const SupportedDevice* deviceTable;
+    uint8_t deviceTableSize;
+    const NotifyWindow& notifyWindow;
+    std::mutex& foundDevicesLock;
+    std::list<std::unique_ptr<FoundDevice>>& foundDevices;
+};
 
 // One HID interface that arrived while the watcher ran, matching or not.
 struct TrackedInterface {
@@ -35,7 +52,7 @@ public:
     // Size of the scratch buffer a path is copied into for matching.
     static constexpr size_t kPathBufferSize = 4096;
 
-    DeviceWatcher(IAPThread& worker, std::unique_ptr<platform::DeviceEventSource> source);
+    DeviceWatcher(const WatchedWorker& worker, std::unique_ptr<platform::DeviceEventSource> source);
     ~DeviceWatcher();
     DeviceWatcher(const DeviceWatcher&) = delete;
     DeviceWatcher& operator=(const DeviceWatcher&) = delete;
@@ -62,7 +79,7 @@ private:
     void openTrackedHandle(TrackedInterface& record);
     void releaseTrackedHandle(TrackedInterface& record);
 
-    IAPThread& worker_;
+    WatchedWorker worker_;
     std::unique_ptr<platform::DeviceEventSource> source_;
     // The permission box is asked for once per worker run.
     bool accessDeniedPosted_ = false;

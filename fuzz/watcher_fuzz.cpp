@@ -173,8 +173,8 @@ void runEvents(FuzzedDataProvider& in, UpdateTarget target, Ledger& ledger,
     Receiver receiver;
     NotifyEndpoint endpoint(receiver);
     auto worker = std::make_unique<IAPThread>(endpoint.window(), target);
-    worker->watcher =
-        std::make_unique<DeviceWatcher>(*worker, std::make_unique<ScriptedSource>(ledger));
+    worker->watcher = std::make_unique<DeviceWatcher>(worker->watched(),
+                                                      std::make_unique<ScriptedSource>(ledger));
     std::set<std::string> present;  // arrived and not removed since
 
     while (in.remaining_bytes() > 0) {

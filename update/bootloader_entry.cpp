@@ -7,8 +7,9 @@
 #include "hid/hid_internal.h"
 #include "platform/counted_time.h"
 #include "platform/timing.h"
+#include "update/failure.h"
 #include "update/frames.h"
-#include "update/outcome.h"
+#include "update/procedure.h"
 #include "worker/iap_thread.h"
 
 namespace {
@@ -43,7 +44,7 @@ bool bootloaderOpens(uint16_t vendorId, uint16_t productId) {
 // Under foundDevicesLock: reopens the only record's device and, unless it
 // runs its bootloader already, writes the switch frame. The cause when it
 // cannot, with its details in `failure`.
-std::optional<update::Cause> switchToBootloader(IAPThread& worker, update::Outcome& failure,
+std::optional<update::Cause> switchToBootloader(IAPThread& worker, update::Failure& failure,
                                                 uint8_t& family, bool& alreadyInBootloader) {
     if (worker.foundDevices.size() != 1) {
         failure.count = static_cast<uint32_t>(worker.foundDevices.size());
@@ -83,7 +84,7 @@ std::optional<update::Cause> switchToBootloader(IAPThread& worker, update::Outco
 
 bool IAPThread::EnterBootloader() {
     setLastFailure(std::nullopt);
-    update::Outcome failure;
+    update::Failure failure;
     failure.step = update::Step::BootloaderEntry;
     // Reported outside foundDevicesLock: the sink may take its time.
     const auto fail = [&](update::Cause cause) {

@@ -1,41 +1,40 @@
 // The DCDU update: one image, data frames back to back without replies.
 #include "platform/timing.h"
-#include "update/bootloader_wait.h"
 #include "update/frames.h"
 #include "update/image_store.h"
-#include "update/outcome.h"
+#include "update/procedure.h"
 #include "worker/iap_thread.h"
 
 using namespace update;
 
 namespace {
 
-// Every step up to the result; the first failure ends it with its outcome.
-std::optional<Outcome> runDcdu(IAPThread& worker, hid_device* device) {
+// Every step up to the result; the first failure ends it with its failure.
+std::optional<Failure> runDcdu(IAPThread& worker, hid_device* device) {
     const FirmwareImage image = lookupImage(static_cast<UpdateTarget>(worker.target), 1, 1);
     if (!image || image.length == 0) {
-        Outcome none = outcomeAt(Step::ImageLength);
+        Failure none = failureAt(Step::ImageLength);
         none.cause = Cause::NoImage;
         return none;
     }
     const uint32_t c = image.length;
 
     if (auto failed = sendChecked(
-            worker, device, composeCommand(1, dcdu::Start), kStartPollLimit, outcomeAt(Step::Start),
+            worker, device, composeCommand(1, dcdu::Start), kStartPollLimit, failureAt(Step::Start),
             [](const Frame& reply) { return commandReplyMismatch(reply, 1, dcdu::Start); }))
         return failed;
     postProgress(worker, 2);
 
     if (auto failed = sendChecked(
             worker, device, composeCommand(1, dcdu::ImageLength, c), kReplyPollLimit,
-            outcomeAt(Step::ImageLength),
+            failureAt(Step::ImageLength),
             [](const Frame& reply) { return commandReplyMismatch(reply, 1, dcdu::ImageLength); }))
         return failed;
     platform::sleepMs(kCommandPauseMs);
     postProgress(worker, 4);
 
     DataFrameBuilder frames(image.data, c);
-    Outcome frameStep = outcomeAt(Step::DataFrame);
+    Failure frameStep = failureAt(Step::DataFrame);
     frameStep.frames = (c + kFrameSize - 1) / kFrameSize;
     while (frames.next()) {
         ++frameStep.frame;
@@ -47,7 +46,7 @@ std::optional<Outcome> runDcdu(IAPThread& worker, hid_device* device) {
     const uint16_t checksum = frames.checksum();
     if (auto failed = sendChecked(
             worker, device, composeCommand(1, dcdu::ImageEnd), kReplyPollLimit,
-            outcomeAt(Step::ImageEnd),
+            failureAt(Step::ImageEnd),
             [checksum](const Frame& reply) { return dcduEndReplyMismatch(reply, checksum); }))
         return failed;
     platform::sleepMs(kCommandPauseMs);

@@ -1,9 +1,8 @@
 // The 23DG update: two images, every data frame acknowledged by number.
 #include "platform/timing.h"
-#include "update/bootloader_wait.h"
 #include "update/frames.h"
 #include "update/image_store.h"
-#include "update/outcome.h"
+#include "update/procedure.h"
 #include "worker/iap_thread.h"
 
 using namespace update;
@@ -20,10 +19,10 @@ struct ImageSteps {
 };
 
 // Sends one image: length command, acknowledged data frames, end command.
-std::optional<Outcome> sendImage(IAPThread& worker, hid_device* device, const FirmwareImage& image,
+std::optional<Failure> sendImage(IAPThread& worker, hid_device* device, const FirmwareImage& image,
                                  const ImageSteps& steps) {
     if (!image || image.length == 0) {
-        Outcome none = outcomeAt(Step::ImageLength, steps.number);
+        Failure none = failureAt(Step::ImageLength, steps.number);
         none.cause = Cause::NoImage;
         return none;
     }
@@ -31,7 +30,7 @@ std::optional<Outcome> sendImage(IAPThread& worker, hid_device* device, const Fi
 
     if (auto failed =
             sendChecked(worker, device, composeCommand(0, steps.lengthCommand, c), kReplyPollLimit,
-                        outcomeAt(Step::ImageLength, steps.number), [&](const Frame& reply) {
+                        failureAt(Step::ImageLength, steps.number), [&](const Frame& reply) {
                             return commandReplyMismatch(reply, 0, steps.lengthCommand);
                         }))
         return failed;
@@ -39,7 +38,7 @@ std::optional<Outcome> sendImage(IAPThread& worker, hid_device* device, const Fi
     if (steps.progressAfterLength) postProgress(worker, steps.progressAfterLength);
 
     DataFrameBuilder frames(image.data, c);
-    Outcome frameStep = outcomeAt(Step::DataFrame, steps.number);
+    Failure frameStep = failureAt(Step::DataFrame, steps.number);
     frameStep.frames = (c + kFrameSize - 1) / kFrameSize;
     uint16_t sequence = 1;
     while (frames.next()) {
@@ -54,17 +53,17 @@ std::optional<Outcome> sendImage(IAPThread& worker, hid_device* device, const Fi
 
     const uint16_t checksum = frames.checksum();
     return sendChecked(worker, device, composeCommand(0, steps.endCommand), kReplyPollLimit,
-                       outcomeAt(Step::ImageEnd, steps.number), [&](const Frame& reply) {
+                       failureAt(Step::ImageEnd, steps.number), [&](const Frame& reply) {
                            return dg23EndReplyMismatch(reply, steps.endCommand, checksum);
                        });
 }
 
-// Every step up to the result; the first failure ends it with its outcome.
-std::optional<Outcome> run23dg(IAPThread& worker, hid_device* device) {
+// Every step up to the result; the first failure ends it with its failure.
+std::optional<Failure> run23dg(IAPThread& worker, hid_device* device) {
     const auto which = static_cast<UpdateTarget>(worker.target);
     postProgress(worker, 1);
     if (auto failed = sendChecked(
-            worker, device, composeCommand(0, dg23::Start), kStartPollLimit, outcomeAt(Step::Start),
+            worker, device, composeCommand(0, dg23::Start), kStartPollLimit, failureAt(Step::Start),
             [](const Frame& reply) { return commandReplyMismatch(reply, 0, dg23::Start); }))
         return failed;
 

@@ -30,25 +30,25 @@ RestartCheck::Verdict RestartCheck::onTick() {
     return backInBootloader_ ? Verdict::InBootloader : Verdict::NotBack;
 }
 
-Outcome RestartCheck::outcome(Verdict verdict) const {
-    Outcome outcome = outcomeAt(Step::Restart);
+Failure RestartCheck::failure(Verdict verdict) const {
+    Failure failure = failureAt(Step::Restart);
     switch (verdict) {
         case Verdict::OtherVersion:
-            outcome.cause = Cause::OtherVersion;
-            outcome.mismatch.expected = expected_;
-            outcome.mismatch.seen = seen_;
+            failure.cause = Cause::OtherVersion;
+            failure.mismatch.expected = expected_;
+            failure.mismatch.seen = seen_;
             break;
         case Verdict::InBootloader:
-            outcome.cause = Cause::BackInBootloader;
+            failure.cause = Cause::BackInBootloader;
             break;
         case Verdict::Waiting:
         case Verdict::Verified:
         case Verdict::NotBack:
-            outcome.cause = Cause::NotBack;
-            outcome.count = static_cast<uint32_t>(limitMs_);
+            failure.cause = Cause::NotBack;
+            failure.count = static_cast<uint32_t>(limitMs_);
             break;
     }
-    return outcome;
+    return failure;
 }
 
 }  // namespace update

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "update/outcome.h"
+#include "update/failure.h"
 #include "worker/messages.h"
 
 namespace update {
@@ -50,8 +50,8 @@ public:
 
     int limitMs() const { return limitMs_; }
 
-    // A failing verdict as the outcome at the restart step.
-    Outcome outcome(Verdict verdict) const;
+    // A failing verdict as the failure at the restart step.
+    Failure failure(Verdict verdict) const;
 
 private:
     uint8_t target_;

@@ -67,7 +67,7 @@ void IAPThread::run() {
                "no device-event source; plugging and unplugging go unnoticed until the program "
                "restarts");
     scanDevices();
-    if (source) watcher = std::make_unique<DeviceWatcher>(*this, std::move(source));
+    if (source) watcher = std::make_unique<DeviceWatcher>(watched(), std::move(source));
 
     ticker = new DelayRunThread();
     tickerThread = std::make_unique<Thread>(ticker);
@@ -193,19 +193,29 @@ void IAPThread::append(std::unique_ptr<WorkerRequest> request) {
     wakeup.signal();
 }
 
+WatchedWorker IAPThread::watched() {
+    return {.owner = this,
+            .target = target,
+            .deviceTable = deviceTable,
+            .deviceTableSize = deviceTableSize,
+            .notifyWindow = notifyWindow,
+            .foundDevicesLock = foundDevicesLock,
+            .foundDevices = foundDevices};
+}
+
 size_t IAPThread::foundDeviceCount() {
     std::lock_guard<std::mutex> lock(foundDevicesLock);
     return foundDevices.size();
 }
 
-std::optional<update::Outcome> IAPThread::lastFailure() {
+std::optional<WorkerFailure> IAPThread::lastFailure() {
     std::lock_guard<std::mutex> lock(failureLock_);
     return lastFailure_;
 }
 
-void IAPThread::setLastFailure(std::optional<update::Outcome> outcome) {
+void IAPThread::setLastFailure(std::optional<WorkerFailure> failure) {
     std::lock_guard<std::mutex> lock(failureLock_);
-    lastFailure_ = std::move(outcome);
+    lastFailure_ = std::move(failure);
 }
 
 UpdaterEnd::~UpdaterEnd() {

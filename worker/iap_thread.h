@@ -9,18 +9,29 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <thread>
 
 #include "devices/device_tables.h"
 #include "devices/found_device.h"
 #include "hid/hid_api.h"
 #include "platform/counted_time.h"
-#include "update/outcome.h"
 #include "worker/messages.h"
 #include "worker/notify.h"
 #include "worker/thread.h"
 
 class DeviceWatcher;
+struct WatchedWorker;
+
+// Why the worker's latest bootloader entry or update failed, as the update
+// code described it.
+struct WorkerFailure {
+    // One line without a final stop, e.g. "Start: no reply after 5000 polls".
+    std::string text;
+    // At the restart, after the success result: the device did not come
+    // back as expected.
+    bool atRestart = false;
+};
 
 enum WorkerRequestCode : int32_t { ReleaseReport = 4, RunUpdate = 5 };
 
@@ -62,14 +73,17 @@ public:
     void RunDcduUpdate();
     void Run23dgUpdate();
 
+    // What its watcher uses of the worker (devices/watcher.h).
+    WatchedWorker watched();
+
     // Number of records in foundDevices, under foundDevicesLock.
     size_t foundDeviceCount();
 
     // Why the latest bootloader entry or update failed: set before
     // EnterBootloader returns false or the failure result is posted, cleared
     // when either starts. Any thread.
-    std::optional<update::Outcome> lastFailure();
-    void setLastFailure(std::optional<update::Outcome> outcome);
+    std::optional<WorkerFailure> lastFailure();
+    void setLastFailure(std::optional<WorkerFailure> failure);
 
     // Signalled by every queued request and by stopRequested; an idle worker
     // waits on it and on its watcher's events. Declared first: it outlives
@@ -115,7 +129,7 @@ private:
     void waitForWork();
 
     std::mutex failureLock_;
-    std::optional<update::Outcome> lastFailure_;
+    std::optional<WorkerFailure> lastFailure_;
     void append(std::unique_ptr<WorkerRequest> request);
     // A RunUpdate queued before the stop is waiting in the queue.
     bool updateOwed();

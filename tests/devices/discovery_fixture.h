@@ -71,7 +71,7 @@ protected:
     // What run() does after the scan.
     static DeviceWatcher& startWatcher(IAPThread& worker) {
         worker.watcher =
-            std::make_unique<DeviceWatcher>(worker, platform::createDeviceEventSource());
+            std::make_unique<DeviceWatcher>(worker.watched(), platform::createDeviceEventSource());
         return *worker.watcher;
     }
     // Dispatches every pending event; returns how many there were.

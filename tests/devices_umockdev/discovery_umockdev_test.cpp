@@ -57,7 +57,7 @@ protected:
         worker->scanDevices();
         auto source = platform::createDeviceEventSource();
         EXPECT_NE(source, nullptr);
-        worker->watcher = std::make_unique<DeviceWatcher>(*worker, std::move(source));
+        worker->watcher = std::make_unique<DeviceWatcher>(worker->watched(), std::move(source));
         return *worker;
     }
 

@@ -528,9 +528,9 @@ TEST_P(RestartTest, TheResultBoxWaitsForTheDeviceToComeBack) {
         EXPECT_TRUE(dialog->warning->isVisible());
         EXPECT_FALSE(row.button->isEnabled());
         EXPECT_EQ(warnings.failures(), std::string(c.warning) + "\n");
-        const std::optional<update::Outcome> failure = worker->lastFailure();
+        const std::optional<WorkerFailure> failure = worker->lastFailure();
         ASSERT_TRUE(failure.has_value());
-        EXPECT_EQ(failure->step, update::Step::Restart);
+        EXPECT_TRUE(failure->atRestart);
     }
     EXPECT_EQ(closer.boxes.size(), 1u);
 }

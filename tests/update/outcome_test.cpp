@@ -8,7 +8,6 @@
 
 #include "platform/diagnostics.h"
 #include "tests/update/update_fixture.h"
-#include "update/outcome.h"
 
 namespace update_test {
 namespace {
@@ -213,14 +212,14 @@ TEST_P(OutcomeTest, TheFailureNamesItsStepAndCause) {
         ASSERT_TRUE(queued);
         ASSERT_TRUE(waitForResult());
     }
-    const std::optional<update::Outcome> outcome = w.lastFailure();
+    const std::optional<WorkerFailure> outcome = w.lastFailure();
     stopWorker();
 
     const std::string expected = c.expected(searches);
     ASSERT_TRUE(outcome.has_value());
     const std::string prefix =
         c.target == Mouse ? "Mouse update failed: " : "Dongle update failed: ";
-    EXPECT_EQ(prefix + update::describe(*outcome) + ".", expected);
+    EXPECT_EQ(prefix + outcome->text + ".", expected);
     EXPECT_EQ(takeWarnings(), std::vector<std::string>{expected});
     // The window still learns only of a failure.
     EXPECT_EQ(results(), c.bootloaderNeverAppears ? std::vector<uintptr_t>{}

@@ -8,7 +8,7 @@
 #include "devices/watcher.h"
 #include "platform/device_events.h"
 #include "tests/update/update_fixture.h"
-#include "update/bootloader_wait.h"
+#include "update/procedure.h"
 
 namespace update_test {
 namespace {
@@ -416,11 +416,11 @@ TEST_F(UpdateTest, WaitForAnUnlistedBootloaderIsBounded) {
         EXPECT_TRUE(std::none_of(w.requests.begin(), w.requests.end(),
                                  [](const auto& r) { return r->code == RunUpdate; }));
     }
-    const std::optional<update::Outcome> outcome = w.lastFailure();
+    const std::optional<WorkerFailure> outcome = w.lastFailure();
     stopWorker();
 
     ASSERT_TRUE(outcome.has_value());
-    EXPECT_EQ(update::describe(*outcome), "waiting for the bootloader: not listed within 10 s");
+    EXPECT_EQ(outcome->text, "waiting for the bootloader: not listed within 10 s");
     EXPECT_GE(waited, 10s);
     EXPECT_EQ(results(), std::vector<uintptr_t>{kUpdateFailed});
     EXPECT_TRUE(progress().empty());
@@ -458,7 +458,7 @@ TEST_F(UpdateTest, UnpluggedActiveDeviceIsNotUsed) {
     emu::EmulatedDevice& device = plugDevice(Mouse, 1, true);
     CountingWorker w(receiver.window(), Mouse, procedureRuns);
     w.scanDevices();
-    w.watcher = std::make_unique<DeviceWatcher>(w, platform::createDeviceEventSource());
+    w.watcher = std::make_unique<DeviceWatcher>(w.watched(), platform::createDeviceEventSource());
     ASSERT_TRUE(w.EnterBootloader());
     device.disconnect();
 

@@ -212,7 +212,7 @@ public:
     void run() override {
         auto owned = std::make_unique<HungUpSource>();
         source_ = owned.get();
-        watcher = std::make_unique<DeviceWatcher>(*this, std::move(owned));
+        watcher = std::make_unique<DeviceWatcher>(watched(), std::move(owned));
         while (!stopRequested.load()) {
             ++passes;
             pumpOnce();

@@ -1,15 +1,10 @@
-#include "update/outcome.h"
+#include "update/failure.h"
 
 #include <cstdio>
 #include <cstring>
-#include <mutex>
 
-#include "platform/diagnostics.h"
-#include "platform/sleep_inhibitor.h"
 #include "platform/timing.h"
-#include "update/bootloader_wait.h"
 #include "update/restart_check.h"
-#include "worker/iap_thread.h"
 
 namespace update {
 
@@ -35,7 +30,7 @@ std::string tagText(uint32_t tag) {
     return text + "\"";
 }
 
-std::string stepText(const Outcome& o) {
+std::string stepText(const Failure& o) {
     const std::string image = o.image ? "image " + std::to_string(o.image) + " " : "image ";
     switch (o.step) {
         case Step::BootloaderEntry:
@@ -73,7 +68,7 @@ std::string mismatchText(const Mismatch& m) {
     return "?";
 }
 
-std::string causeText(const Outcome& o) {
+std::string causeText(const Failure& o) {
     switch (o.cause) {
         case Cause::NoSingleDevice:
             return format("%u devices listed, expected 1", o.count);
@@ -125,13 +120,14 @@ void appendUtf8(std::string& out, uint32_t c) {
     }
 }
 
-// Whether the node of the worker's record for `device` is still enumerated.
-bool stillOnBus(IAPThread& worker, hid_device* device) {
+// Whether the node of the listed record for `device` is still enumerated.
+bool stillOnBus(std::mutex& listedLock, const std::list<std::unique_ptr<FoundDevice>>& listed,
+                hid_device* device) {
     std::string path;
     uint16_t vendorId = 0, productId = 0;
     {
-        std::lock_guard<std::mutex> lock(worker.foundDevicesLock);
-        for (const auto& record : worker.foundDevices) {
+        std::lock_guard<std::mutex> lock(listedLock);
+        for (const auto& record : listed) {
             if (record->device != device) continue;
             path = record->path;
             vendorId = record->vendorId;
@@ -149,9 +145,9 @@ bool stillOnBus(IAPThread& worker, hid_device* device) {
 
 }  // namespace
 
-std::string describe(const Outcome& outcome) {
-    return stepText(outcome) + ": " + causeText(outcome) +
-           (outcome.replug ? "; unplug it, plug it in again and retry" : "");
+std::string describe(const Failure& failure) {
+    return stepText(failure) + ": " + causeText(failure) +
+           (failure.replug ? "; unplug it, plug it in again and retry" : "");
 }
 
 std::string hidErrorText(hid_device* device) {
@@ -161,15 +157,16 @@ std::string hidErrorText(hid_device* device) {
     return out;
 }
 
-Outcome ioFailure(IAPThread& worker, hid_device* device, Outcome at, bool write) {
+Failure ioFailure(std::mutex& listedLock, const std::list<std::unique_ptr<FoundDevice>>& listed,
+                  hid_device* device, Failure at, bool write) {
     // Read before anything else touches the device's error text.
     at.systemError = hidErrorText(device);
     // A read can fail on an unplugged node a moment before the node leaves
     // the enumeration: give it that moment.
-    bool present = stillOnBus(worker, device);
+    bool present = stillOnBus(listedLock, listed, device);
     for (int look = 1; present && look < kGoneLooks; ++look) {
         platform::sleepOneMs();
-        present = stillOnBus(worker, device);
+        present = stillOnBus(listedLock, listed, device);
     }
     if (!present) {
         at.cause = Cause::DeviceGone;
@@ -178,33 +175,6 @@ Outcome ioFailure(IAPThread& worker, hid_device* device, Outcome at, bool write)
         at.cause = write ? Cause::WriteFailed : Cause::ReadFailed;
     }
     return at;
-}
-
-void runProcedure(IAPThread& worker, std::optional<Outcome> (*steps)(IAPThread&, hid_device*)) {
-    hid_device* device = takeBootloaderDevice(worker);
-    if (!device) return;
-    // Taken once the bootloader is there (not on each wait for it), and
-    // released only after the result has been posted.
-    platform::SleepInhibitor awake(worker.target == Mouse ? "mouse" : "dongle");
-    UpdaterEnd end(worker.notifyWindow, worker.target);
-    worker.setLastFailure(std::nullopt);
-
-    if (std::optional<Outcome> failed = steps(worker, device)) {
-        // A bootloader that was already running may sit in the middle of an
-        // image an earlier run left unfinished; it takes Start for data then,
-        // and only a power cycle starts it afresh.
-        failed->replug = failed->step == Step::Start && worker.beganInBootloader.load();
-        reportFailure(worker, *failed);
-    } else {
-        end.result = kUpdateSucceeded;
-    }
-}
-
-void reportFailure(IAPThread& worker, const Outcome& outcome) {
-    worker.setLastFailure(outcome);
-    const std::string line = std::string(worker.target == Mouse ? "Mouse" : "Dongle") +
-                             " update failed: " + describe(outcome) + ".";
-    platform::warn(line.c_str());
 }
 
 }  // namespace update
