@@ -11,7 +11,7 @@
 #include "fuzz/fuzz_check.h"
 #include "fuzz/scripted_sleep.h"
 #include "hid/hid_api.h"
-#include "tests/hid/fake_backend.h"
+#include "tests/hid/unit/fake_backend.h"
 #include "update/frames.h"
 
 using update::Frame;

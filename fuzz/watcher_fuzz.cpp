@@ -20,7 +20,7 @@
 #include "devices/watcher.h"
 #include "fuzz/fuzz_check.h"
 #include "platform/device_events.h"
-#include "tests/hid/fake_backend.h"
+#include "tests/hid/unit/fake_backend.h"
 #include "worker/iap_thread.h"
 
 using platform::DeviceEvent;

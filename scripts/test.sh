@@ -47,10 +47,12 @@ run_suite build-asan
 
 echo "== ThreadSanitizer =="
 # Every thread that is not Qt Widgets: the areas below, without the dialog's
-# (gui, power_gui) and the packaging tests. The application is still built:
-# the command line's process tests run the product executable.
-tsan_areas="platform;worker;hid;emulator;devices;devices_umockdev;update;update_umockdev;umockdev"
-tsan_areas+=";power;cli;cli_umockdev;soak;soak_umockdev"
+# (app/gui, app/umockdev, platform/umockdev) and the packaging tests. The
+# application is still built: the command line's process tests run the
+# product executable.
+tsan_areas="platform/unit;worker/unit;hid/unit;hid/umockdev;emulator/unit;emulator/umockdev"
+tsan_areas+=";devices/unit;devices/umockdev;update/unit;update/umockdev;cli/unit;cli/umockdev"
+tsan_areas+=";soak/unit;soak/umockdev"
 # -O1 keeps the umockdev and soak runs short; assertions stay on.
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORVIK_WERROR=ON \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1" \

@@ -1,0 +1,477 @@
+// The umockdev attachment seen through plain system calls on /dev/hidrawN:
+// what the kernel's hidraw driver would give, without hidapi in between.
+#include <fcntl.h>
+#include <libudev.h>
+#include <linux/hidraw.h>
+#include <linux/magic.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <condition_variable>
+#include <cstring>
+#include <fstream>
+#include <mutex>
+#include <numeric>
+#include <thread>
+
+#include "tests/support/process_figures.h"
+#include "tests/support/umockdev_fixture.h"
+
+namespace {
+
+using namespace umockdev_test;
+
+// An open descriptor that closes itself.
+class Fd {
+public:
+    explicit Fd(int fd) : fd_(fd) {}
+    ~Fd() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return fd_; }
+    void close() {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
+
+private:
+    int fd_;
+};
+
+int openNode(const std::string& path) {
+    return ::open(path.c_str(), O_RDWR | O_NONBLOCK);
+}
+
+bool readable(int fd, int timeoutMs = 0) {
+    pollfd p{fd, POLLIN, 0};
+    return ::poll(&p, 1, timeoutMs) == 1 && (p.revents & POLLIN);
+}
+
+std::vector<uint8_t> report(uint8_t first) {
+    std::vector<uint8_t> r(64);
+    std::iota(r.begin(), r.end(), first);
+    return r;
+}
+
+class AttachmentTest : public UmockdevTest {};
+
+TEST_F(AttachmentTest, NodeAnswersTheIoctlsOfAHidrawNode) {
+    emu::InterfaceSpec s = spec(0x3A1F, 0x1001, 0x0105, 2, "Zorvik Test Mouse");
+    std::string path = plugRecorded(s);
+    Fd fd(openNode(path));
+    ASSERT_GE(fd.get(), 0) << std::strerror(errno);
+
+    int size = 0;
+    ASSERT_EQ(::ioctl(fd.get(), HIDIOCGRDESCSIZE, &size), 0) << std::strerror(errno);
+    hidraw_report_descriptor desc{};
+    desc.size = static_cast<__u32>(size);
+    ASSERT_EQ(::ioctl(fd.get(), HIDIOCGRDESC, &desc), 0);
+    // Vendor page FF00, then a 64-byte input and a 64-byte output report.
+    ASSERT_GE(size, 3);
+    EXPECT_EQ(desc.value[0], 0x06);
+    EXPECT_EQ(desc.value[1], 0x00);
+    EXPECT_EQ(desc.value[2], 0xFF);
+    std::vector<uint8_t> bytes(desc.value, desc.value + size);
+    auto has = [&](std::vector<uint8_t> seq) {
+        return std::search(bytes.begin(), bytes.end(), seq.begin(), seq.end()) != bytes.end();
+    };
+    EXPECT_TRUE(has({0x95, 0x40, 0x81, 0x02}));  // 64 x input
+    EXPECT_TRUE(has({0x95, 0x40, 0x91, 0x02}));  // 64 x output
+    EXPECT_FALSE(has({0x85}));                   // no report IDs
+
+    hidraw_devinfo info{};
+    ASSERT_EQ(::ioctl(fd.get(), HIDIOCGRAWINFO, &info), 0);
+    EXPECT_EQ(info.bustype, 3u);
+    EXPECT_EQ(static_cast<uint16_t>(info.vendor), 0x3A1F);
+    EXPECT_EQ(static_cast<uint16_t>(info.product), 0x1001);
+
+    char name[64] = {};
+    EXPECT_EQ(::ioctl(fd.get(), HIDIOCGRAWNAME(sizeof name), name),
+              static_cast<int>(std::strlen("Zorvik Test Mouse") + 1));
+    EXPECT_STREQ(name, "Zorvik Test Mouse");
+
+    // Feature reports are not part of these devices.
+    uint8_t feature[65] = {};
+    EXPECT_EQ(::ioctl(fd.get(), HIDIOCGFEATURE(sizeof feature), feature), -1);
+    EXPECT_EQ(errno, EPIPE);
+}
+
+TEST_F(AttachmentTest, FstatShowsTheNodeAsTheCharacterDeviceInSysfs) {
+    std::string path = plugRecorded(spec(0x3A1F, 0x1001, 0x0105, 2));
+    Fd fd(openNode(path));
+    ASSERT_GE(fd.get(), 0);
+    struct stat st {};
+    ASSERT_EQ(::fstat(fd.get(), &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode));
+
+    std::ifstream devAttr(attachment().rootDir() + attachment().sysfsPath(path) + "/dev");
+    unsigned major = 0, minor = 0;
+    char colon = 0;
+    ASSERT_TRUE(devAttr >> major >> colon >> minor);
+    EXPECT_EQ(st.st_rdev, makedev(major, minor));
+}
+
+TEST_F(AttachmentTest, WriteReachesTheHandlerWhole) {
+    std::shared_ptr<RecordingHandler> handler;
+    std::string path = plugRecorded(spec(0x3A1F, 0x1001, 0x0105, 2), &handler);
+    Fd fd(openNode(path));
+    ASSERT_GE(fd.get(), 0);
+
+    std::vector<uint8_t> out(65);
+    std::iota(out.begin(), out.end(), uint8_t{0});  // report ID 0, then 1..64
+    ASSERT_EQ(::write(fd.get(), out.data(), out.size()), 65);
+    ASSERT_EQ(handler->count(), 1u);  // the write returns only once it was handled
+    EXPECT_EQ(handler->reports()[0], out);
+}
+
+TEST_F(AttachmentTest, PollAndReadFollowTheInputQueue) {
+    std::string path = plugRecorded(spec(0x3A1F, 0x1001, 0x0105, 2));
+    Fd fd(openNode(path));
+    ASSERT_GE(fd.get(), 0);
+    uint8_t in[64];
+
+    EXPECT_FALSE(readable(fd.get()));
+    EXPECT_EQ(::read(fd.get(), in, sizeof in), -1);
+    EXPECT_EQ(errno, EAGAIN);
+
+    auto first = report(1), second = report(100);
+    attachment().pushInput(path, first.data(), first.size());
+    attachment().pushInput(path, second.data(), second.size());
+    ASSERT_TRUE(readable(fd.get()));
+    ASSERT_EQ(::read(fd.get(), in, sizeof in), 64);
+    EXPECT_EQ(std::vector<uint8_t>(in, in + 64), first);
+    ASSERT_TRUE(readable(fd.get()));
+    ASSERT_EQ(::read(fd.get(), in, sizeof in), 64);
+    EXPECT_EQ(std::vector<uint8_t>(in, in + 64), second);
+
+    EXPECT_FALSE(readable(fd.get()));
+    EXPECT_EQ(::read(fd.get(), in, sizeof in), -1);
+    EXPECT_EQ(errno, EAGAIN);
+}
+
+TEST_F(AttachmentTest, DelayedInputArrivesLaterAndInTimeOrder) {
+    std::string path = plugRecorded(spec(0x3A1F, 0x1001, 0x0105, 2));
+    Fd fd(openNode(path));
+    ASSERT_GE(fd.get(), 0);
+
+    auto late = report(1), soon = report(100);
+    attachment().pushInput(path, late.data(), late.size(), 1000);
+    attachment().pushInput(path, soon.data(), soon.size(), 300);
+    EXPECT_FALSE(readable(fd.get()));  // neither is due yet
+
+    uint8_t in[64];
+    ASSERT_TRUE(readable(fd.get(), 5000));
+    ASSERT_EQ(::read(fd.get(), in, sizeof in), 64);
+    EXPECT_EQ(std::vector<uint8_t>(in, in + 64), soon);
+    ASSERT_TRUE(readable(fd.get(), 5000));
+    ASSERT_EQ(::read(fd.get(), in, sizeof in), 64);
+    EXPECT_EQ(std::vector<uint8_t>(in, in + 64), late);
+}
+
+TEST_F(AttachmentTest, UnpluggedNodeFailsLikeAVanishedDevice) {
+    for (bool reportQueued : {false, true}) {
+        SCOPED_TRACE(reportQueued ? "with a report queued" : "with nothing queued");
+        std::shared_ptr<RecordingHandler> handler;
+        std::string path = plugRecorded(spec(0x3A1F, 0x1001, 0x0105, 2), &handler);
+        Fd fd(openNode(path));
+        ASSERT_GE(fd.get(), 0);
+        auto queued = report(1);
+        if (reportQueued) attachment().pushInput(path, queued.data(), queued.size());
+
+        attachment().unplug(path);
+        EXPECT_FALSE(attachment().isPlugged(path));
+
+        // Readable at once, so a poller wakes up and learns of the loss; a
+        // queued report is lost with the device.
+        uint8_t buffer[65] = {};
+        ASSERT_TRUE(readable(fd.get()));
+        EXPECT_EQ(::read(fd.get(), buffer, 64), -1);
+        EXPECT_EQ(errno, EIO);
+        ASSERT_TRUE(readable(fd.get()));
+        EXPECT_EQ(::read(fd.get(), buffer, 64), -1);
+        EXPECT_EQ(errno, EIO);
+        EXPECT_EQ(::write(fd.get(), buffer, 65), -1);
+        EXPECT_EQ(errno, ENODEV);
+        int size = 0;
+        EXPECT_EQ(::ioctl(fd.get(), HIDIOCGRDESCSIZE, &size), -1);
+        EXPECT_EQ(errno, ENODEV);
+        EXPECT_EQ(handler->count(), 0u);
+
+        EXPECT_EQ(openNode(path), -1);
+        EXPECT_EQ(errno, ENOENT);
+        // Later input for the gone node is dropped.
+        attachment().pushInput(path, queued.data(), queued.size());
+        EXPECT_EQ(attachment().readableReports(path), 0u);
+    }
+}
+
+// umockdev 0.17's preload aborts the process after 50 failed opens of /dev
+// paths unless the attachment's interposer stops them first; the updater
+// retries opens far more often than that.
+TEST_F(AttachmentTest, RepeatedFailedOpensFailCleanly) {
+    emu::InterfaceSpec refused = spec(0x3A20, 0xB002, 0x0100, 0);
+    refused.permissionDenied = true;
+    std::string refusedPath = plugRecorded(refused);
+    std::string gonePath = plugRecorded(spec(0x3A1F, 0x1001, 0x0105, 2));
+    attachment().unplug(gonePath);
+
+    struct Case {
+        std::string path;
+        int error;
+    };
+    for (const Case& c :
+         {Case{refusedPath, EACCES}, Case{gonePath, ENOENT}, Case{"/dev/hidraw999", ENOENT}}) {
+        SCOPED_TRACE(c.path);
+        for (int attempt = 0; attempt < 120; ++attempt) {
+            errno = 0;
+            ASSERT_EQ(openNode(c.path), -1);
+            ASSERT_EQ(errno, c.error);
+        }
+    }
+    // The refused node is present all the same.
+    EXPECT_TRUE(attachment().isPlugged(refusedPath));
+}
+
+// A gone node's descriptors (umockdev's listener, the node's FIFO) outlive
+// it only while the host still holds the node open, and at most until the
+// next plug or unplug: a long run of them must not pile descriptors up, and
+// a node held open must keep answering.
+TEST_F(AttachmentTest, GoneNodesGiveBackTheirDescriptorsOnceTheHostClosesThem) {
+    auto plugOpenCloseUnplug = [&] {
+        const std::string path = plugRecorded(spec(0x3A1F, 0x1001, 0x0105, 2));
+        Fd fd(openNode(path));
+        ASSERT_GE(fd.get(), 0);
+        fd.close();
+        attachment().unplug(path);
+    };
+    plugOpenCloseUnplug();
+    const int before = openDescriptors();
+    for (int cycle = 0; cycle < 20; ++cycle) plugOpenCloseUnplug();
+    // umockdev lets go of a closed node's connection on its own thread, so
+    // the release is asked for again until it has.
+    EXPECT_TRUE(waitUntil([&] {
+        attachment().releaseUnplugged();
+        return openDescriptors() <= before;
+    })) << openDescriptors()
+        << " descriptors, " << before << " before:\n"
+        << describeDescriptors();
+
+    const std::string held = plugRecorded(spec(0x3A1F, 0x1001, 0x0105, 2));
+    Fd fd(openNode(held));
+    ASSERT_GE(fd.get(), 0);
+    attachment().unplug(held);
+    for (int cycle = 0; cycle < 3; ++cycle) plugOpenCloseUnplug();
+    uint8_t buffer[65] = {};
+    EXPECT_EQ(::read(fd.get(), buffer, 64), -1);
+    EXPECT_EQ(errno, EIO);
+    EXPECT_EQ(::write(fd.get(), buffer, 65), -1);
+    EXPECT_EQ(errno, ENODEV);
+    fd.close();
+    plugOpenCloseUnplug();
+    // umockdev lets go of a closed node's connection on its own thread, so
+    // the release is asked for again until it has.
+    EXPECT_TRUE(waitUntil([&] {
+        attachment().releaseUnplugged();
+        return openDescriptors() <= before;
+    })) << openDescriptors()
+        << " descriptors, " << before << " before:\n"
+        << describeDescriptors();
+}
+
+// umockdev starts to listen for a node's clients on its own thread, some time
+// after plug() has returned. Nodes that come and go while that thread is busy
+// with a device call must still give their descriptors back once it is free.
+TEST_F(AttachmentTest, NodesGoneWhileUmockdevsThreadIsBusyGiveBackTheirDescriptors) {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool busy = false;
+    bool freed = false;
+    const std::string busyPath =
+        plugRecorded(spec(0x3A1F, 0x1001, 0x0105, 2), nullptr, [&](const std::vector<uint8_t>&) {
+            std::unique_lock<std::mutex> lock(mutex);
+            busy = true;
+            changed.notify_all();
+            changed.wait(lock, [&] { return freed; });
+        });
+    Fd busyFd(openNode(busyPath));
+    ASSERT_GE(busyFd.get(), 0);
+    int size = 0;  // umockdev has taken the connection over once this is answered
+    ASSERT_EQ(::ioctl(busyFd.get(), HIDIOCGRDESCSIZE, &size), 0) << std::strerror(errno);
+    const int before = openDescriptors();
+
+    std::thread writer([&] {
+        uint8_t frame[65] = {};
+        [[maybe_unused]] ssize_t n = ::write(busyFd.get(), frame, sizeof frame);
+    });
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [&] { return busy; });
+    }
+    for (int cycle = 0; cycle < 3; ++cycle) {
+        const std::string path = plugRecorded(spec(0x3A1F, 0x1001, 0x0105, 2));
+        Fd fd(openNode(path));
+        EXPECT_GE(fd.get(), 0);
+        fd.close();
+        attachment().unplug(path);
+    }
+    attachment().releaseUnplugged();
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        freed = true;
+        changed.notify_all();
+    }
+    writer.join();
+
+    EXPECT_TRUE(waitUntil([&] {
+        attachment().releaseUnplugged();
+        return openDescriptors() <= before;
+    })) << openDescriptors()
+        << " descriptors, " << before << " before:\n"
+        << describeDescriptors();
+}
+
+// libudev checks with fstatfs() that a device's directory is sysfs, while
+// other threads of the process (workers, the UI's enumeration, umockdev's
+// uevent sender) do the same or ask about other files. Each answer must be
+// about the caller's own descriptor.
+TEST_F(AttachmentTest, FstatfsAnswersEachThreadAboutItsOwnDescriptor) {
+    const std::string path = plugRecorded(spec(0x3A1F, 0x1001, 0x0105, 2));
+    const std::string syspath = attachment().sysfsPath(path);
+    ASSERT_FALSE(syspath.empty());
+    struct statfs outside {};
+    ASSERT_EQ(::statfs("/", &outside), 0);
+    ASSERT_NE(outside.f_type, static_cast<decltype(outside.f_type)>(SYSFS_MAGIC));
+
+    constexpr int kPairs = 2;
+    constexpr int kRounds = 5000;
+    std::atomic<int> notFound{0};
+    std::atomic<int> calledSysfs{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kPairs; ++t) {
+        threads.emplace_back([&] {
+            udev* context = udev_new();
+            for (int i = 0; i < kRounds; ++i) {
+                udev_device* device = udev_device_new_from_syspath(context, syspath.c_str());
+                if (device == nullptr)
+                    ++notFound;
+                else
+                    udev_device_unref(device);
+            }
+            udev_unref(context);
+        });
+        threads.emplace_back([&] {
+            for (int i = 0; i < kRounds; ++i) {
+                Fd root(::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+                struct statfs answer {};
+                if (::fstatfs(root.get(), &answer) == 0 &&
+                    answer.f_type == static_cast<decltype(answer.f_type)>(SYSFS_MAGIC))
+                    ++calledSysfs;
+            }
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(notFound.load(), 0) << "of " << kPairs * kRounds << " lookups of " << syspath;
+    EXPECT_EQ(calledSysfs.load(), 0) << "of " << kPairs * kRounds << " answers about /";
+}
+
+// A worker opens a node while the device is leaving: the open may find the
+// node and then fail, or succeed just before it goes. Either way nothing of
+// it may stay behind once the descriptor is closed.
+TEST_F(AttachmentTest, OpensRacingAnUnplugLeaveNothingBehind) {
+    const std::string first = plugRecorded(spec(0x3A1F, 0x1001, 0x0105, 2));
+    attachment().unplug(first);
+    const int before = openDescriptors();
+    for (int round = 0; round < 300; ++round) {
+        const std::string path = plugRecorded(spec(0x3A1F, 0x1001, 0x0105, 2));
+        std::atomic<bool> started{false};
+        std::thread opener([&] {
+            started = true;
+            for (int i = 0; i < 50; ++i) {
+                const int fd = openNode(path);
+                if (fd < 0) break;
+                ::close(fd);
+            }
+        });
+        while (!started) std::this_thread::yield();
+        attachment().unplug(path);
+        opener.join();
+    }
+    EXPECT_TRUE(waitUntil([&] {
+        attachment().releaseUnplugged();
+        return openDescriptors() <= before;
+    })) << openDescriptors()
+        << " descriptors, " << before << " before:\n"
+        << describeDescriptors();
+}
+
+TEST_F(AttachmentTest, HandlerMayUnplugAndPlugFromUmockdevThread) {
+    // A device that leaves and comes back under another identity from
+    // inside its write handler, as a bootloader switch with no delay does.
+    std::mutex mutex;  // the paths cross to umockdev's thread and back
+    std::string oldPath, newPath;
+    auto bootloader = std::make_shared<RecordingHandler>();
+    auto comeBack = [&](const std::vector<uint8_t>&) {
+        std::lock_guard<std::mutex> lock(mutex);
+        attachment().unplug(oldPath);
+        newPath = attachment().plug(spec(0x3A20, 0xB002, 0x0100, 0), bootloader);
+    };
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        oldPath = plugRecorded(spec(0x3A1F, 0x1001, 0x0105, 2), nullptr, comeBack);
+    }
+    {
+        Fd fd(openNode(oldPath));
+        ASSERT_GE(fd.get(), 0);
+        uint8_t frame[65] = {};
+        ASSERT_EQ(::write(fd.get(), frame, sizeof frame), 65);
+    }
+    std::lock_guard<std::mutex> lock(mutex);
+    ASSERT_FALSE(newPath.empty());
+    EXPECT_NE(newPath, oldPath);
+    EXPECT_FALSE(attachment().isPlugged(oldPath));
+
+    Fd fd(openNode(newPath));
+    ASSERT_GE(fd.get(), 0);
+    uint8_t frame[65] = {0, 0x42};
+    ASSERT_EQ(::write(fd.get(), frame, sizeof frame), 65);
+    ASSERT_EQ(bootloader->count(), 1u);
+    EXPECT_EQ(bootloader->reports()[0][1], 0x42);
+}
+
+TEST_F(AttachmentTest, FullSpeedPacingAcceptsOneReportPerMillisecond) {
+    emu::InterfaceSpec s = spec(0x3A1F, 0x1001, 0x0105, 2);
+    s.fullSpeedPacing = true;
+    std::shared_ptr<RecordingHandler> handler;
+    std::string path = plugRecorded(s, &handler);
+    Fd fd(openNode(path));
+    ASSERT_GE(fd.get(), 0);
+
+    uint8_t frame[65] = {};
+    const auto begin = std::chrono::steady_clock::now();
+    for (int i = 0; i < 20; ++i) {
+        frame[1] = static_cast<uint8_t>(i);
+        ASSERT_EQ(::write(fd.get(), frame, sizeof frame), 65);
+    }
+    auto times = handler->times();
+    auto reports = handler->reports();
+    ASSERT_EQ(times.size(), 20u);
+    // The first slot starts no earlier than the first write, and report i
+    // reaches the device no earlier than i slots after that. Measured from
+    // the write rather than from the first delivery, which a busy machine
+    // may delay by a fraction of a slot.
+    for (size_t i = 0; i < times.size(); ++i) {
+        EXPECT_EQ(reports[i][1], i);
+        EXPECT_GE(times[i] - begin, i * 1ms) << "report " << i;
+    }
+}
+
+}  // namespace

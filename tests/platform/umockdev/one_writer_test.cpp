@@ -1,0 +1,381 @@
+// One writer per device: two updaters over one emulated device, each the
+// product in a process of its own, or the window beside a command line. The
+// device lives in this process; the product processes reach it through the
+// testbed they inherit. Whatever the order, exactly one of them writes.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/color_button.h"
+#include "app/static_text.h"
+#include "app/zorvik_updater_dlg.h"
+#include "emulator/emu_device.h"
+#include "platform/device_claim.h"
+#include "tests/support/umockdev_fixture.h"
+#include "update/image_store.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int kClaimed = 8;
+
+// The product as a process of its own, its output in files. Processes under
+// one testbed must differ in their descriptor numbers, or one of them never
+// hears a uevent: each starts with descriptors 3 to 2 + `padding` taken.
+class Product {
+public:
+    Product(const std::vector<std::string>& args, int padding) {
+        out_ = tempFile();
+        err_ = tempFile();
+        std::vector<std::string> argv{ZORVIK_PRODUCT};
+        argv.insert(argv.end(), args.begin(), args.end());
+        std::vector<char*> pointers;
+        for (std::string& arg : argv) pointers.push_back(arg.data());
+        pointers.push_back(nullptr);
+        const int outFd = ::open(out_.c_str(), O_WRONLY | O_TRUNC);
+        const int errFd = ::open(err_.c_str(), O_WRONLY | O_TRUNC);
+        const int nullFd = ::open("/dev/null", O_RDONLY);
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            // Only async-signal-safe calls between fork and exec.
+            ::dup2(outFd, STDOUT_FILENO);
+            ::dup2(errFd, STDERR_FILENO);
+            // Descriptors 3 and up, whatever this process had there: those
+            // marked close-on-exec would leave gaps that exec fills again.
+            for (int fd = 3; fd < 3 + padding; ++fd) {
+                if (fd != nullFd && ::dup2(nullFd, fd) < 0) ::_exit(126);
+            }
+            ::signal(SIGPIPE, SIG_DFL);
+            ::execv(pointers[0], pointers.data());
+            ::_exit(127);
+        }
+        ::close(outFd);
+        ::close(errFd);
+        ::close(nullFd);
+    }
+    ~Product() {
+        if (pid_ > 0 && !code_) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        std::remove(out_.c_str());
+        std::remove(err_.c_str());
+    }
+    Product(const Product&) = delete;
+    Product& operator=(const Product&) = delete;
+
+    pid_t pid() const { return pid_; }
+    // Its exit status; -1 when it did not end in time (then killed) or died
+    // of a signal.
+    int wait() {
+        if (code_) return *code_;
+        const auto end = std::chrono::steady_clock::now() + 120s;
+        int status = 0;
+        while (::waitpid(pid_, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > end) {
+                ::kill(pid_, SIGKILL);
+                ::waitpid(pid_, &status, 0);
+                break;
+            }
+            QCoreApplication::processEvents();
+            std::this_thread::sleep_for(5ms);
+        }
+        code_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return *code_;
+    }
+    bool running() {
+        if (code_) return false;
+        int status = 0;
+        if (::waitpid(pid_, &status, WNOHANG) == 0) return true;
+        code_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return false;
+    }
+    std::string out() const { return read(out_); }
+    std::string err() const { return read(err_); }
+
+private:
+    static std::string tempFile() {
+        std::string pattern = ::testing::TempDir() + "one-writer-XXXXXX";
+        const int fd = ::mkstemp(pattern.data());
+        if (fd >= 0) ::close(fd);
+        return pattern;
+    }
+    static std::string read(const std::string& path) {
+        std::ifstream in(path);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    std::string out_, err_;
+    pid_t pid_ = -1;
+    std::optional<int> code_;
+};
+
+struct Kind {
+    const char* option;  // --update's value
+    UpdateTarget target;
+    uint8_t dcduFamily;
+    uint16_t newVersion;  // what the product carries for it
+    uint16_t startWord;
+    uint8_t tag[4];
+};
+const Kind kMouseDcdu{"mouse", Mouse, 1, 0x1016, emu::proto::kDcduStart, {'D', 'C', 'D', 'U'}};
+const Kind kDongle23dg{"dongle", Dongle, 0, 0x0125, emu::proto::kDg23Start, {'2', '3', 'D', 'G'}};
+
+std::string claimedText(const Kind& kind, pid_t holder) {
+    return "zorvik-updater: the " + std::string(kind.option) +
+           " is being updated by another zorvik-updater (pid " + std::to_string(holder) +
+           "); try again when it has finished.\n";
+}
+
+// Start commands the bootloader was sent: a second writer sends its own.
+unsigned startsSent(const emu::Recording& recording, const Kind& kind) {
+    unsigned starts = 0;
+    for (const emu::ReceivedFrame& received : recording.frames) {
+        if (received.mode != emu::Mode::Bootloader) continue;
+        const std::vector<uint8_t> frame = received.frame();
+        if (std::equal(kind.tag, kind.tag + 4, frame.begin()) &&
+            (frame[4] | frame[5] << 8) == kind.startWord)
+            ++starts;
+    }
+    return starts;
+}
+
+size_t bootloaderFrames(const emu::EmulatedDevice& device) {
+    const emu::Recording recording = device.recording();
+    return std::count_if(
+        recording.frames.begin(), recording.frames.end(),
+        [](const emu::ReceivedFrame& f) { return f.mode == emu::Mode::Bootloader; });
+}
+
+class OneWriterTest : public umockdev_test::UmockdevTest {
+protected:
+    void TearDown() override { device.reset(); }  // before the testbed goes
+
+    // A device that takes one report a millisecond, so an update lasts long
+    // enough for a second updater to come in the middle of it.
+    emu::EmulatedDevice& plug(const Kind& kind) {
+        emu::Scenario scenario;
+        scenario.newFirmwareVersion = kind.newVersion;
+        scenario.timingModel = true;
+        for (int n = 1; n <= (kind.dcduFamily ? 1 : 2); ++n) {
+            const update::FirmwareImage image =
+                update::lookupImage(kind.target, kind.dcduFamily, n);
+            scenario.expectedImages.emplace_back(image.data, image.data + image.length);
+        }
+        device = std::make_unique<emu::EmulatedDevice>(
+            attachment(), emu::firstNormalRow(kind.target, kind.dcduFamily), 0x0101, scenario);
+        device->connect();
+        EXPECT_TRUE(device->waitForMode(emu::Mode::Normal, umockdev_test::kWaitLimit));
+        return *device;
+    }
+
+    // The device was written by one update, from one Start, and runs the
+    // new firmware.
+    void expectOneCleanUpdate(const Kind& kind) {
+        const emu::Recording recording = device->recording();
+        EXPECT_EQ(device->firmwareVersion(), kind.newVersion);
+        EXPECT_EQ(recording.firmwareUpdates, 1u);
+        EXPECT_EQ(startsSent(recording, kind), 1u);
+        EXPECT_TRUE(recording.protocolErrors.empty()) << recording.protocolErrors.front();
+    }
+
+    bool waitMidImage() {
+        return umockdev_test::waitUntil([&] { return bootloaderFrames(*device) > 300; }, 60s);
+    }
+
+    std::unique_ptr<emu::EmulatedDevice> device;
+};
+
+// --- two command lines ---
+
+enum class Second { Together, DuringImage, ListDuringImage };
+struct TwoCase {
+    const char* name;
+    const Kind* kind;
+    Second second;
+};
+void PrintTo(const TwoCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class TwoCommandLines : public OneWriterTest, public ::testing::WithParamInterface<TwoCase> {};
+
+TEST_P(TwoCommandLines, OnlyOneWrites) {
+    const TwoCase& c = GetParam();
+    const Kind& kind = *c.kind;
+    plug(kind);
+    const std::vector<std::string> update{"--update", kind.option};
+
+    std::unique_ptr<Product> first = std::make_unique<Product>(update, 100);
+    if (c.second != Second::Together) {
+        ASSERT_TRUE(waitMidImage());
+    }
+    std::unique_ptr<Product> second = std::make_unique<Product>(
+        c.second == Second::ListDuringImage ? std::vector<std::string>{"--list"} : update, 200);
+    const int secondCode = second->wait();
+    const int firstCode = first->wait();
+
+    if (c.second == Second::ListDuringImage) {
+        // Listing takes no claim and writes nothing.
+        EXPECT_EQ(secondCode, 0) << second->err();
+        EXPECT_NE(second->out().find(kind.option), std::string::npos) << second->out();
+        EXPECT_EQ(firstCode, 0) << first->err();
+    } else {
+        // Started together, either may win.
+        Product& winner = firstCode == 0 ? *first : *second;
+        Product& loser = firstCode == 0 ? *second : *first;
+        EXPECT_EQ(std::min(firstCode, secondCode), 0) << first->err() << second->err();
+        EXPECT_EQ(std::max(firstCode, secondCode), kClaimed) << first->err() << second->err();
+        EXPECT_EQ(loser.err(), claimedText(kind, winner.pid()));
+        EXPECT_EQ(loser.out(), "");
+    }
+    expectOneCleanUpdate(kind);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TwoCommandLines,
+    ::testing::Values(TwoCase{"MouseTogether", &kMouseDcdu, Second::Together},
+                      TwoCase{"MouseDuringImage", &kMouseDcdu, Second::DuringImage},
+                      TwoCase{"DongleTogether", &kDongle23dg, Second::Together},
+                      TwoCase{"DongleDuringImage", &kDongle23dg, Second::DuringImage},
+                      TwoCase{"ListDuringImage", &kMouseDcdu, Second::ListDuringImage}),
+    [](const ::testing::TestParamInfo<TwoCase>& info) { return std::string(info.param.name); });
+
+// An updater killed outright (kill -9) leaves no claim behind: the kernel
+// lets go of it. The device, cut off mid-image, takes a new run once it has
+// been plugged in again.
+TEST_F(OneWriterTest, AKilledUpdaterLeavesNoClaim) {
+    plug(kMouseDcdu);
+    {
+        Product killed({"--update", "mouse"}, 100);
+        ASSERT_TRUE(waitMidImage());
+        EXPECT_EQ(platform::claimHolder("mouse"), killed.pid());
+        ::kill(killed.pid(), SIGKILL);
+        EXPECT_EQ(killed.wait(), -1);
+    }
+    EXPECT_EQ(platform::claimHolder("mouse"), std::nullopt);
+
+    device->disconnect();
+    device->connect();
+    ASSERT_TRUE(device->waitForMode(emu::Mode::Bootloader, umockdev_test::kWaitLimit));
+    Product update({"--update", "mouse"}, 200);
+    EXPECT_EQ(update.wait(), 0) << update.err();
+    EXPECT_EQ(device->firmwareVersion(), kMouseDcdu.newVersion);
+    EXPECT_EQ(device->recording().firmwareUpdates, 1u);
+}
+
+// --- the window beside a command line ---
+
+// Waits, handling the window's events, until pred holds. Bounded: detects
+// hangs only.
+template <typename Pred>
+bool waitUntil(Pred&& pred, int timeoutMs = 20000) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        std::this_thread::sleep_for(1ms);
+    }
+    return true;
+}
+
+// The dialog with the real workers, its boxes recorded and closed with OK.
+class WindowBeside : public OneWriterTest {
+protected:
+    void SetUp() override {
+        OneWriterTest::SetUp();
+        dialog = std::make_unique<CZorvikUpdaterDlg>();
+        QObject::connect(dialog.get(), &CZorvikUpdaterDlg::messageBoxShown, dialog.get(),
+                         [this](QMessageBox* box) {
+                             boxes.push_back(box->text().toStdString());
+                             QPointer<QMessageBox> shown(box);
+                             QTimer::singleShot(0, [shown] {
+                                 if (shown) shown->button(QMessageBox::Ok)->click();
+                             });
+                         });
+    }
+    void TearDown() override {
+        if (dialog) dialog->OnClose();
+        dialog.reset();
+        OneWriterTest::TearDown();
+    }
+
+    std::unique_ptr<CZorvikUpdaterDlg> dialog;
+    std::vector<std::string> boxes;
+};
+
+TEST_F(WindowBeside, ACommandLineUpdateHoldsTheWindowsButton) {
+    plug(kMouseDcdu);
+    dialog->Create();
+    ASSERT_TRUE(waitUntil([&] { return dialog->mouseState == CZorvikUpdaterDlg::Running; }));
+    ASSERT_TRUE(dialog->updateMouseButton->isEnabled());
+
+    Product update({"--update", "mouse"}, 100);
+    ASSERT_TRUE(waitUntil([&] { return bootloaderFrames(*device) > 300; }, 60000));
+    // The window follows the device into its bootloader but offers no update.
+    ASSERT_TRUE(waitUntil([&] { return dialog->mouseState == CZorvikUpdaterDlg::Bootloader; }));
+    EXPECT_FALSE(dialog->updateMouseButton->isEnabled());
+    // A press that got in before the button went grey.
+    dialog->OnUpdateMouse();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "The mouse is being updated by another zorvik-updater (pid " +
+                            std::to_string(update.pid()) + "); try again when it has finished.");
+
+    EXPECT_EQ(update.wait(), 0) << update.err();
+    // Once the other update is over the row follows the device again.
+    EXPECT_TRUE(waitUntil([&] {
+        return dialog->mouseState == CZorvikUpdaterDlg::Running &&
+               dialog->mouseCurrentVersion->text() == "Current Firmware Version:1016" &&
+               dialog->updateMouseButton->isEnabled();
+    }));
+    expectOneCleanUpdate(kMouseDcdu);
+}
+
+TEST_F(WindowBeside, TheWindowsUpdateShutsOutACommandLine) {
+    plug(kMouseDcdu);
+    dialog->Create();
+    ASSERT_TRUE(waitUntil([&] { return dialog->mouseState == CZorvikUpdaterDlg::Running; }));
+    // An idle window holds no claim.
+    EXPECT_EQ(platform::claimHolder("mouse"), std::nullopt);
+
+    dialog->OnUpdateMouse();
+    ASSERT_TRUE(waitUntil([&] { return bootloaderFrames(*device) > 300; }, 60000));
+    Product update({"--update", "mouse"}, 100);
+    Product list({"--list"}, 200);
+    EXPECT_EQ(update.wait(), kClaimed);
+    EXPECT_EQ(update.err(), claimedText(kMouseDcdu, ::getpid()));
+    EXPECT_EQ(list.wait(), 0) << list.err();
+    EXPECT_NE(list.out().find("mouse"), std::string::npos) << list.out();
+
+    EXPECT_TRUE(waitUntil([&] { return !boxes.empty(); }, 60000));
+    EXPECT_EQ(boxes, std::vector<std::string>{"Your mouse has been successfully updated."});
+    EXPECT_TRUE(waitUntil(
+        [&] { return dialog->mouseCurrentVersion->text() == "Current Firmware Version:1016"; }));
+    // Let go with the result.
+    EXPECT_EQ(platform::claimHolder("mouse"), std::nullopt);
+    expectOneCleanUpdate(kMouseDcdu);
+}
+
+}  // namespace
