@@ -5,9 +5,12 @@
 
 #include "control/debug_output.h"
 #include "control/interrupt.h"
+#include "control/translations.h"
 
-CZorvikUpdaterApp::CZorvikUpdaterApp(int& argc, char** argv) : warnings_(control::warningAsWarning) {
+CZorvikUpdaterApp::CZorvikUpdaterApp(int& argc, char** argv)
+    : warnings_(control::warningAsWarning) {
     if (!QCoreApplication::instance()) application_ = std::make_unique<QApplication>(argc, argv);
+    translations_ = std::make_unique<control::Translations>();
     QCoreApplication::setApplicationName(QStringLiteral("zorvik-updater"));
     // Lets Wayland compositors match the window to the desktop entry's icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("io.zorvik.updater"));

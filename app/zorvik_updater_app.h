@@ -8,6 +8,9 @@
 #include "platform/diagnostics.h"
 
 class QApplication;
+namespace control {
+class Translations;
+}
 
 class CZorvikUpdaterApp {
 public:
@@ -30,5 +33,7 @@ public:
 
 private:
     std::unique_ptr<QApplication> application_;
+    // After the application: installed into it, removed before it goes.
+    std::unique_ptr<control::Translations> translations_;
     const platform::WarningSinkInstall warnings_;
 };

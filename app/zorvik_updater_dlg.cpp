@@ -18,6 +18,7 @@
 #include "control/debug_output.h"
 #include "control/targets.h"
 #include "control/texts.h"
+#include "control/translations.h"
 #include "platform/version_data.h"
 #include "update/procedure.h"
 
@@ -68,7 +69,7 @@ constexpr RowDebug kMouseDebug = {"OnThreadCommMsg0\r\n", "OnThreadCommMsg0 1\r\
 constexpr RowDebug kDongleDebug = {"OnThreadCommMsg1\r\n", "OnThreadCommMsg1 1\r\n"};
 
 QString text(const char* userText) {
-    return QString::fromUtf8(userText);
+    return control::translated(userText);
 }
 
 const char* const kControlId = "dialogControlId";
@@ -79,8 +80,7 @@ std::string claimName(uint8_t target) {
 }
 
 // A sentence of the claim's as a box says it: capitalised.
-QString sentence(const std::string& text) {
-    QString line = QString::fromStdString(text);
+QString sentence(QString line) {
     if (!line.isEmpty()) line[0] = line[0].toUpper();
     return line;
 }
@@ -509,14 +509,14 @@ void CZorvikUpdaterDlg::updateRow(const DeviceReport& report) {
     } else {
         r.state = Running;
         r.title->setText(text(r.texts.runningTitle));
-        r.currentVersion->setText(
-            QString::asprintf(texts::kCurrentVersion, report.firmwareVersion));
+        r.currentVersion->setText(QString::asprintf(qUtf8Printable(text(texts::kCurrentVersion)),
+                                                    report.firmwareVersion));
     }
     r.currentVersion->show();
     r.announced = control::newVersionFor(
         static_cast<UpdateTarget>(report.target), report.dcduFamily == 1 ? 1 : 0,
         AnnouncedVersions{newVersionMouseDcdu, newVersionDongleDcdu, newVersion23dg});
-    r.newVersion->setText(QString::asprintf(texts::kNewVersion, r.announced));
+    r.newVersion->setText(QString::asprintf(qUtf8Printable(text(texts::kNewVersion)), r.announced));
     r.button->setAccessibleDescription(
         text(texts::kUpdateDescription).arg(r.currentVersion->text(), r.newVersion->text()));
     r.newVersion->show();
@@ -554,19 +554,19 @@ void CZorvikUpdaterDlg::OnUpdate(uint8_t target) {
     const std::string name = claimName(target);
     r.claim = platform::DeviceClaim::take(name);
     if (r.claim.state() == platform::DeviceClaim::State::HeldElsewhere) {
-        MessageBox(sentence(platform::claimedElsewhereText(name, r.claim.holder())),
-                   text(texts::kBoxCaption));
+        MessageBox(
+            sentence(control::claimedElsewhereText(QString::fromStdString(name), r.claim.holder())),
+            text(texts::kBoxCaption));
         setButtonEnabled(r, false);
         r.claimWait = true;
         claimTimer_->start();
         return;
     }
     if (!r.claim.held()) {
-        MessageBox(
-            sentence(text(texts::cli::kCannotClaim)
-                         .arg(QString::fromStdString(name), QString::fromStdString(r.claim.error()))
-                         .toStdString()),
-            text(texts::kBoxCaption));
+        MessageBox(sentence(text(texts::cli::kCannotClaim)
+                                .arg(QString::fromStdString(name),
+                                     QString::fromStdString(r.claim.error()))),
+                   text(texts::kBoxCaption));
         return;
     }
     // Blocks until the bootloader is there or entry gave up.
@@ -584,7 +584,8 @@ intptr_t CZorvikUpdaterDlg::OnUpdateProgress(uintptr_t wParam, intptr_t lParam) 
     if (!control::isTarget(wParam)) return 0;
     Row r = row(static_cast<uint8_t>(wParam));
     const int percent = static_cast<int>(lParam);
-    r.progressText->setText(QString::asprintf(r.texts.progressFormat, percent));
+    r.progressText->setText(
+        QString::asprintf(qUtf8Printable(text(r.texts.progressFormat)), percent));
     r.progress->setValue(percent);
     r.progress->setAccessibleName(r.progressText->text());
     emit displayChanged();

@@ -11,6 +11,7 @@
 #include "cli/session.h"
 #include "cli/verbose.h"
 #include "control/debug_output.h"
+#include "control/translations.h"
 #include "platform/diagnostics.h"
 #include "platform/version_data.h"
 #include "update/image_store.h"
@@ -18,10 +19,23 @@
 namespace cli {
 
 int run(const QStringList& args, const Streams& streams, const Limits& limits) {
+    // A core application: the translators need one from the first line on,
+    // and the workers' notifications an event loop. No display.
+    static int appArgc = 1;
+    static char appName[] = "zorvik-updater";
+    static char* appArgv[] = {appName, nullptr};
+    std::unique_ptr<QCoreApplication> ownApplication;
+    if (!QCoreApplication::instance())
+        ownApplication = std::make_unique<QCoreApplication>(appArgc, appArgv);
+    const control::Translations translations;
+
     const ParsedOptions parsed = parseOptions(args);
     if (!parsed.error.isEmpty()) {
-        std::fprintf(streams.err, "zorvik-updater: %s\nTry 'zorvik-updater --help'.\n",
-                     parsed.error.toUtf8().constData());
+        std::fprintf(
+            streams.err, "zorvik-updater: %s\n%s\n", parsed.error.toUtf8().constData(),
+            control::translated(QT_TRANSLATE_NOOP("zorvik", "Try 'zorvik-updater --help'."))
+                .toUtf8()
+                .constData());
         return kUsage;
     }
     const Options& options = parsed.options;
@@ -42,15 +56,6 @@ int run(const QStringList& args, const Streams& streams, const Limits& limits) {
         }
         return kOk;
     }
-
-    // A core application: an event loop for the workers' notifications, and
-    // no display.
-    static int appArgc = 1;
-    static char appName[] = "zorvik-updater";
-    static char* appArgv[] = {appName, nullptr};
-    std::unique_ptr<QCoreApplication> ownApplication;
-    if (!QCoreApplication::instance())
-        ownApplication = std::make_unique<QCoreApplication>(appArgc, appArgv);
 
     // Both outlive the session, whose workers log until they are joined.
     const VerboseOutput verbose(options.verbose, streams.err);

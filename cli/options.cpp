@@ -3,6 +3,8 @@
 #include <QCommandLineParser>
 #include <optional>
 
+#include "control/translations.h"
+
 namespace cli {
 
 namespace {
@@ -21,8 +23,16 @@ QString spelled(const QString& name) {
 
 }  // namespace
 
+// The user texts here are marked for lupdate in the context of
+// control/texts.h. Options, their values (mouse, dongle) and the exit
+// statuses' numbers stay as they are in every language.
+using control::translated;
+
 QString usage() {
-    return QStringLiteral(
+    //: The --help text. Keep the options, "mouse|dongle", QT_LOGGING_RULES=... and the
+    //: numbers of the exit statuses as they are; the columns may move.
+    return translated(QT_TRANSLATE_NOOP(
+        "zorvik",
         "Usage: zorvik-updater [OPTION]...\n"
         "Without an option the updater opens its window.\n"
         "\n"
@@ -43,7 +53,7 @@ QString usage() {
         "opened (udev rule missing); 5 two or more devices of the target; 6 the device\n"
         "did not come back with the new firmware; 7 the device runs a newer version\n"
         "(see --allow-older); 8 another zorvik-updater is updating the device;\n"
-        "130 interrupted.\n");
+        "130 interrupted.\n"));
 }
 
 ParsedOptions parseOptions(const QStringList& args) {
@@ -68,10 +78,11 @@ ParsedOptions parseOptions(const QStringList& args) {
     // The parser skips the first argument, the program's name.
     if (!parser.parse(QStringList(QStringLiteral("zorvik-updater")) + args)) {
         if (!parser.unknownOptionNames().isEmpty())
-            return fail(QStringLiteral("unknown option '%1'")
+            return fail(translated(QT_TRANSLATE_NOOP("zorvik", "unknown option '%1'"))
                             .arg(spelled(parser.unknownOptionNames().constFirst())));
         if (args.constLast() == QLatin1String("--update"))
-            return fail(QStringLiteral("--update needs a device: mouse or dongle"));
+            return fail(translated(
+                QT_TRANSLATE_NOOP("zorvik", "--update needs a device: mouse or dongle")));
         // A value given to an option without one, e.g. --list=x: the parser's
         // own words ("Unexpected value after '--list'."), as one of our lines.
         QString error = parser.errorText();
@@ -86,7 +97,8 @@ ParsedOptions parseOptions(const QStringList& args) {
           std::pair{&list, Options::List}, std::pair{&update, Options::Update}}) {
         if (!parser.isSet(*option)) continue;
         if (command)
-            return fail(QStringLiteral("give only one of --list, --update, --version and --help"));
+            return fail(translated(QT_TRANSLATE_NOOP(
+                "zorvik", "give only one of --list, --update, --version and --help")));
         command = named;
     }
 
@@ -95,27 +107,32 @@ ParsedOptions parseOptions(const QStringList& args) {
         QStringList names = parser.values(update);
         names.removeDuplicates();
         if (names.size() > 1)
-            return fail(QStringLiteral("--update: give one device, not %1")
-                            .arg(names.join(QStringLiteral(" and "))));
+            return fail(translated(QT_TRANSLATE_NOOP("zorvik", "--update: give one device, not %1"))
+                            .arg(names.join(
+                                //: Joins the devices named: "not mouse and dongle".
+                                translated(QT_TRANSLATE_NOOP("zorvik", " and ")))));
         const QString& name = names.constFirst();
         const std::optional<UpdateTarget> target = targetNamed(name);
         if (!target)
             return fail(
                 name.isEmpty()
-                    ? QStringLiteral("--update needs a device: mouse or dongle")
-                    : QStringLiteral("--update: unknown device '%1' (mouse or dongle)").arg(name));
+                    ? translated(
+                          QT_TRANSLATE_NOOP("zorvik", "--update needs a device: mouse or dongle"))
+                    : translated(QT_TRANSLATE_NOOP(
+                                     "zorvik", "--update: unknown device '%1' (mouse or dongle)"))
+                          .arg(name));
         options.target = *target;
     }
     if (!parser.positionalArguments().isEmpty())
-        return fail(QStringLiteral("unexpected argument '%1'")
+        return fail(translated(QT_TRANSLATE_NOOP("zorvik", "unexpected argument '%1'"))
                         .arg(parser.positionalArguments().constFirst()));
     if (parser.isSet(json) && command != Options::List)
-        return fail(QStringLiteral("--json goes with --list"));
+        return fail(translated(QT_TRANSLATE_NOOP("zorvik", "--json goes with --list")));
     for (const QCommandLineOption* updateOnly : {&force, &allowOlder})
         if (parser.isSet(*updateOnly) && command != Options::Update)
-            return fail(QStringLiteral("%1 goes with --update")
+            return fail(translated(QT_TRANSLATE_NOOP("zorvik", "%1 goes with --update"))
                             .arg(spelled(updateOnly->names().constFirst())));
-    if (!command) return fail(QStringLiteral("no command given"));
+    if (!command) return fail(translated(QT_TRANSLATE_NOOP("zorvik", "no command given")));
 
     options.command = *command;
     options.json = parser.isSet(json);

@@ -4,20 +4,18 @@
 #include "cli/verbose.h"
 #include "control/targets.h"
 #include "control/texts.h"
+#include "control/translations.h"
 #include "control/workers.h"
 
 namespace cli {
 
 namespace {
 
-// A user text, as the session shows it.
-QString tr(const char* text) {
-    return QString::fromUtf8(text);
-}
+using control::translated;
 
 // The failure sentence, with the step and cause when the worker knows them.
 QString failureLine(UpdateTarget target, IAPThread& worker) {
-    QString line = QString::fromUtf8(texts::of(target).failure);
+    QString line = translated(texts::of(target).failure);
     if (const std::optional<WorkerFailure> failure = worker.lastFailure()) {
         line.chop(1);  // its full stop
         line += QStringLiteral(": %1.").arg(QString::fromStdString(failure->text));
@@ -25,10 +23,14 @@ QString failureLine(UpdateTarget target, IAPThread& worker) {
     return line;
 }
 
-// What a device runs, as the update line and the debug lines say it.
-QString runningText(bool inBootloader, uint16_t firmwareVersion) {
-    return inBootloader ? QString::fromUtf8(texts::cli::kInBootloader)
-                        : QString::fromUtf8(texts::cli::kFirmware).arg(hex4(firmwareVersion));
+// What a device runs, as the update line says it, or in English for the
+// debug lines (translate = false).
+QString runningText(bool inBootloader, uint16_t firmwareVersion, bool translate = true) {
+    const auto text = [translate](const char* english) {
+        return translate ? translated(english) : QString::fromUtf8(english);
+    };
+    return inBootloader ? text(texts::cli::kInBootloader)
+                        : text(texts::cli::kFirmware).arg(hex4(firmwareVersion));
 }
 
 }  // namespace
@@ -51,7 +53,7 @@ Session::~Session() {
 bool Session::start(UpdateTarget target) {
     Slot& slot = slots_[target];
     if (control::startWorker({}, receiver_.window(), target, slot.worker, slot.thread)) return true;
-    complain(tr(texts::cli::kCannotStartWorker).arg(control::targetKeyword(target)));
+    complain(translated(texts::cli::kCannotStartWorker).arg(control::targetKeyword(target)));
     return false;
 }
 
@@ -95,7 +97,7 @@ int Session::list(bool json) {
     for (const ListedDevice& device : devices) anyOpen = anyOpen || !device.accessDenied;
     if (anyOpen) return kOk;
     if (!devices.empty()) return kAccessDenied;
-    if (!json) complain(tr(texts::cli::kNothingFound));
+    if (!json) complain(translated(texts::cli::kNothingFound));
     return kNoDevice;
 }
 
@@ -110,11 +112,11 @@ int Session::update(UpdateTarget target, UpdateGuards guards) {
             break;
         case platform::DeviceClaim::State::HeldElsewhere:
             complain(
-                QString::fromStdString(platform::claimedElsewhereText(claimName, claim_.holder())));
+                control::claimedElsewhereText(control::targetKeyword(target), claim_.holder()));
             return kClaimed;
         default:
             complain(
-                tr(texts::cli::kCannotClaim)
+                translated(texts::cli::kCannotClaim)
                     .arg(control::targetKeyword(target), QString::fromStdString(claim_.error())));
             return kUpdateFailed;
     }
@@ -126,16 +128,16 @@ int Session::update(UpdateTarget target, UpdateGuards guards) {
     // The update buttons' rule: with two of a kind it is unclear which one
     // would be written.
     if (slot.worker->foundDeviceCount() > 1) {
-        complain(tr(texts::of(target).refusal));
+        complain(translated(texts::of(target).refusal));
         return kRefused;
     }
     const std::vector<ListedDevice> listed = listedDevices(*slot.worker, versions_);
     if (listed.empty()) {
         if (slot.accessDenied) {
-            complain(tr(texts::cli::kPermission));
+            complain(translated(texts::cli::kPermission));
             return kAccessDenied;
         }
-        complain(tr(texts::cli::kNotFound).arg(name));
+        complain(translated(texts::cli::kNotFound).arg(name));
         return kNoDevice;
     }
     const ListedDevice& device = listed.front();
@@ -143,29 +145,30 @@ int Session::update(UpdateTarget target, UpdateGuards guards) {
     qCDebug(lcZorvikDebug).noquote()
         << QStringLiteral("%1 %2:%3: %4, carried firmware %5")
                .arg(name, hex4(device.vendorId), hex4(device.productId),
-                    runningText(device.inBootloader, device.firmwareVersion),
+                    runningText(device.inBootloader, device.firmwareVersion, false),
                     hex4(expectedVersion_));
     if (!device.inBootloader) {
         if (device.firmwareVersion == expectedVersion_ && !guards.force) {
-            say(tr(texts::cli::kAlreadyRuns).arg(name, hex4(expectedVersion_)));
+            say(translated(texts::cli::kAlreadyRuns).arg(name, hex4(expectedVersion_)));
             return kOk;
         }
         if (device.firmwareVersion > expectedVersion_ && !guards.allowOlder) {
-            complain(tr(texts::cli::kDeviceNewer)
+            complain(translated(texts::cli::kDeviceNewer)
                          .arg(name, hex4(device.firmwareVersion), hex4(expectedVersion_)));
             return kDeviceNewer;
         }
     }
-    say(tr(texts::cli::kUpdating)
+    say(translated(texts::cli::kUpdating)
             .arg(name, hex4(device.vendorId), hex4(device.productId),
                  runningText(device.inBootloader, device.firmwareVersion), hex4(expectedVersion_)));
 
     phase_ = Phase::Updating;
-    progress_.emplace(out_, streams_.outIsTerminal, tr(texts::cli::kProgressLabel).arg(name));
+    progress_.emplace(out_, streams_.outIsTerminal,
+                      translated(texts::cli::kProgressLabel).arg(name));
     // Blocks until the bootloader is there or entry gave up, as the button does.
     if (!slot.worker->EnterBootloader()) {
         phase_ = Phase::Done;
-        complain(tr(texts::cli::kNoBootloader).arg(name));
+        complain(translated(texts::cli::kNoBootloader).arg(name));
         complain(failureLine(target, *slot.worker));
         return kUpdateFailed;
     }
@@ -186,7 +189,7 @@ void Session::onMessage(const PostedMessage& message) {
             if (control::isTarget(message.wParam)) slots_[message.wParam].accessDenied = true;
             break;
         case WM_DESCRIPTION_FAILED:
-            complain(tr(texts::kDescriptionFailed));
+            complain(translated(texts::kDescriptionFailed));
             break;
         case WM_UPDATE_PROGRESS:
             if (phase_ == Phase::Updating && message.wParam == target_)
@@ -205,7 +208,7 @@ void Session::onReport(const DeviceReport& report) {
     qCDebug(lcZorvikDebug).noquote()
         << QStringLiteral("%1 report: %2")
                .arg(control::targetKeyword(static_cast<UpdateTarget>(report.target)),
-                    report.present ? runningText(report.inBootloader, report.firmwareVersion)
+                    report.present ? runningText(report.inBootloader, report.firmwareVersion, false)
                                    : QStringLiteral("none present"));
     Slot& slot = slots_[report.target];
     if (report.accessDenied) slot.accessDenied = true;
@@ -230,7 +233,7 @@ void Session::onResult(uintptr_t result) {
         finish(kUpdateFailed);
         return;
     }
-    say(tr(texts::cli::kWritten).arg(control::targetKeyword(target_)));
+    say(translated(texts::cli::kWritten).arg(control::targetKeyword(target_)));
     phase_ = Phase::Verifying;
     restart_.emplace(target_, expectedVersion_, restartLimitMs_);
     restartTimer_.start(restart_->tickMs());
@@ -247,18 +250,18 @@ void Session::onRestartVerdict(update::RestartCheck::Verdict verdict) {
         case Verdict::Waiting:
             return;
         case Verdict::Verified:
-            say(tr(texts::cli::kUpdated).arg(name, hex4(restart_->seenVersion())));
+            say(translated(texts::cli::kUpdated).arg(name, hex4(restart_->seenVersion())));
             finish(kOk);
             return;
         case Verdict::OtherVersion:
-            complain(tr(texts::cli::kOtherVersion)
+            complain(translated(texts::cli::kOtherVersion)
                          .arg(name, hex4(restart_->seenVersion()), hex4(expectedVersion_)));
             break;
         case Verdict::InBootloader:
-            complain(tr(texts::cli::kBackInBootloader).arg(name, hex4(expectedVersion_)));
+            complain(translated(texts::cli::kBackInBootloader).arg(name, hex4(expectedVersion_)));
             break;
         case Verdict::NotBack:
-            complain(tr(texts::cli::kNotBack)
+            complain(translated(texts::cli::kNotBack)
                          .arg(name, QString::fromStdString(update::limitText(restartLimitMs_))));
             break;
     }
@@ -274,11 +277,11 @@ void Session::onInterrupt() {
         finishingSaid_ = true;
         // Clearing the bar's line also takes away the ^C the terminal echoed.
         progress_->clearLine();
-        say(tr(texts::cli::kFinishing).arg(control::targetKeyword(target_)));
+        say(translated(texts::cli::kFinishing).arg(control::targetKeyword(target_)));
         return;
     }
     if (progress_) progress_->breakLine();
-    complain(tr(texts::cli::kInterrupted));
+    complain(translated(texts::cli::kInterrupted));
     finish(kInterrupted);
 }
 

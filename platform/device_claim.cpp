@@ -209,9 +209,4 @@ std::string claimPath(const std::string& name) {
     return claimDirectory() + "/zorvik-updater-" + name + ".lock";
 }
 
-std::string claimedElsewhereText(const std::string& name, pid_t holder) {
-    return "the " + name + " is being updated by another zorvik-updater (pid " +
-           std::to_string(holder) + "); try again when it has finished.";
-}
-
 }  // namespace platform

@@ -55,8 +55,4 @@ bool claimHeld(const std::string& name);
 std::string claimDirectory();
 std::string claimPath(const std::string& name);
 
-// "the mouse is being updated by another zorvik-updater (pid N); try again
-// when it has finished."
-std::string claimedElsewhereText(const std::string& name, pid_t holder);
-
 }  // namespace platform

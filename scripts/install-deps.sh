@@ -7,11 +7,13 @@
 #
 #   Build   Debian/Ubuntu  g++ cmake ninja-build pkg-config libhidapi-dev
 #                          libudev-dev qt6-base-dev qt6-base-dev-tools libgl-dev
+#                          qt6-tools-dev qt6-l10n-tools
 #           Fedora         gcc-c++ cmake ninja-build pkgconf-pkg-config
 #                          hidapi-devel systemd-devel qt6-qtbase-devel rpm-build
 #           Arch           gcc cmake ninja pkgconf hidapi systemd-libs qt6-base
 #   Run     Debian/Ubuntu  libqt6widgets6 libqt6dbus6 libhidapi-hidraw0 libudev1
-#                          (qt6-wayland for a native Wayland window)
+#                          (qt6-wayland for a native Wayland window,
+#                          qt6-translations-l10n for Qt's own texts translated)
 #           Fedora         qt6-qtbase-gui hidapi systemd-libs (qt6-qtwayland)
 #           Arch           qt6-base hidapi systemd-libs (qt6-wayland)
 #
@@ -22,6 +24,7 @@ packages=(
   g++ cmake ninja-build pkg-config file dpkg-dev
   libhidapi-dev libhidapi-hidraw0 libudev-dev
   qt6-base-dev qt6-base-dev-tools libqt6test6 qt6-qpa-plugins libgl-dev
+  qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
   umockdev libumockdev-dev libglib2.0-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   appstream desktop-file-utils lintian rpm rpmlint

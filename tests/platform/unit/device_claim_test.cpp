@@ -105,10 +105,4 @@ TEST_F(ClaimTest, ACreatorsTemporaryNameDoesNotShutOutTheNextTaker) {
     EXPECT_EQ(platform::claimHolder("mouse"), ::getpid());
 }
 
-TEST(ClaimText, NamesTheTargetAndTheHolder) {
-    EXPECT_EQ(platform::claimedElsewhereText("dongle", 4242),
-              "the dongle is being updated by another zorvik-updater (pid 4242); try again when "
-              "it has finished.");
-}
-
 }  // namespace

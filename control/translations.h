@@ -1,0 +1,57 @@
+// The user texts in the user's language: the lookup both faces use, and the
+// translators that answer it.
+#pragma once
+
+#include <sys/types.h>
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+class QTranslator;
+
+namespace control {
+
+// The one context of every user text (texts.h, the command line's options).
+inline constexpr char kTextContext[] = "zorvik";
+
+// A user text as the installed translators give it; the English source
+// without one.
+QString translated(const char* text);
+
+// The languages the environment asks for, most wanted first, as gettext
+// reads them: the first set of LC_ALL, LC_MESSAGES and LANG names the
+// locale; under a locale other than C or POSIX, LANGUAGE (a colon-separated
+// list) takes precedence. Under C, POSIX or no locale: none. Names keep their
+// territory and lose codeset and modifier ("de_DE.UTF-8@euro" -> "de_DE").
+using Getenv = std::function<const char*(const char*)>;
+QStringList uiLanguages(const Getenv& getenv);
+
+// The updater's translator and Qt's own (qtbase, for the message boxes'
+// buttons and the option parser's errors) for the first wanted language the
+// updater has a translation for, installed into the running application
+// while this lives. English stops the search: "en:de" is English.
+class Translations {
+public:
+    // Reads the environment; needs a Q(Core)Application.
+    Translations();
+    explicit Translations(const QStringList& languages);
+    ~Translations();
+    Translations(const Translations&) = delete;
+    Translations& operator=(const Translations&) = delete;
+
+    // The language installed ("de", "ja", ...), empty for English.
+    const QString& language() const { return language_; }
+
+private:
+    QString language_;
+    std::unique_ptr<QTranslator> updater_;
+    std::unique_ptr<QTranslator> qt_;
+};
+
+// "the mouse is being updated by another zorvik-updater (pid N); try again
+// when it has finished."
+QString claimedElsewhereText(const QString& keyword, pid_t holder);
+
+}  // namespace control

@@ -1,0 +1,358 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="de_DE">
+<context>
+    <name>zorvik</name>
+    <message>
+        <source>Zorvik Mouse - Firmware Updater</source>
+        <translation>Zorvik Maus - Firmware-Updater</translation>
+    </message>
+    <message>
+        <source>Firmware Updater</source>
+        <translation>Firmware-Updater</translation>
+    </message>
+    <message>
+        <source>No device found.<byte value="xd"/>
+Please connect your device to get startd.</source>
+        <translation>Kein Gerät gefunden.<byte value="xd"/>
+Bitte schließen Sie Ihr Gerät an, um zu beginnen.</translation>
+    </message>
+    <message>
+        <source>Your device was found but cannot be opened without permission.<byte value="xd"/>
+Install the udev rule /usr/lib/udev/rules.d/70-zorvik-updater.rules, then unplug and replug the device.</source>
+        <translation>Ihr Gerät wurde gefunden, kann aber ohne Berechtigung nicht geöffnet werden.<byte value="xd"/>
+Installieren Sie die udev-Regel /usr/lib/udev/rules.d/70-zorvik-updater.rules, ziehen Sie dann das Gerät ab und stecken Sie es wieder ein.</translation>
+    </message>
+    <message>
+        <source>Error!</source>
+        <translation>Fehler!</translation>
+    </message>
+    <message>
+        <source>In Bootloader</source>
+        <extracomment>The row&apos;s firmware line while the device runs its bootloader (the program that receives new firmware), instead of &quot;Current Firmware Version&quot;.</extracomment>
+        <translation>Im Bootloader</translation>
+    </message>
+    <message>
+        <source>Current Firmware Version:%04X</source>
+        <extracomment>%04X: the firmware version, four hexadecimal digits.</extracomment>
+        <translation>Aktuelle Firmware-Version:%04X</translation>
+    </message>
+    <message>
+        <source>New Firmware Version:%04X</source>
+        <extracomment>The version this updater writes. %04X: four hexadecimal digits.</extracomment>
+        <translation>Neue Firmware-Version:%04X</translation>
+    </message>
+    <message>
+        <source>Zorvik</source>
+        <extracomment>The logo&apos;s name for screen readers: the maker&apos;s name, usually kept.</extracomment>
+        <translation>Zorvik</translation>
+    </message>
+    <message>
+        <source>Update Mouse</source>
+        <translation>Maus aktualisieren</translation>
+    </message>
+    <message>
+        <source>Update Dongle</source>
+        <translation>Dongle aktualisieren</translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>Neu suchen</translation>
+    </message>
+    <message>
+        <source>New Firmware Version:0000</source>
+        <translation>Neue Firmware-Version:0000</translation>
+    </message>
+    <message>
+        <source>Current Firmware Version:0000</source>
+        <translation>Aktuelle Firmware-Version:0000</translation>
+    </message>
+    <message>
+        <source>Mouse:</source>
+        <translation>Maus:</translation>
+    </message>
+    <message>
+        <source>Dongle:</source>
+        <translation>Dongle:</translation>
+    </message>
+    <message>
+        <source>Mouse Completed 0%</source>
+        <extracomment>&quot;Completed&quot; is the progress of the update: here 0 per cent done.</extracomment>
+        <translation>Maus abgeschlossen 0%</translation>
+    </message>
+    <message>
+        <source>Dongle Completed 0%</source>
+        <translation>Dongle abgeschlossen 0%</translation>
+    </message>
+    <message>
+        <source>Please DO NOT unplug Device</source>
+        <translation>Bitte das Gerät NICHT abziehen</translation>
+    </message>
+    <message>
+        <source>%1, %2</source>
+        <extracomment>A list of two: the current firmware line, the new firmware line.</extracomment>
+        <translation>%1, %2</translation>
+    </message>
+    <message>
+        <source>GetDeviceDescription failed</source>
+        <translation>GetDeviceDescription fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>Mouse</source>
+        <extracomment>The mouse row&apos;s title while the mouse runs its normal firmware.</extracomment>
+        <translation>Maus</translation>
+    </message>
+    <message>
+        <source>Mouse: </source>
+        <translation>Maus: </translation>
+    </message>
+    <message>
+        <source>Mouse Completed:0%</source>
+        <translation>Maus abgeschlossen:0%</translation>
+    </message>
+    <message>
+        <source>Mouse Completed:%d%%</source>
+        <extracomment>The update&apos;s progress: %d%% is the per cent done (keep both %).</extracomment>
+        <translation>Maus abgeschlossen:%d%%</translation>
+    </message>
+    <message>
+        <source>Progress of the mouse update</source>
+        <translation>Fortschritt der Aktualisierung der Maus</translation>
+    </message>
+    <message>
+        <source>Failed:Two or more mouse detected</source>
+        <translation>Fehlgeschlagen: Zwei oder mehr Mäuse erkannt</translation>
+    </message>
+    <message>
+        <source>Your mouse has been successfully updated.</source>
+        <translation>Ihre Maus wurde erfolgreich aktualisiert.</translation>
+    </message>
+    <message>
+        <source>Mouse update failed.</source>
+        <translation>Aktualisierung der Maus fehlgeschlagen.</translation>
+    </message>
+    <message>
+        <source>Dongle: </source>
+        <translation>Dongle: </translation>
+    </message>
+    <message>
+        <source>Dongle Completed:0%</source>
+        <translation>Dongle abgeschlossen:0%</translation>
+    </message>
+    <message>
+        <source>Dongle Completed:%d%%</source>
+        <translation>Dongle abgeschlossen:%d%%</translation>
+    </message>
+    <message>
+        <source>Progress of the dongle update</source>
+        <translation>Fortschritt der Aktualisierung des Dongles</translation>
+    </message>
+    <message>
+        <source>Failed:Two or more dongle detected</source>
+        <translation>Fehlgeschlagen: Zwei oder mehr Dongles erkannt</translation>
+    </message>
+    <message>
+        <source>Your dongle has been successfully updated.</source>
+        <translation>Ihr Dongle wurde erfolgreich aktualisiert.</translation>
+    </message>
+    <message>
+        <source>Dongle update failed.</source>
+        <translation>Aktualisierung des Dongles fehlgeschlagen.</translation>
+    </message>
+    <message>
+        <source>Your device was found but cannot be opened without permission.
+Install the udev rule
+/usr/lib/udev/rules.d/70-zorvik-updater.rules,
+then unplug and replug the device.</source>
+        <translation>Ihr Gerät wurde gefunden, kann aber ohne Berechtigung nicht geöffnet werden.
+Installieren Sie die udev-Regel
+/usr/lib/udev/rules.d/70-zorvik-updater.rules,
+ziehen Sie dann das Gerät ab und stecken Sie es wieder ein.</translation>
+    </message>
+    <message>
+        <source>cannot start the %1 worker</source>
+        <extracomment>%1: &quot;mouse&quot; or &quot;dongle&quot; (an option value, not translated).</extracomment>
+        <translation>Worker für %1 kann nicht gestartet werden</translation>
+    </message>
+    <message>
+        <source>cannot claim the %1 for the update: %2</source>
+        <extracomment>%1: &quot;mouse&quot; or &quot;dongle&quot; (not translated); %2: the system&apos;s error.</extracomment>
+        <translation>%1 kann nicht für die Aktualisierung reserviert werden: %2</translation>
+    </message>
+    <message>
+        <source>No mouse or dongle found.</source>
+        <translation>Keine Maus und kein Dongle gefunden.</translation>
+    </message>
+    <message>
+        <source>No %1 found.</source>
+        <extracomment>%1: &quot;mouse&quot; or &quot;dongle&quot; (not translated).</extracomment>
+        <translation>Kein Gerät „%1“ gefunden.</translation>
+    </message>
+    <message>
+        <source>in bootloader</source>
+        <extracomment>What a device runs, inside &quot;Updating the %1 (..., %4)&quot;: its bootloader.</extracomment>
+        <translation>im Bootloader</translation>
+    </message>
+    <message>
+        <source>firmware %1</source>
+        <extracomment>What a device runs, inside &quot;Updating the %1 (..., %4)&quot;. %1: the version.</extracomment>
+        <translation>Firmware %1</translation>
+    </message>
+    <message>
+        <source>%1 already runs firmware %2; nothing to do (--force writes it again)</source>
+        <extracomment>%1: &quot;mouse&quot; or &quot;dongle&quot; (not translated); %2: a version. Keep &quot;--force&quot;.</extracomment>
+        <translation>%1 läuft bereits mit Firmware %2; nichts zu tun (--force schreibt sie erneut)</translation>
+    </message>
+    <message>
+        <source>%1 firmware %2 is newer than %3; see --allow-older</source>
+        <extracomment>%1: &quot;mouse&quot; or &quot;dongle&quot; (not translated); %2: the version it runs, %3: the one this updater carries. Keep &quot;--allow-older&quot;.</extracomment>
+        <translation>%1: Firmware %2 ist neuer als %3; siehe --allow-older</translation>
+    </message>
+    <message>
+        <source>Updating the %1 (%2:%3, %4) to firmware %5.
+Do not unplug it.</source>
+        <extracomment>%1: &quot;mouse&quot; or &quot;dongle&quot; (not translated); %2:%3 the USB vendor and product ids; %4: &quot;firmware 1234&quot; or &quot;in bootloader&quot;; %5: the version written.</extracomment>
+        <translation>Aktualisiere %1 (%2:%3, %4) auf Firmware %5.
+Nicht abziehen.</translation>
+    </message>
+    <message>
+        <source>%1 update</source>
+        <extracomment>The progress bar&apos;s label. %1: &quot;mouse&quot; or &quot;dongle&quot; (not translated).</extracomment>
+        <translation>Aktualisierung %1</translation>
+    </message>
+    <message>
+        <source>The %1 did not switch to its bootloader;
+unplug it, plug it in again and retry.</source>
+        <translation>%1 ist nicht in den Bootloader gewechselt;
+abziehen, wieder einstecken und erneut versuchen.</translation>
+    </message>
+    <message>
+        <source>Firmware written; waiting for the %1 to restart.</source>
+        <translation>Firmware geschrieben; warte auf den Neustart von %1.</translation>
+    </message>
+    <message>
+        <source>%1 updated: firmware %2</source>
+        <translation>%1 aktualisiert: Firmware %2</translation>
+    </message>
+    <message>
+        <source>The %1 came back with firmware %2, not %3.</source>
+        <translation>%1 meldete sich mit Firmware %2 zurück, nicht mit %3.</translation>
+    </message>
+    <message>
+        <source>The %1 came back in its bootloader, not with firmware %2.</source>
+        <translation>%1 meldete sich im Bootloader zurück, nicht mit Firmware %2.</translation>
+    </message>
+    <message>
+        <source>The %1 did not come back within %2.</source>
+        <extracomment>%2: the time waited, e.g. &quot;15 s&quot;.</extracomment>
+        <translation>%1 hat sich nicht innerhalb von %2 zurückgemeldet.</translation>
+    </message>
+    <message>
+        <source>Interrupted: the update is finishing; waiting for its result.
+Do not unplug the %1.</source>
+        <translation>Unterbrochen: Die Aktualisierung wird abgeschlossen; warte auf ihr Ergebnis.
+%1 nicht abziehen.</translation>
+    </message>
+    <message>
+        <source>Interrupted.</source>
+        <translation>Unterbrochen.</translation>
+    </message>
+    <message>
+        <source>the %1 is being updated by another zorvik-updater (pid %2); try again when it has finished.</source>
+        <extracomment>%1: &quot;mouse&quot; or &quot;dongle&quot; (not translated); %2: a process number. The box capitalises the first letter.</extracomment>
+        <translation>die Aktualisierung von %1 läuft bereits in einem anderen zorvik-updater (PID %2); versuchen Sie es erneut, wenn sie beendet ist.</translation>
+    </message>
+    <message>
+        <source>Usage: zorvik-updater [OPTION]...
+Without an option the updater opens its window.
+
+  --list                 list the connected mice and dongles with their firmware
+  --json                 with --list: the same as a JSON array
+  --update mouse|dongle  update the firmware of the mouse or of the dongle
+  --force                with --update: write the version the device already runs
+  --allow-older          with --update: write over a newer version on the device
+  -v, --verbose          print debug output on stderr
+  -V, --version          print the updater&apos;s version
+  -h, --help             print this help
+
+The window prints the same debug output when it is started with
+QT_LOGGING_RULES=&quot;zorvik.debug.debug=true&quot; in the environment.
+
+Exit status: 0 done, or nothing to do; 1 the update failed; 2 wrong usage, or
+no display for the window; 3 no device; 4 a device is there but cannot be
+opened (udev rule missing); 5 two or more devices of the target; 6 the device
+did not come back with the new firmware; 7 the device runs a newer version
+(see --allow-older); 8 another zorvik-updater is updating the device;
+130 interrupted.
+</source>
+        <extracomment>The --help text. Keep the options, &quot;mouse|dongle&quot;, QT_LOGGING_RULES=... and the numbers of the exit statuses as they are; the columns may move.</extracomment>
+        <translation>Aufruf: zorvik-updater [OPTION]...
+Ohne Option öffnet der Updater sein Fenster.
+
+  --list                 die angeschlossenen Mäuse und Dongles mit ihrer Firmware auflisten
+  --json                 mit --list: dasselbe als JSON-Array
+  --update mouse|dongle  die Firmware der Maus (mouse) oder des Dongles (dongle) aktualisieren
+  --force                mit --update: die Version schreiben, die das Gerät bereits hat
+  --allow-older          mit --update: eine neuere Version auf dem Gerät überschreiben
+  -v, --verbose          Debug-Ausgaben auf stderr ausgeben
+  -V, --version          die Version des Updaters ausgeben
+  -h, --help             diese Hilfe ausgeben
+
+Das Fenster gibt dieselben Debug-Ausgaben aus, wenn es mit
+QT_LOGGING_RULES=&quot;zorvik.debug.debug=true&quot; in der Umgebung gestartet wird.
+
+Rückgabewert: 0 erledigt oder nichts zu tun; 1 die Aktualisierung ist
+fehlgeschlagen; 2 falscher Aufruf oder kein Display für das Fenster; 3 kein
+Gerät; 4 ein Gerät ist da, kann aber nicht geöffnet werden (udev-Regel fehlt);
+5 zwei oder mehr Geräte des Ziels; 6 das Gerät kam nicht mit der neuen
+Firmware zurück; 7 das Gerät hat eine neuere Version (siehe --allow-older);
+8 ein anderer zorvik-updater aktualisiert das Gerät; 130 unterbrochen.
+</translation>
+    </message>
+    <message>
+        <source>unknown option &apos;%1&apos;</source>
+        <translation>unbekannte Option &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>--update needs a device: mouse or dongle</source>
+        <translation>--update braucht ein Gerät: mouse oder dongle</translation>
+    </message>
+    <message>
+        <source>give only one of --list, --update, --version and --help</source>
+        <translation>nur eine von --list, --update, --version und --help angeben</translation>
+    </message>
+    <message>
+        <source>--update: give one device, not %1</source>
+        <translation>--update: ein Gerät angeben, nicht %1</translation>
+    </message>
+    <message>
+        <source> and </source>
+        <extracomment>Joins the devices named: &quot;not mouse and dongle&quot;.</extracomment>
+        <translation> und </translation>
+    </message>
+    <message>
+        <source>--update: unknown device &apos;%1&apos; (mouse or dongle)</source>
+        <translation>--update: unbekanntes Gerät &apos;%1&apos; (mouse oder dongle)</translation>
+    </message>
+    <message>
+        <source>unexpected argument &apos;%1&apos;</source>
+        <translation>unerwartetes Argument &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>--json goes with --list</source>
+        <translation>--json nur zusammen mit --list</translation>
+    </message>
+    <message>
+        <source>%1 goes with --update</source>
+        <translation>%1 nur zusammen mit --update</translation>
+    </message>
+    <message>
+        <source>no command given</source>
+        <translation>kein Befehl angegeben</translation>
+    </message>
+    <message>
+        <source>Try &apos;zorvik-updater --help&apos;.</source>
+        <translation>Siehe &apos;zorvik-updater --help&apos;.</translation>
+    </message>
+</context>
+</TS>
