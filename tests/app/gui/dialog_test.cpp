@@ -8,10 +8,14 @@
 #include <QProgressBar>
 #include <QSignalSpy>
 #include <algorithm>
+#include <initializer_list>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 #include "app/color_button.h"
 #include "app/static_text.h"
+#include "control/translations.h"
 #include "platform/debug_log.h"
 #include "tests/app/gui/gui_support.h"
 
@@ -564,3 +568,69 @@ TEST_F(DialogTest, UpdateButtonsDescribeTheirRowsVersionsAsTheRowsChange) {
 }
 
 }  // namespace
+
+namespace {
+
+// The locale variables as a user's session sets them, for one test; the
+// previous values come back afterwards.
+class LocaleEnvironment {
+public:
+    explicit LocaleEnvironment(std::initializer_list<std::pair<const char*, const char*>> set) {
+        for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) {
+            saved_.push_back({name, qgetenv(name), qEnvironmentVariableIsSet(name)});
+            qunsetenv(name);
+        }
+        for (const auto& [name, value] : set) qputenv(name, value);
+    }
+    ~LocaleEnvironment() {
+        for (const Saved& s : saved_) {
+            if (s.wasSet)
+                qputenv(s.name, s.value);
+            else
+                qunsetenv(s.name);
+        }
+    }
+
+private:
+    struct Saved {
+        const char* name;
+        QByteArray value;
+        bool wasSet;
+    };
+    std::vector<Saved> saved_;
+};
+
+// A dialog made while the updater's translators are installed, with a
+// running mouse reported to it.
+struct TranslatedDialog {
+    TranslatedDialog() {
+        dialog.Create();
+        closer.dialog = &dialog;
+        postReport(dialog, dialog.mouseWorker, Mouse, 1, 0, 0x1010, 1);
+        EXPECT_TRUE(waitUntil([&] { return dialog.mouseState == CZorvikUpdaterDlg::Running; }));
+    }
+    ~TranslatedDialog() { dialog.OnClose(); }
+    BoxCloser closer;
+    CZorvikUpdaterDlg dialog{idleWorkers()};
+};
+
+}  // namespace
+
+TEST(DialogLanguage, GermanWhileItsTranslatorsAreInstalledEnglishAfter) {
+    {
+        const LocaleEnvironment german({{"LANG", "en_US.UTF-8"}, {"LANGUAGE", "de"}});
+        const control::Translations translations;
+        ASSERT_TRUE(translations.language().startsWith(QLatin1String("de")));
+        TranslatedDialog shown;
+        EXPECT_EQ(shown.dialog.updateMouseButton->text(), QStringLiteral("Maus aktualisieren"));
+        EXPECT_EQ(shown.dialog.windowTitle(), QStringLiteral("Zorvik Maus - Firmware-Updater"));
+        // A format the report fills in: its %04X survives the translation.
+        EXPECT_EQ(shown.dialog.mouseCurrentVersion->text(),
+                  QStringLiteral("Aktuelle Firmware-Version:1010"));
+    }
+    const TranslatedDialog english;
+    EXPECT_EQ(english.dialog.updateMouseButton->text(), QStringLiteral("Update Mouse"));
+    EXPECT_EQ(english.dialog.windowTitle(), QStringLiteral("Zorvik Mouse - Firmware Updater"));
+    EXPECT_EQ(english.dialog.mouseCurrentVersion->text(),
+              QStringLiteral("Current Firmware Version:1010"));
+}

@@ -6,9 +6,13 @@
 #include <QLibraryInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "cli/options.h"
 
 namespace {
 
@@ -225,6 +229,81 @@ TEST(CommandLine, AnUnreachableDisplayIsSaidRight) {
             EXPECT_EQ(run.out, "");
         }
     }
+}
+
+// The locale variables as a session sets them, over a display-less
+// environment that has none of its own.
+QProcessEnvironment withLocale(std::initializer_list<std::pair<const char*, const char*>> set) {
+    QProcessEnvironment env = headless();
+    for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"})
+        env.remove(QString::fromLatin1(name));
+    for (const auto& [name, value] : set)
+        env.insert(QString::fromLatin1(name), QString::fromLatin1(value));
+    return env;
+}
+
+// --help and the usage errors in the language the environment asks for;
+// English, exactly as the source has it, wherever there is no translation.
+TEST(CommandLine, SpeaksTheEnvironmentsLanguage) {
+    const std::string english = cli::usage().toStdString();
+    const std::string german = "Aufruf: zorvik-updater [OPTION]...\n";
+    const std::string japanese = "使い方: zorvik-updater [オプション]...\n";
+    struct Case {
+        std::initializer_list<std::pair<const char*, const char*>> env;
+        std::string start;  // empty: the English usage, whole
+    };
+    const Case cases[] = {
+        {{}, ""},
+        {{{"LANG", "C"}}, ""},
+        {{{"LANG", "POSIX"}}, ""},
+        {{{"LANG", "en_US.UTF-8"}}, ""},
+        {{{"LANG", "C"}, {"LANGUAGE", "de"}}, ""},
+        {{{"LANG", "fr_FR.UTF-8"}}, ""},
+        {{{"LANG", "en_US.UTF-8"}, {"LANGUAGE", "en:de"}}, ""},
+        {{{"LANG", "de_DE.UTF-8"}}, german},
+        {{{"LANG", "en_US.UTF-8"}, {"LANGUAGE", "de"}}, german},
+        {{{"LANG", "de_DE.UTF-8"}, {"LANGUAGE", "de"}}, german},
+        {{{"LANG", "en_US.UTF-8"}, {"LC_MESSAGES", "de_AT.UTF-8"}}, german},
+        {{{"LANG", "C"}, {"LC_ALL", "de_DE.UTF-8"}}, german},
+        {{{"LANG", "fr_FR.UTF-8"}, {"LANGUAGE", "fr:ja:de"}}, japanese},
+        {{{"LANG", "ja_JP.UTF-8"}}, japanese},
+    };
+    for (const Case& c : cases) {
+        const QProcessEnvironment env = withLocale(c.env);
+        SCOPED_TRACE(env.toStringList()
+                         .filter(QRegularExpression(QStringLiteral("^(LANG|LC_)")))
+                         .join(QLatin1Char(' '))
+                         .toStdString());
+        const ProcessRun run = runUpdater({QStringLiteral("--help")}, env);
+        EXPECT_EQ(run.code, 0);
+        if (c.start.empty()) {
+            EXPECT_EQ(run.out, english);
+        } else {
+            EXPECT_EQ(run.out.rfind(c.start, 0), 0u) << run.out;
+            // The options themselves are never translated.
+            for (const char* option :
+                 {"--list", "--update mouse|dongle", "--allow-older", "-h, --help"})
+                EXPECT_NE(run.out.find(option), std::string::npos) << option;
+        }
+    }
+    // A usage error and the hint after it, both in German.
+    const ProcessRun run =
+        runUpdater({QStringLiteral("--bogus")}, withLocale({{"LANG", "de_DE.UTF-8"}}));
+    EXPECT_EQ(run.code, 2);
+    EXPECT_EQ(run.err,
+              "zorvik-updater: unbekannte Option '--bogus'\nSiehe 'zorvik-updater --help'.\n");
+}
+
+// --list --json is read by scripts: the same bytes in every language.
+TEST(CommandLine, ListJsonDoesNotDependOnTheLanguage) {
+    const ProcessRun c = runUpdater({QStringLiteral("--list"), QStringLiteral("--json")},
+                                    withLocale({{"LANG", "C"}}));
+    const ProcessRun de = runUpdater({QStringLiteral("--list"), QStringLiteral("--json")},
+                                     withLocale({{"LANG", "de_DE.UTF-8"}, {"LANGUAGE", "de"}}));
+    EXPECT_EQ(c.status, QProcess::NormalExit);
+    EXPECT_EQ(de.code, c.code);
+    EXPECT_EQ(de.out, c.out);
+    EXPECT_EQ(de.out.rfind("[", 0), 0u) << de.out;
 }
 
 }  // namespace
