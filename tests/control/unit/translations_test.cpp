@@ -13,11 +13,17 @@
 #include <QTranslator>
 #include <QXmlStreamReader>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "control/texts.h"
 #include "control/translations.h"
+
+// Readable texts in failure messages.
+void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
 
 namespace {
 
