@@ -71,8 +71,11 @@ TEST_F(DebPackage, DeclaresTheLibrariesItLoads) {
 
     EXPECT_EQ(controlField(deb_, "Version"), std::string(ZORVIK_VERSION) + "\n");
     EXPECT_EQ(controlField(deb_, "Homepage"), std::string(ZORVIK_HOMEPAGE) + "\n");
-    // Without the plugin the window runs through XWayland on Wayland sessions.
-    EXPECT_EQ(dependencyNames(controlField(deb_, "Recommends")).count("qt6-wayland"), 1u);
+    // Without the plugin the window runs through XWayland on Wayland sessions;
+    // without Qt's translations the boxes' buttons stay English.
+    const auto recommended = dependencyNames(controlField(deb_, "Recommends"));
+    for (const char* wanted : {"qt6-wayland", "qt6-translations-l10n"})
+        EXPECT_EQ(recommended.count(wanted), 1u) << wanted;
 }
 
 TEST_F(DebPackage, ShipsExactlyTheInstalledProduct) {
