@@ -258,14 +258,16 @@ TEST(CommandLine, SpeaksTheEnvironmentsLanguage) {
         {{{"LANG", "POSIX"}}, ""},
         {{{"LANG", "en_US.UTF-8"}}, ""},
         {{{"LANG", "C"}, {"LANGUAGE", "de"}}, ""},
-        {{{"LANG", "fr_FR.UTF-8"}}, ""},
+        {{{"LANG", "sv_SE.UTF-8"}}, ""},
         {{{"LANG", "en_US.UTF-8"}, {"LANGUAGE", "en:de"}}, ""},
         {{{"LANG", "de_DE.UTF-8"}}, german},
         {{{"LANG", "en_US.UTF-8"}, {"LANGUAGE", "de"}}, german},
         {{{"LANG", "de_DE.UTF-8"}, {"LANGUAGE", "de"}}, german},
         {{{"LANG", "en_US.UTF-8"}, {"LC_MESSAGES", "de_AT.UTF-8"}}, german},
         {{{"LANG", "C"}, {"LC_ALL", "de_DE.UTF-8"}}, german},
-        {{{"LANG", "fr_FR.UTF-8"}, {"LANGUAGE", "fr:ja:de"}}, japanese},
+        {{{"LANG", "sv_SE.UTF-8"}, {"LANGUAGE", "sv:ja:de"}}, japanese},
+        {{{"LANG", "fr_FR.UTF-8"}}, "Utilisation : zorvik-updater [OPTION]...\n"},
+        {{{"LANG", "es_ES.UTF-8"}}, "Uso: zorvik-updater [OPCIÓN]...\n"},
         {{{"LANG", "ja_JP.UTF-8"}}, japanese},
     };
     for (const Case& c : cases) {

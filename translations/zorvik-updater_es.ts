@@ -1,0 +1,358 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="es_ES">
+<context>
+    <name>zorvik</name>
+    <message>
+        <source>Zorvik Mouse - Firmware Updater</source>
+        <translation>Ratón Zorvik - Actualizador de firmware</translation>
+    </message>
+    <message>
+        <source>Firmware Updater</source>
+        <translation>Actualizador de firmware</translation>
+    </message>
+    <message>
+        <source>No device found.<byte value="xd"/>
+Please connect your device to get startd.</source>
+        <translation>No se encontró ningún dispositivo.<byte value="xd"/>
+Conecte su dispositivo para empezar.</translation>
+    </message>
+    <message>
+        <source>Your device was found but cannot be opened without permission.<byte value="xd"/>
+Install the udev rule /usr/lib/udev/rules.d/70-zorvik-updater.rules, then unplug and replug the device.</source>
+        <translation>Se encontró su dispositivo, pero no se puede abrir sin permiso.<byte value="xd"/>
+Instale la regla de udev /usr/lib/udev/rules.d/70-zorvik-updater.rules y después desconecte y vuelva a conectar el dispositivo.</translation>
+    </message>
+    <message>
+        <source>Error!</source>
+        <translation>¡Error!</translation>
+    </message>
+    <message>
+        <source>In Bootloader</source>
+        <extracomment>The row&apos;s firmware line while the device runs its bootloader (the program that receives new firmware), instead of &quot;Current Firmware Version&quot;.</extracomment>
+        <translation>En el bootloader</translation>
+    </message>
+    <message>
+        <source>Current Firmware Version:%04X</source>
+        <extracomment>%04X: the firmware version, four hexadecimal digits.</extracomment>
+        <translation>Versión de firmware actual:%04X</translation>
+    </message>
+    <message>
+        <source>New Firmware Version:%04X</source>
+        <extracomment>The version this updater writes. %04X: four hexadecimal digits.</extracomment>
+        <translation>Versión de firmware nueva:%04X</translation>
+    </message>
+    <message>
+        <source>Zorvik</source>
+        <extracomment>The logo&apos;s name for screen readers: the maker&apos;s name, usually kept.</extracomment>
+        <translation>Zorvik</translation>
+    </message>
+    <message>
+        <source>Update Mouse</source>
+        <translation>Actualizar ratón</translation>
+    </message>
+    <message>
+        <source>Update Dongle</source>
+        <translation>Actualizar dongle</translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>Buscar de nuevo</translation>
+    </message>
+    <message>
+        <source>New Firmware Version:0000</source>
+        <translation>Versión de firmware nueva:0000</translation>
+    </message>
+    <message>
+        <source>Current Firmware Version:0000</source>
+        <translation>Versión de firmware actual:0000</translation>
+    </message>
+    <message>
+        <source>Mouse:</source>
+        <translation>Ratón:</translation>
+    </message>
+    <message>
+        <source>Dongle:</source>
+        <translation>Dongle:</translation>
+    </message>
+    <message>
+        <source>Mouse Completed 0%</source>
+        <extracomment>&quot;Completed&quot; is the progress of the update: here 0 per cent done.</extracomment>
+        <translation>Ratón completado 0%</translation>
+    </message>
+    <message>
+        <source>Dongle Completed 0%</source>
+        <translation>Dongle completado 0%</translation>
+    </message>
+    <message>
+        <source>Please DO NOT unplug Device</source>
+        <translation>NO desconecte el dispositivo</translation>
+    </message>
+    <message>
+        <source>%1, %2</source>
+        <extracomment>A list of two: the current firmware line, the new firmware line.</extracomment>
+        <translation>%1, %2</translation>
+    </message>
+    <message>
+        <source>GetDeviceDescription failed</source>
+        <translation>GetDeviceDescription falló</translation>
+    </message>
+    <message>
+        <source>Mouse</source>
+        <extracomment>The mouse row&apos;s title while the mouse runs its normal firmware.</extracomment>
+        <translation>Ratón</translation>
+    </message>
+    <message>
+        <source>Mouse: </source>
+        <translation>Ratón: </translation>
+    </message>
+    <message>
+        <source>Mouse Completed:0%</source>
+        <translation>Ratón completado:0%</translation>
+    </message>
+    <message>
+        <source>Mouse Completed:%d%%</source>
+        <extracomment>The update&apos;s progress: %d%% is the per cent done (keep both %).</extracomment>
+        <translation>Ratón completado:%d%%</translation>
+    </message>
+    <message>
+        <source>Progress of the mouse update</source>
+        <translation>Progreso de la actualización del ratón</translation>
+    </message>
+    <message>
+        <source>Failed:Two or more mouse detected</source>
+        <translation>Error: se detectaron dos o más ratones</translation>
+    </message>
+    <message>
+        <source>Your mouse has been successfully updated.</source>
+        <translation>Su ratón se actualizó correctamente.</translation>
+    </message>
+    <message>
+        <source>Mouse update failed.</source>
+        <translation>La actualización del ratón falló.</translation>
+    </message>
+    <message>
+        <source>Dongle: </source>
+        <translation>Dongle: </translation>
+    </message>
+    <message>
+        <source>Dongle Completed:0%</source>
+        <translation>Dongle completado:0%</translation>
+    </message>
+    <message>
+        <source>Dongle Completed:%d%%</source>
+        <translation>Dongle completado:%d%%</translation>
+    </message>
+    <message>
+        <source>Progress of the dongle update</source>
+        <translation>Progreso de la actualización del dongle</translation>
+    </message>
+    <message>
+        <source>Failed:Two or more dongle detected</source>
+        <translation>Error: se detectaron dos o más dongles</translation>
+    </message>
+    <message>
+        <source>Your dongle has been successfully updated.</source>
+        <translation>Su dongle se actualizó correctamente.</translation>
+    </message>
+    <message>
+        <source>Dongle update failed.</source>
+        <translation>La actualización del dongle falló.</translation>
+    </message>
+    <message>
+        <source>Your device was found but cannot be opened without permission.
+Install the udev rule
+/usr/lib/udev/rules.d/70-zorvik-updater.rules,
+then unplug and replug the device.</source>
+        <translation>Se encontró su dispositivo, pero no se puede abrir sin permiso.
+Instale la regla de udev
+/usr/lib/udev/rules.d/70-zorvik-updater.rules
+y después desconecte y vuelva a conectar el dispositivo.</translation>
+    </message>
+    <message>
+        <source>cannot start the %1 worker</source>
+        <extracomment>%1: &quot;mouse&quot; or &quot;dongle&quot; (an option value, not translated).</extracomment>
+        <translation>no se puede iniciar el worker de %1</translation>
+    </message>
+    <message>
+        <source>cannot claim the %1 for the update: %2</source>
+        <extracomment>%1: &quot;mouse&quot; or &quot;dongle&quot; (not translated); %2: the system&apos;s error.</extracomment>
+        <translation>no se puede reservar %1 para la actualización: %2</translation>
+    </message>
+    <message>
+        <source>No mouse or dongle found.</source>
+        <translation>No se encontró ningún ratón ni dongle.</translation>
+    </message>
+    <message>
+        <source>No %1 found.</source>
+        <extracomment>%1: &quot;mouse&quot; or &quot;dongle&quot; (not translated).</extracomment>
+        <translation>No se encontró ningún «%1».</translation>
+    </message>
+    <message>
+        <source>in bootloader</source>
+        <extracomment>What a device runs, inside &quot;Updating the %1 (..., %4)&quot;: its bootloader.</extracomment>
+        <translation>en el bootloader</translation>
+    </message>
+    <message>
+        <source>firmware %1</source>
+        <extracomment>What a device runs, inside &quot;Updating the %1 (..., %4)&quot;. %1: the version.</extracomment>
+        <translation>firmware %1</translation>
+    </message>
+    <message>
+        <source>%1 already runs firmware %2; nothing to do (--force writes it again)</source>
+        <extracomment>%1: &quot;mouse&quot; or &quot;dongle&quot; (not translated); %2: a version. Keep &quot;--force&quot;.</extracomment>
+        <translation>%1 ya ejecuta el firmware %2; nada que hacer (--force lo vuelve a escribir)</translation>
+    </message>
+    <message>
+        <source>%1 firmware %2 is newer than %3; see --allow-older</source>
+        <extracomment>%1: &quot;mouse&quot; or &quot;dongle&quot; (not translated); %2: the version it runs, %3: the one this updater carries. Keep &quot;--allow-older&quot;.</extracomment>
+        <translation>%1: el firmware %2 es más reciente que %3; véase --allow-older</translation>
+    </message>
+    <message>
+        <source>Updating the %1 (%2:%3, %4) to firmware %5.
+Do not unplug it.</source>
+        <extracomment>%1: &quot;mouse&quot; or &quot;dongle&quot; (not translated); %2:%3 the USB vendor and product ids; %4: &quot;firmware 1234&quot; or &quot;in bootloader&quot;; %5: the version written.</extracomment>
+        <translation>Actualizando %1 (%2:%3, %4) al firmware %5.
+No lo desconecte.</translation>
+    </message>
+    <message>
+        <source>%1 update</source>
+        <extracomment>The progress bar&apos;s label. %1: &quot;mouse&quot; or &quot;dongle&quot; (not translated).</extracomment>
+        <translation>actualización de %1</translation>
+    </message>
+    <message>
+        <source>The %1 did not switch to its bootloader;
+unplug it, plug it in again and retry.</source>
+        <translation>%1 no cambió a su bootloader;
+desconéctelo, vuelva a conectarlo e inténtelo de nuevo.</translation>
+    </message>
+    <message>
+        <source>Firmware written; waiting for the %1 to restart.</source>
+        <translation>Firmware escrito; esperando a que %1 se reinicie.</translation>
+    </message>
+    <message>
+        <source>%1 updated: firmware %2</source>
+        <translation>%1 actualizado: firmware %2</translation>
+    </message>
+    <message>
+        <source>The %1 came back with firmware %2, not %3.</source>
+        <translation>%1 volvió con el firmware %2, no con %3.</translation>
+    </message>
+    <message>
+        <source>The %1 came back in its bootloader, not with firmware %2.</source>
+        <translation>%1 volvió en su bootloader, no con el firmware %2.</translation>
+    </message>
+    <message>
+        <source>The %1 did not come back within %2.</source>
+        <extracomment>%2: the time waited, e.g. &quot;15 s&quot;.</extracomment>
+        <translation>%1 no volvió en %2.</translation>
+    </message>
+    <message>
+        <source>Interrupted: the update is finishing; waiting for its result.
+Do not unplug the %1.</source>
+        <translation>Interrumpido: la actualización está terminando; esperando su resultado.
+No desconecte %1.</translation>
+    </message>
+    <message>
+        <source>Interrupted.</source>
+        <translation>Interrumpido.</translation>
+    </message>
+    <message>
+        <source>the %1 is being updated by another zorvik-updater (pid %2); try again when it has finished.</source>
+        <extracomment>%1: &quot;mouse&quot; or &quot;dongle&quot; (not translated); %2: a process number. The box capitalises the first letter.</extracomment>
+        <translation>otro zorvik-updater está actualizando %1 (pid %2); inténtelo de nuevo cuando haya terminado.</translation>
+    </message>
+    <message>
+        <source>Usage: zorvik-updater [OPTION]...
+Without an option the updater opens its window.
+
+  --list                 list the connected mice and dongles with their firmware
+  --json                 with --list: the same as a JSON array
+  --update mouse|dongle  update the firmware of the mouse or of the dongle
+  --force                with --update: write the version the device already runs
+  --allow-older          with --update: write over a newer version on the device
+  -v, --verbose          print debug output on stderr
+  -V, --version          print the updater&apos;s version
+  -h, --help             print this help
+
+The window prints the same debug output when it is started with
+QT_LOGGING_RULES=&quot;zorvik.debug.debug=true&quot; in the environment.
+
+Exit status: 0 done, or nothing to do; 1 the update failed; 2 wrong usage, or
+no display for the window; 3 no device; 4 a device is there but cannot be
+opened (udev rule missing); 5 two or more devices of the target; 6 the device
+did not come back with the new firmware; 7 the device runs a newer version
+(see --allow-older); 8 another zorvik-updater is updating the device;
+130 interrupted.
+</source>
+        <extracomment>The --help text. Keep the options, &quot;mouse|dongle&quot;, QT_LOGGING_RULES=... and the numbers of the exit statuses as they are; the columns may move.</extracomment>
+        <translation>Uso: zorvik-updater [OPCIÓN]...
+Sin opciones, el actualizador abre su ventana.
+
+  --list                 listar los ratones y dongles conectados con su firmware
+  --json                 con --list: lo mismo como una matriz JSON
+  --update mouse|dongle  actualizar el firmware del ratón (mouse) o del dongle (dongle)
+  --force                con --update: escribir la versión que el dispositivo ya ejecuta
+  --allow-older          con --update: sobrescribir una versión más reciente del dispositivo
+  -v, --verbose          mostrar la salida de depuración en stderr
+  -V, --version          mostrar la versión del actualizador
+  -h, --help             mostrar esta ayuda
+
+La ventana muestra la misma salida de depuración cuando se inicia con
+QT_LOGGING_RULES=&quot;zorvik.debug.debug=true&quot; en el entorno.
+
+Estado de salida: 0 hecho, o nada que hacer; 1 la actualización falló; 2 uso
+incorrecto, o no hay pantalla para la ventana; 3 ningún dispositivo; 4 hay un
+dispositivo pero no se puede abrir (falta la regla de udev); 5 dos o más
+dispositivos del tipo indicado; 6 el dispositivo no volvió con el firmware
+nuevo; 7 el dispositivo ejecuta una versión más reciente (véase --allow-older);
+8 otro zorvik-updater está actualizando el dispositivo; 130 interrumpido.
+</translation>
+    </message>
+    <message>
+        <source>unknown option &apos;%1&apos;</source>
+        <translation>opción desconocida &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>--update needs a device: mouse or dongle</source>
+        <translation>--update necesita un dispositivo: mouse o dongle</translation>
+    </message>
+    <message>
+        <source>give only one of --list, --update, --version and --help</source>
+        <translation>indique solo una de --list, --update, --version y --help</translation>
+    </message>
+    <message>
+        <source>--update: give one device, not %1</source>
+        <translation>--update: indique un solo dispositivo, no %1</translation>
+    </message>
+    <message>
+        <source> and </source>
+        <extracomment>Joins the devices named: &quot;not mouse and dongle&quot;.</extracomment>
+        <translation> y </translation>
+    </message>
+    <message>
+        <source>--update: unknown device &apos;%1&apos; (mouse or dongle)</source>
+        <translation>--update: dispositivo desconocido &apos;%1&apos; (mouse o dongle)</translation>
+    </message>
+    <message>
+        <source>unexpected argument &apos;%1&apos;</source>
+        <translation>argumento inesperado &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>--json goes with --list</source>
+        <translation>--json va con --list</translation>
+    </message>
+    <message>
+        <source>%1 goes with --update</source>
+        <translation>%1 va con --update</translation>
+    </message>
+    <message>
+        <source>no command given</source>
+        <translation>no se indicó ninguna orden</translation>
+    </message>
+    <message>
+        <source>Try &apos;zorvik-updater --help&apos;.</source>
+        <translation>Pruebe &apos;zorvik-updater --help&apos;.</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,359 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="fr_FR">
+<context>
+    <name>zorvik</name>
+    <message>
+        <source>Zorvik Mouse - Firmware Updater</source>
+        <translation>Souris Zorvik - Mise à jour du firmware</translation>
+    </message>
+    <message>
+        <source>Firmware Updater</source>
+        <translation>Mise à jour du firmware</translation>
+    </message>
+    <message>
+        <source>No device found.<byte value="xd"/>
+Please connect your device to get startd.</source>
+        <translation>Aucun appareil trouvé.<byte value="xd"/>
+Veuillez connecter votre appareil pour commencer.</translation>
+    </message>
+    <message>
+        <source>Your device was found but cannot be opened without permission.<byte value="xd"/>
+Install the udev rule /usr/lib/udev/rules.d/70-zorvik-updater.rules, then unplug and replug the device.</source>
+        <translation>Votre appareil a été trouvé mais ne peut pas être ouvert sans autorisation.<byte value="xd"/>
+Installez la règle udev /usr/lib/udev/rules.d/70-zorvik-updater.rules, puis débranchez et rebranchez l&apos;appareil.</translation>
+    </message>
+    <message>
+        <source>Error!</source>
+        <translation>Erreur !</translation>
+    </message>
+    <message>
+        <source>In Bootloader</source>
+        <extracomment>The row&apos;s firmware line while the device runs its bootloader (the program that receives new firmware), instead of &quot;Current Firmware Version&quot;.</extracomment>
+        <translation>En mode bootloader</translation>
+    </message>
+    <message>
+        <source>Current Firmware Version:%04X</source>
+        <extracomment>%04X: the firmware version, four hexadecimal digits.</extracomment>
+        <translation>Version actuelle du firmware :%04X</translation>
+    </message>
+    <message>
+        <source>New Firmware Version:%04X</source>
+        <extracomment>The version this updater writes. %04X: four hexadecimal digits.</extracomment>
+        <translation>Nouvelle version du firmware :%04X</translation>
+    </message>
+    <message>
+        <source>Zorvik</source>
+        <extracomment>The logo&apos;s name for screen readers: the maker&apos;s name, usually kept.</extracomment>
+        <translation>Zorvik</translation>
+    </message>
+    <message>
+        <source>Update Mouse</source>
+        <translation>Mettre à jour la souris</translation>
+    </message>
+    <message>
+        <source>Update Dongle</source>
+        <translation>Mettre à jour le dongle</translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>Actualiser</translation>
+    </message>
+    <message>
+        <source>New Firmware Version:0000</source>
+        <translation>Nouvelle version du firmware :0000</translation>
+    </message>
+    <message>
+        <source>Current Firmware Version:0000</source>
+        <translation>Version actuelle du firmware :0000</translation>
+    </message>
+    <message>
+        <source>Mouse:</source>
+        <translation>Souris :</translation>
+    </message>
+    <message>
+        <source>Dongle:</source>
+        <translation>Dongle :</translation>
+    </message>
+    <message>
+        <source>Mouse Completed 0%</source>
+        <extracomment>&quot;Completed&quot; is the progress of the update: here 0 per cent done.</extracomment>
+        <translation>Souris terminée 0%</translation>
+    </message>
+    <message>
+        <source>Dongle Completed 0%</source>
+        <translation>Dongle terminé 0%</translation>
+    </message>
+    <message>
+        <source>Please DO NOT unplug Device</source>
+        <translation>Veuillez NE PAS débrancher l&apos;appareil</translation>
+    </message>
+    <message>
+        <source>%1, %2</source>
+        <extracomment>A list of two: the current firmware line, the new firmware line.</extracomment>
+        <translation>%1, %2</translation>
+    </message>
+    <message>
+        <source>GetDeviceDescription failed</source>
+        <translation>GetDeviceDescription a échoué</translation>
+    </message>
+    <message>
+        <source>Mouse</source>
+        <extracomment>The mouse row&apos;s title while the mouse runs its normal firmware.</extracomment>
+        <translation>Souris</translation>
+    </message>
+    <message>
+        <source>Mouse: </source>
+        <translation>Souris : </translation>
+    </message>
+    <message>
+        <source>Mouse Completed:0%</source>
+        <translation>Souris terminée :0%</translation>
+    </message>
+    <message>
+        <source>Mouse Completed:%d%%</source>
+        <extracomment>The update&apos;s progress: %d%% is the per cent done (keep both %).</extracomment>
+        <translation>Souris terminée :%d%%</translation>
+    </message>
+    <message>
+        <source>Progress of the mouse update</source>
+        <translation>Progression de la mise à jour de la souris</translation>
+    </message>
+    <message>
+        <source>Failed:Two or more mouse detected</source>
+        <translation>Échec : deux souris ou plus détectées</translation>
+    </message>
+    <message>
+        <source>Your mouse has been successfully updated.</source>
+        <translation>Votre souris a été mise à jour avec succès.</translation>
+    </message>
+    <message>
+        <source>Mouse update failed.</source>
+        <translation>La mise à jour de la souris a échoué.</translation>
+    </message>
+    <message>
+        <source>Dongle: </source>
+        <translation>Dongle : </translation>
+    </message>
+    <message>
+        <source>Dongle Completed:0%</source>
+        <translation>Dongle terminé :0%</translation>
+    </message>
+    <message>
+        <source>Dongle Completed:%d%%</source>
+        <translation>Dongle terminé :%d%%</translation>
+    </message>
+    <message>
+        <source>Progress of the dongle update</source>
+        <translation>Progression de la mise à jour du dongle</translation>
+    </message>
+    <message>
+        <source>Failed:Two or more dongle detected</source>
+        <translation>Échec : deux dongles ou plus détectés</translation>
+    </message>
+    <message>
+        <source>Your dongle has been successfully updated.</source>
+        <translation>Votre dongle a été mis à jour avec succès.</translation>
+    </message>
+    <message>
+        <source>Dongle update failed.</source>
+        <translation>La mise à jour du dongle a échoué.</translation>
+    </message>
+    <message>
+        <source>Your device was found but cannot be opened without permission.
+Install the udev rule
+/usr/lib/udev/rules.d/70-zorvik-updater.rules,
+then unplug and replug the device.</source>
+        <translation>Votre appareil a été trouvé mais ne peut pas être ouvert sans autorisation.
+Installez la règle udev
+/usr/lib/udev/rules.d/70-zorvik-updater.rules,
+puis débranchez et rebranchez l&apos;appareil.</translation>
+    </message>
+    <message>
+        <source>cannot start the %1 worker</source>
+        <extracomment>%1: &quot;mouse&quot; or &quot;dongle&quot; (an option value, not translated).</extracomment>
+        <translation>impossible de démarrer le worker %1</translation>
+    </message>
+    <message>
+        <source>cannot claim the %1 for the update: %2</source>
+        <extracomment>%1: &quot;mouse&quot; or &quot;dongle&quot; (not translated); %2: the system&apos;s error.</extracomment>
+        <translation>impossible de réserver %1 pour la mise à jour : %2</translation>
+    </message>
+    <message>
+        <source>No mouse or dongle found.</source>
+        <translation>Aucune souris ni aucun dongle trouvé.</translation>
+    </message>
+    <message>
+        <source>No %1 found.</source>
+        <extracomment>%1: &quot;mouse&quot; or &quot;dongle&quot; (not translated).</extracomment>
+        <translation>Aucun appareil « %1 » trouvé.</translation>
+    </message>
+    <message>
+        <source>in bootloader</source>
+        <extracomment>What a device runs, inside &quot;Updating the %1 (..., %4)&quot;: its bootloader.</extracomment>
+        <translation>en mode bootloader</translation>
+    </message>
+    <message>
+        <source>firmware %1</source>
+        <extracomment>What a device runs, inside &quot;Updating the %1 (..., %4)&quot;. %1: the version.</extracomment>
+        <translation>firmware %1</translation>
+    </message>
+    <message>
+        <source>%1 already runs firmware %2; nothing to do (--force writes it again)</source>
+        <extracomment>%1: &quot;mouse&quot; or &quot;dongle&quot; (not translated); %2: a version. Keep &quot;--force&quot;.</extracomment>
+        <translation>%1 exécute déjà le firmware %2 ; rien à faire (--force le réécrit)</translation>
+    </message>
+    <message>
+        <source>%1 firmware %2 is newer than %3; see --allow-older</source>
+        <extracomment>%1: &quot;mouse&quot; or &quot;dongle&quot; (not translated); %2: the version it runs, %3: the one this updater carries. Keep &quot;--allow-older&quot;.</extracomment>
+        <translation>%1 : le firmware %2 est plus récent que %3 ; voir --allow-older</translation>
+    </message>
+    <message>
+        <source>Updating the %1 (%2:%3, %4) to firmware %5.
+Do not unplug it.</source>
+        <extracomment>%1: &quot;mouse&quot; or &quot;dongle&quot; (not translated); %2:%3 the USB vendor and product ids; %4: &quot;firmware 1234&quot; or &quot;in bootloader&quot;; %5: the version written.</extracomment>
+        <translation>Mise à jour de %1 (%2:%3, %4) vers le firmware %5.
+Ne le débranchez pas.</translation>
+    </message>
+    <message>
+        <source>%1 update</source>
+        <extracomment>The progress bar&apos;s label. %1: &quot;mouse&quot; or &quot;dongle&quot; (not translated).</extracomment>
+        <translation>mise à jour %1</translation>
+    </message>
+    <message>
+        <source>The %1 did not switch to its bootloader;
+unplug it, plug it in again and retry.</source>
+        <translation>%1 n&apos;est pas passé en mode bootloader ;
+débranchez-le, rebranchez-le et réessayez.</translation>
+    </message>
+    <message>
+        <source>Firmware written; waiting for the %1 to restart.</source>
+        <translation>Firmware écrit ; attente du redémarrage de %1.</translation>
+    </message>
+    <message>
+        <source>%1 updated: firmware %2</source>
+        <translation>%1 mis à jour : firmware %2</translation>
+    </message>
+    <message>
+        <source>The %1 came back with firmware %2, not %3.</source>
+        <translation>%1 est revenu avec le firmware %2 et non %3.</translation>
+    </message>
+    <message>
+        <source>The %1 came back in its bootloader, not with firmware %2.</source>
+        <translation>%1 est revenu en mode bootloader et non avec le firmware %2.</translation>
+    </message>
+    <message>
+        <source>The %1 did not come back within %2.</source>
+        <extracomment>%2: the time waited, e.g. &quot;15 s&quot;.</extracomment>
+        <translation>%1 n&apos;est pas revenu dans un délai de %2.</translation>
+    </message>
+    <message>
+        <source>Interrupted: the update is finishing; waiting for its result.
+Do not unplug the %1.</source>
+        <translation>Interrompu : la mise à jour se termine ; attente de son résultat.
+Ne débranchez pas %1.</translation>
+    </message>
+    <message>
+        <source>Interrupted.</source>
+        <translation>Interrompu.</translation>
+    </message>
+    <message>
+        <source>the %1 is being updated by another zorvik-updater (pid %2); try again when it has finished.</source>
+        <extracomment>%1: &quot;mouse&quot; or &quot;dongle&quot; (not translated); %2: a process number. The box capitalises the first letter.</extracomment>
+        <translation>%1 est en cours de mise à jour par un autre zorvik-updater (pid %2) ; réessayez lorsqu&apos;il aura terminé.</translation>
+    </message>
+    <message>
+        <source>Usage: zorvik-updater [OPTION]...
+Without an option the updater opens its window.
+
+  --list                 list the connected mice and dongles with their firmware
+  --json                 with --list: the same as a JSON array
+  --update mouse|dongle  update the firmware of the mouse or of the dongle
+  --force                with --update: write the version the device already runs
+  --allow-older          with --update: write over a newer version on the device
+  -v, --verbose          print debug output on stderr
+  -V, --version          print the updater&apos;s version
+  -h, --help             print this help
+
+The window prints the same debug output when it is started with
+QT_LOGGING_RULES=&quot;zorvik.debug.debug=true&quot; in the environment.
+
+Exit status: 0 done, or nothing to do; 1 the update failed; 2 wrong usage, or
+no display for the window; 3 no device; 4 a device is there but cannot be
+opened (udev rule missing); 5 two or more devices of the target; 6 the device
+did not come back with the new firmware; 7 the device runs a newer version
+(see --allow-older); 8 another zorvik-updater is updating the device;
+130 interrupted.
+</source>
+        <extracomment>The --help text. Keep the options, &quot;mouse|dongle&quot;, QT_LOGGING_RULES=... and the numbers of the exit statuses as they are; the columns may move.</extracomment>
+        <translation>Utilisation : zorvik-updater [OPTION]...
+Sans option, le programme de mise à jour ouvre sa fenêtre.
+
+  --list                 lister les souris et dongles connectés avec leur firmware
+  --json                 avec --list : la même liste sous forme de tableau JSON
+  --update mouse|dongle  mettre à jour le firmware de la souris (mouse) ou du dongle (dongle)
+  --force                avec --update : écrire la version que l&apos;appareil exécute déjà
+  --allow-older          avec --update : remplacer une version plus récente sur l&apos;appareil
+  -v, --verbose          afficher les messages de débogage sur stderr
+  -V, --version          afficher la version du programme de mise à jour
+  -h, --help             afficher cette aide
+
+La fenêtre affiche les mêmes messages de débogage lorsqu&apos;elle est lancée avec
+QT_LOGGING_RULES=&quot;zorvik.debug.debug=true&quot; dans l&apos;environnement.
+
+Code de sortie : 0 terminé, ou rien à faire ; 1 la mise à jour a échoué ;
+2 mauvaise utilisation, ou pas d&apos;affichage pour la fenêtre ; 3 aucun appareil ;
+4 un appareil est présent mais ne peut pas être ouvert (règle udev manquante) ;
+5 deux appareils ou plus du type visé ; 6 l&apos;appareil n&apos;est pas revenu avec le
+nouveau firmware ; 7 l&apos;appareil exécute une version plus récente (voir
+--allow-older) ; 8 un autre zorvik-updater met l&apos;appareil à jour ;
+130 interrompu.
+</translation>
+    </message>
+    <message>
+        <source>unknown option &apos;%1&apos;</source>
+        <translation>option inconnue &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>--update needs a device: mouse or dongle</source>
+        <translation>--update attend un appareil : mouse ou dongle</translation>
+    </message>
+    <message>
+        <source>give only one of --list, --update, --version and --help</source>
+        <translation>n&apos;indiquez qu&apos;une seule des options --list, --update, --version et --help</translation>
+    </message>
+    <message>
+        <source>--update: give one device, not %1</source>
+        <translation>--update : indiquez un seul appareil, pas %1</translation>
+    </message>
+    <message>
+        <source> and </source>
+        <extracomment>Joins the devices named: &quot;not mouse and dongle&quot;.</extracomment>
+        <translation> et </translation>
+    </message>
+    <message>
+        <source>--update: unknown device &apos;%1&apos; (mouse or dongle)</source>
+        <translation>--update : appareil inconnu &apos;%1&apos; (mouse ou dongle)</translation>
+    </message>
+    <message>
+        <source>unexpected argument &apos;%1&apos;</source>
+        <translation>argument inattendu &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>--json goes with --list</source>
+        <translation>--json s&apos;utilise avec --list</translation>
+    </message>
+    <message>
+        <source>%1 goes with --update</source>
+        <translation>%1 s&apos;utilise avec --update</translation>
+    </message>
+    <message>
+        <source>no command given</source>
+        <translation>aucune commande indiquée</translation>
+    </message>
+    <message>
+        <source>Try &apos;zorvik-updater --help&apos;.</source>
+        <translation>Essayez &apos;zorvik-updater --help&apos;.</translation>
+    </message>
+</context>
+</TS>
