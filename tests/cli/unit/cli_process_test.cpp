@@ -268,6 +268,10 @@ TEST(CommandLine, SpeaksTheEnvironmentsLanguage) {
         {{{"LANG", "sv_SE.UTF-8"}, {"LANGUAGE", "sv:ja:de"}}, japanese},
         {{{"LANG", "fr_FR.UTF-8"}}, "Utilisation : zorvik-updater [OPTION]...\n"},
         {{{"LANG", "es_ES.UTF-8"}}, "Uso: zorvik-updater [OPCIÓN]...\n"},
+        {{{"LANG", "pt_BR.UTF-8"}}, "Uso: zorvik-updater [OPÇÃO]...\n"},
+        // Brazilian Portuguese is not European Portuguese.
+        {{{"LANG", "pt_PT.UTF-8"}}, ""},
+        {{{"LANG", "zh_CN.UTF-8"}}, "用法: zorvik-updater [选项]...\n"},
         {{{"LANG", "ja_JP.UTF-8"}}, japanese},
     };
     for (const Case& c : cases) {

@@ -1,0 +1,358 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="pt_BR">
+<context>
+    <name>zorvik</name>
+    <message>
+        <source>Zorvik Mouse - Firmware Updater</source>
+        <translation>Mouse Zorvik - Atualizador de firmware</translation>
+    </message>
+    <message>
+        <source>Firmware Updater</source>
+        <translation>Atualizador de firmware</translation>
+    </message>
+    <message>
+        <source>No device found.<byte value="xd"/>
+Please connect your device to get startd.</source>
+        <translation>Nenhum dispositivo encontrado.<byte value="xd"/>
+Conecte seu dispositivo para começar.</translation>
+    </message>
+    <message>
+        <source>Your device was found but cannot be opened without permission.<byte value="xd"/>
+Install the udev rule /usr/lib/udev/rules.d/70-zorvik-updater.rules, then unplug and replug the device.</source>
+        <translation>Seu dispositivo foi encontrado, mas não pode ser aberto sem permissão.<byte value="xd"/>
+Instale a regra do udev /usr/lib/udev/rules.d/70-zorvik-updater.rules e depois desconecte e reconecte o dispositivo.</translation>
+    </message>
+    <message>
+        <source>Error!</source>
+        <translation>Erro!</translation>
+    </message>
+    <message>
+        <source>In Bootloader</source>
+        <extracomment>The row&apos;s firmware line while the device runs its bootloader (the program that receives new firmware), instead of &quot;Current Firmware Version&quot;.</extracomment>
+        <translation>No bootloader</translation>
+    </message>
+    <message>
+        <source>Current Firmware Version:%04X</source>
+        <extracomment>%04X: the firmware version, four hexadecimal digits.</extracomment>
+        <translation>Versão atual do firmware:%04X</translation>
+    </message>
+    <message>
+        <source>New Firmware Version:%04X</source>
+        <extracomment>The version this updater writes. %04X: four hexadecimal digits.</extracomment>
+        <translation>Nova versão do firmware:%04X</translation>
+    </message>
+    <message>
+        <source>Zorvik</source>
+        <extracomment>The logo&apos;s name for screen readers: the maker&apos;s name, usually kept.</extracomment>
+        <translation>Zorvik</translation>
+    </message>
+    <message>
+        <source>Update Mouse</source>
+        <translation>Atualizar mouse</translation>
+    </message>
+    <message>
+        <source>Update Dongle</source>
+        <translation>Atualizar dongle</translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>Procurar novamente</translation>
+    </message>
+    <message>
+        <source>New Firmware Version:0000</source>
+        <translation>Nova versão do firmware:0000</translation>
+    </message>
+    <message>
+        <source>Current Firmware Version:0000</source>
+        <translation>Versão atual do firmware:0000</translation>
+    </message>
+    <message>
+        <source>Mouse:</source>
+        <translation>Mouse:</translation>
+    </message>
+    <message>
+        <source>Dongle:</source>
+        <translation>Dongle:</translation>
+    </message>
+    <message>
+        <source>Mouse Completed 0%</source>
+        <extracomment>&quot;Completed&quot; is the progress of the update: here 0 per cent done.</extracomment>
+        <translation>Mouse concluído 0%</translation>
+    </message>
+    <message>
+        <source>Dongle Completed 0%</source>
+        <translation>Dongle concluído 0%</translation>
+    </message>
+    <message>
+        <source>Please DO NOT unplug Device</source>
+        <translation>NÃO desconecte o dispositivo</translation>
+    </message>
+    <message>
+        <source>%1, %2</source>
+        <extracomment>A list of two: the current firmware line, the new firmware line.</extracomment>
+        <translation>%1, %2</translation>
+    </message>
+    <message>
+        <source>GetDeviceDescription failed</source>
+        <translation>GetDeviceDescription falhou</translation>
+    </message>
+    <message>
+        <source>Mouse</source>
+        <extracomment>The mouse row&apos;s title while the mouse runs its normal firmware.</extracomment>
+        <translation>Mouse</translation>
+    </message>
+    <message>
+        <source>Mouse: </source>
+        <translation>Mouse: </translation>
+    </message>
+    <message>
+        <source>Mouse Completed:0%</source>
+        <translation>Mouse concluído:0%</translation>
+    </message>
+    <message>
+        <source>Mouse Completed:%d%%</source>
+        <extracomment>The update&apos;s progress: %d%% is the per cent done (keep both %).</extracomment>
+        <translation>Mouse concluído:%d%%</translation>
+    </message>
+    <message>
+        <source>Progress of the mouse update</source>
+        <translation>Progresso da atualização do mouse</translation>
+    </message>
+    <message>
+        <source>Failed:Two or more mouse detected</source>
+        <translation>Falha: dois ou mais mouses detectados</translation>
+    </message>
+    <message>
+        <source>Your mouse has been successfully updated.</source>
+        <translation>Seu mouse foi atualizado com sucesso.</translation>
+    </message>
+    <message>
+        <source>Mouse update failed.</source>
+        <translation>A atualização do mouse falhou.</translation>
+    </message>
+    <message>
+        <source>Dongle: </source>
+        <translation>Dongle: </translation>
+    </message>
+    <message>
+        <source>Dongle Completed:0%</source>
+        <translation>Dongle concluído:0%</translation>
+    </message>
+    <message>
+        <source>Dongle Completed:%d%%</source>
+        <translation>Dongle concluído:%d%%</translation>
+    </message>
+    <message>
+        <source>Progress of the dongle update</source>
+        <translation>Progresso da atualização do dongle</translation>
+    </message>
+    <message>
+        <source>Failed:Two or more dongle detected</source>
+        <translation>Falha: dois ou mais dongles detectados</translation>
+    </message>
+    <message>
+        <source>Your dongle has been successfully updated.</source>
+        <translation>Seu dongle foi atualizado com sucesso.</translation>
+    </message>
+    <message>
+        <source>Dongle update failed.</source>
+        <translation>A atualização do dongle falhou.</translation>
+    </message>
+    <message>
+        <source>Your device was found but cannot be opened without permission.
+Install the udev rule
+/usr/lib/udev/rules.d/70-zorvik-updater.rules,
+then unplug and replug the device.</source>
+        <translation>Seu dispositivo foi encontrado, mas não pode ser aberto sem permissão.
+Instale a regra do udev
+/usr/lib/udev/rules.d/70-zorvik-updater.rules
+e depois desconecte e reconecte o dispositivo.</translation>
+    </message>
+    <message>
+        <source>cannot start the %1 worker</source>
+        <extracomment>%1: &quot;mouse&quot; or &quot;dongle&quot; (an option value, not translated).</extracomment>
+        <translation>não é possível iniciar o worker de %1</translation>
+    </message>
+    <message>
+        <source>cannot claim the %1 for the update: %2</source>
+        <extracomment>%1: &quot;mouse&quot; or &quot;dongle&quot; (not translated); %2: the system&apos;s error.</extracomment>
+        <translation>não é possível reservar %1 para a atualização: %2</translation>
+    </message>
+    <message>
+        <source>No mouse or dongle found.</source>
+        <translation>Nenhum mouse ou dongle encontrado.</translation>
+    </message>
+    <message>
+        <source>No %1 found.</source>
+        <extracomment>%1: &quot;mouse&quot; or &quot;dongle&quot; (not translated).</extracomment>
+        <translation>Nenhum &quot;%1&quot; encontrado.</translation>
+    </message>
+    <message>
+        <source>in bootloader</source>
+        <extracomment>What a device runs, inside &quot;Updating the %1 (..., %4)&quot;: its bootloader.</extracomment>
+        <translation>no bootloader</translation>
+    </message>
+    <message>
+        <source>firmware %1</source>
+        <extracomment>What a device runs, inside &quot;Updating the %1 (..., %4)&quot;. %1: the version.</extracomment>
+        <translation>firmware %1</translation>
+    </message>
+    <message>
+        <source>%1 already runs firmware %2; nothing to do (--force writes it again)</source>
+        <extracomment>%1: &quot;mouse&quot; or &quot;dongle&quot; (not translated); %2: a version. Keep &quot;--force&quot;.</extracomment>
+        <translation>%1 já executa o firmware %2; nada a fazer (--force o grava novamente)</translation>
+    </message>
+    <message>
+        <source>%1 firmware %2 is newer than %3; see --allow-older</source>
+        <extracomment>%1: &quot;mouse&quot; or &quot;dongle&quot; (not translated); %2: the version it runs, %3: the one this updater carries. Keep &quot;--allow-older&quot;.</extracomment>
+        <translation>%1: o firmware %2 é mais recente que %3; veja --allow-older</translation>
+    </message>
+    <message>
+        <source>Updating the %1 (%2:%3, %4) to firmware %5.
+Do not unplug it.</source>
+        <extracomment>%1: &quot;mouse&quot; or &quot;dongle&quot; (not translated); %2:%3 the USB vendor and product ids; %4: &quot;firmware 1234&quot; or &quot;in bootloader&quot;; %5: the version written.</extracomment>
+        <translation>Atualizando %1 (%2:%3, %4) para o firmware %5.
+Não o desconecte.</translation>
+    </message>
+    <message>
+        <source>%1 update</source>
+        <extracomment>The progress bar&apos;s label. %1: &quot;mouse&quot; or &quot;dongle&quot; (not translated).</extracomment>
+        <translation>atualização de %1</translation>
+    </message>
+    <message>
+        <source>The %1 did not switch to its bootloader;
+unplug it, plug it in again and retry.</source>
+        <translation>%1 não mudou para o bootloader;
+desconecte-o, conecte-o novamente e tente de novo.</translation>
+    </message>
+    <message>
+        <source>Firmware written; waiting for the %1 to restart.</source>
+        <translation>Firmware gravado; aguardando %1 reiniciar.</translation>
+    </message>
+    <message>
+        <source>%1 updated: firmware %2</source>
+        <translation>%1 atualizado: firmware %2</translation>
+    </message>
+    <message>
+        <source>The %1 came back with firmware %2, not %3.</source>
+        <translation>%1 voltou com o firmware %2, não com %3.</translation>
+    </message>
+    <message>
+        <source>The %1 came back in its bootloader, not with firmware %2.</source>
+        <translation>%1 voltou no bootloader, não com o firmware %2.</translation>
+    </message>
+    <message>
+        <source>The %1 did not come back within %2.</source>
+        <extracomment>%2: the time waited, e.g. &quot;15 s&quot;.</extracomment>
+        <translation>%1 não voltou em %2.</translation>
+    </message>
+    <message>
+        <source>Interrupted: the update is finishing; waiting for its result.
+Do not unplug the %1.</source>
+        <translation>Interrompido: a atualização está terminando; aguardando seu resultado.
+Não desconecte %1.</translation>
+    </message>
+    <message>
+        <source>Interrupted.</source>
+        <translation>Interrompido.</translation>
+    </message>
+    <message>
+        <source>the %1 is being updated by another zorvik-updater (pid %2); try again when it has finished.</source>
+        <extracomment>%1: &quot;mouse&quot; or &quot;dongle&quot; (not translated); %2: a process number. The box capitalises the first letter.</extracomment>
+        <translation>outro zorvik-updater está atualizando %1 (pid %2); tente novamente quando ele terminar.</translation>
+    </message>
+    <message>
+        <source>Usage: zorvik-updater [OPTION]...
+Without an option the updater opens its window.
+
+  --list                 list the connected mice and dongles with their firmware
+  --json                 with --list: the same as a JSON array
+  --update mouse|dongle  update the firmware of the mouse or of the dongle
+  --force                with --update: write the version the device already runs
+  --allow-older          with --update: write over a newer version on the device
+  -v, --verbose          print debug output on stderr
+  -V, --version          print the updater&apos;s version
+  -h, --help             print this help
+
+The window prints the same debug output when it is started with
+QT_LOGGING_RULES=&quot;zorvik.debug.debug=true&quot; in the environment.
+
+Exit status: 0 done, or nothing to do; 1 the update failed; 2 wrong usage, or
+no display for the window; 3 no device; 4 a device is there but cannot be
+opened (udev rule missing); 5 two or more devices of the target; 6 the device
+did not come back with the new firmware; 7 the device runs a newer version
+(see --allow-older); 8 another zorvik-updater is updating the device;
+130 interrupted.
+</source>
+        <extracomment>The --help text. Keep the options, &quot;mouse|dongle&quot;, QT_LOGGING_RULES=... and the numbers of the exit statuses as they are; the columns may move.</extracomment>
+        <translation>Uso: zorvik-updater [OPÇÃO]...
+Sem opções, o atualizador abre sua janela.
+
+  --list                 listar os mouses e dongles conectados com seu firmware
+  --json                 com --list: o mesmo como um array JSON
+  --update mouse|dongle  atualizar o firmware do mouse (mouse) ou do dongle (dongle)
+  --force                com --update: gravar a versão que o dispositivo já executa
+  --allow-older          com --update: sobrescrever uma versão mais recente no dispositivo
+  -v, --verbose          exibir a saída de depuração em stderr
+  -V, --version          exibir a versão do atualizador
+  -h, --help             exibir esta ajuda
+
+A janela exibe a mesma saída de depuração quando é iniciada com
+QT_LOGGING_RULES=&quot;zorvik.debug.debug=true&quot; no ambiente.
+
+Status de saída: 0 concluído, ou nada a fazer; 1 a atualização falhou; 2 uso
+incorreto, ou nenhuma tela para a janela; 3 nenhum dispositivo; 4 há um
+dispositivo, mas ele não pode ser aberto (falta a regra do udev); 5 dois ou mais
+dispositivos do tipo indicado; 6 o dispositivo não voltou com o novo firmware;
+7 o dispositivo executa uma versão mais recente (veja --allow-older); 8 outro
+zorvik-updater está atualizando o dispositivo; 130 interrompido.
+</translation>
+    </message>
+    <message>
+        <source>unknown option &apos;%1&apos;</source>
+        <translation>opção desconhecida &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>--update needs a device: mouse or dongle</source>
+        <translation>--update precisa de um dispositivo: mouse ou dongle</translation>
+    </message>
+    <message>
+        <source>give only one of --list, --update, --version and --help</source>
+        <translation>informe apenas uma de --list, --update, --version e --help</translation>
+    </message>
+    <message>
+        <source>--update: give one device, not %1</source>
+        <translation>--update: informe um único dispositivo, não %1</translation>
+    </message>
+    <message>
+        <source> and </source>
+        <extracomment>Joins the devices named: &quot;not mouse and dongle&quot;.</extracomment>
+        <translation> e </translation>
+    </message>
+    <message>
+        <source>--update: unknown device &apos;%1&apos; (mouse or dongle)</source>
+        <translation>--update: dispositivo desconhecido &apos;%1&apos; (mouse ou dongle)</translation>
+    </message>
+    <message>
+        <source>unexpected argument &apos;%1&apos;</source>
+        <translation>argumento inesperado &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>--json goes with --list</source>
+        <translation>--json é usado com --list</translation>
+    </message>
+    <message>
+        <source>%1 goes with --update</source>
+        <translation>%1 é usado com --update</translation>
+    </message>
+    <message>
+        <source>no command given</source>
+        <translation>nenhum comando informado</translation>
+    </message>
+    <message>
+        <source>Try &apos;zorvik-updater --help&apos;.</source>
+        <translation>Tente &apos;zorvik-updater --help&apos;.</translation>
+    </message>
+</context>
+</TS>

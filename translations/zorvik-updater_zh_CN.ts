@@ -1,0 +1,356 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="zh_CN">
+<context>
+    <name>zorvik</name>
+    <message>
+        <source>Zorvik Mouse - Firmware Updater</source>
+        <translation>Zorvik 鼠标 - 固件更新程序</translation>
+    </message>
+    <message>
+        <source>Firmware Updater</source>
+        <translation>固件更新程序</translation>
+    </message>
+    <message>
+        <source>No device found.<byte value="xd"/>
+Please connect your device to get startd.</source>
+        <translation>未找到设备。<byte value="xd"/>
+请连接您的设备以开始。</translation>
+    </message>
+    <message>
+        <source>Your device was found but cannot be opened without permission.<byte value="xd"/>
+Install the udev rule /usr/lib/udev/rules.d/70-zorvik-updater.rules, then unplug and replug the device.</source>
+        <translation>已找到您的设备，但没有权限无法打开。<byte value="xd"/>
+请安装 udev 规则 /usr/lib/udev/rules.d/70-zorvik-updater.rules，然后拔下并重新插入设备。</translation>
+    </message>
+    <message>
+        <source>Error!</source>
+        <translation>错误！</translation>
+    </message>
+    <message>
+        <source>In Bootloader</source>
+        <extracomment>The row&apos;s firmware line while the device runs its bootloader (the program that receives new firmware), instead of &quot;Current Firmware Version&quot;.</extracomment>
+        <translation>处于引导加载程序</translation>
+    </message>
+    <message>
+        <source>Current Firmware Version:%04X</source>
+        <extracomment>%04X: the firmware version, four hexadecimal digits.</extracomment>
+        <translation>当前固件版本:%04X</translation>
+    </message>
+    <message>
+        <source>New Firmware Version:%04X</source>
+        <extracomment>The version this updater writes. %04X: four hexadecimal digits.</extracomment>
+        <translation>新固件版本:%04X</translation>
+    </message>
+    <message>
+        <source>Zorvik</source>
+        <extracomment>The logo&apos;s name for screen readers: the maker&apos;s name, usually kept.</extracomment>
+        <translation>Zorvik</translation>
+    </message>
+    <message>
+        <source>Update Mouse</source>
+        <translation>更新鼠标</translation>
+    </message>
+    <message>
+        <source>Update Dongle</source>
+        <translation>更新接收器</translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>重新搜索</translation>
+    </message>
+    <message>
+        <source>New Firmware Version:0000</source>
+        <translation>新固件版本:0000</translation>
+    </message>
+    <message>
+        <source>Current Firmware Version:0000</source>
+        <translation>当前固件版本:0000</translation>
+    </message>
+    <message>
+        <source>Mouse:</source>
+        <translation>鼠标:</translation>
+    </message>
+    <message>
+        <source>Dongle:</source>
+        <translation>接收器:</translation>
+    </message>
+    <message>
+        <source>Mouse Completed 0%</source>
+        <extracomment>&quot;Completed&quot; is the progress of the update: here 0 per cent done.</extracomment>
+        <translation>鼠标 已完成 0%</translation>
+    </message>
+    <message>
+        <source>Dongle Completed 0%</source>
+        <translation>接收器 已完成 0%</translation>
+    </message>
+    <message>
+        <source>Please DO NOT unplug Device</source>
+        <translation>请勿拔下设备</translation>
+    </message>
+    <message>
+        <source>%1, %2</source>
+        <extracomment>A list of two: the current firmware line, the new firmware line.</extracomment>
+        <translation>%1，%2</translation>
+    </message>
+    <message>
+        <source>GetDeviceDescription failed</source>
+        <translation>GetDeviceDescription 失败</translation>
+    </message>
+    <message>
+        <source>Mouse</source>
+        <extracomment>The mouse row&apos;s title while the mouse runs its normal firmware.</extracomment>
+        <translation>鼠标</translation>
+    </message>
+    <message>
+        <source>Mouse: </source>
+        <translation>鼠标: </translation>
+    </message>
+    <message>
+        <source>Mouse Completed:0%</source>
+        <translation>鼠标 已完成:0%</translation>
+    </message>
+    <message>
+        <source>Mouse Completed:%d%%</source>
+        <extracomment>The update&apos;s progress: %d%% is the per cent done (keep both %).</extracomment>
+        <translation>鼠标 已完成:%d%%</translation>
+    </message>
+    <message>
+        <source>Progress of the mouse update</source>
+        <translation>鼠标更新进度</translation>
+    </message>
+    <message>
+        <source>Failed:Two or more mouse detected</source>
+        <translation>失败: 检测到两个或更多鼠标</translation>
+    </message>
+    <message>
+        <source>Your mouse has been successfully updated.</source>
+        <translation>您的鼠标已成功更新。</translation>
+    </message>
+    <message>
+        <source>Mouse update failed.</source>
+        <translation>鼠标更新失败。</translation>
+    </message>
+    <message>
+        <source>Dongle: </source>
+        <translation>接收器: </translation>
+    </message>
+    <message>
+        <source>Dongle Completed:0%</source>
+        <translation>接收器 已完成:0%</translation>
+    </message>
+    <message>
+        <source>Dongle Completed:%d%%</source>
+        <translation>接收器 已完成:%d%%</translation>
+    </message>
+    <message>
+        <source>Progress of the dongle update</source>
+        <translation>接收器更新进度</translation>
+    </message>
+    <message>
+        <source>Failed:Two or more dongle detected</source>
+        <translation>失败: 检测到两个或更多接收器</translation>
+    </message>
+    <message>
+        <source>Your dongle has been successfully updated.</source>
+        <translation>您的接收器已成功更新。</translation>
+    </message>
+    <message>
+        <source>Dongle update failed.</source>
+        <translation>接收器更新失败。</translation>
+    </message>
+    <message>
+        <source>Your device was found but cannot be opened without permission.
+Install the udev rule
+/usr/lib/udev/rules.d/70-zorvik-updater.rules,
+then unplug and replug the device.</source>
+        <translation>已找到您的设备，但没有权限无法打开。
+请安装 udev 规则
+/usr/lib/udev/rules.d/70-zorvik-updater.rules，
+然后拔下并重新插入设备。</translation>
+    </message>
+    <message>
+        <source>cannot start the %1 worker</source>
+        <extracomment>%1: &quot;mouse&quot; or &quot;dongle&quot; (an option value, not translated).</extracomment>
+        <translation>无法启动 %1 的工作线程</translation>
+    </message>
+    <message>
+        <source>cannot claim the %1 for the update: %2</source>
+        <extracomment>%1: &quot;mouse&quot; or &quot;dongle&quot; (not translated); %2: the system&apos;s error.</extracomment>
+        <translation>无法为更新占用 %1: %2</translation>
+    </message>
+    <message>
+        <source>No mouse or dongle found.</source>
+        <translation>未找到鼠标或接收器。</translation>
+    </message>
+    <message>
+        <source>No %1 found.</source>
+        <extracomment>%1: &quot;mouse&quot; or &quot;dongle&quot; (not translated).</extracomment>
+        <translation>未找到 %1。</translation>
+    </message>
+    <message>
+        <source>in bootloader</source>
+        <extracomment>What a device runs, inside &quot;Updating the %1 (..., %4)&quot;: its bootloader.</extracomment>
+        <translation>处于引导加载程序</translation>
+    </message>
+    <message>
+        <source>firmware %1</source>
+        <extracomment>What a device runs, inside &quot;Updating the %1 (..., %4)&quot;. %1: the version.</extracomment>
+        <translation>固件 %1</translation>
+    </message>
+    <message>
+        <source>%1 already runs firmware %2; nothing to do (--force writes it again)</source>
+        <extracomment>%1: &quot;mouse&quot; or &quot;dongle&quot; (not translated); %2: a version. Keep &quot;--force&quot;.</extracomment>
+        <translation>%1 已在运行固件 %2；无需操作 (--force 会重新写入)</translation>
+    </message>
+    <message>
+        <source>%1 firmware %2 is newer than %3; see --allow-older</source>
+        <extracomment>%1: &quot;mouse&quot; or &quot;dongle&quot; (not translated); %2: the version it runs, %3: the one this updater carries. Keep &quot;--allow-older&quot;.</extracomment>
+        <translation>%1 的固件 %2 比 %3 新；参见 --allow-older</translation>
+    </message>
+    <message>
+        <source>Updating the %1 (%2:%3, %4) to firmware %5.
+Do not unplug it.</source>
+        <extracomment>%1: &quot;mouse&quot; or &quot;dongle&quot; (not translated); %2:%3 the USB vendor and product ids; %4: &quot;firmware 1234&quot; or &quot;in bootloader&quot;; %5: the version written.</extracomment>
+        <translation>正在将 %1 (%2:%3，%4) 更新到固件 %5。
+请勿拔下。</translation>
+    </message>
+    <message>
+        <source>%1 update</source>
+        <extracomment>The progress bar&apos;s label. %1: &quot;mouse&quot; or &quot;dongle&quot; (not translated).</extracomment>
+        <translation>%1 更新</translation>
+    </message>
+    <message>
+        <source>The %1 did not switch to its bootloader;
+unplug it, plug it in again and retry.</source>
+        <translation>%1 未切换到引导加载程序；
+请拔下后重新插入，然后重试。</translation>
+    </message>
+    <message>
+        <source>Firmware written; waiting for the %1 to restart.</source>
+        <translation>固件已写入；正在等待 %1 重新启动。</translation>
+    </message>
+    <message>
+        <source>%1 updated: firmware %2</source>
+        <translation>%1 已更新: 固件 %2</translation>
+    </message>
+    <message>
+        <source>The %1 came back with firmware %2, not %3.</source>
+        <translation>%1 返回时的固件为 %2，而不是 %3。</translation>
+    </message>
+    <message>
+        <source>The %1 came back in its bootloader, not with firmware %2.</source>
+        <translation>%1 返回时处于引导加载程序，而不是固件 %2。</translation>
+    </message>
+    <message>
+        <source>The %1 did not come back within %2.</source>
+        <extracomment>%2: the time waited, e.g. &quot;15 s&quot;.</extracomment>
+        <translation>%1 未在 %2 内返回。</translation>
+    </message>
+    <message>
+        <source>Interrupted: the update is finishing; waiting for its result.
+Do not unplug the %1.</source>
+        <translation>已中断: 更新正在完成；正在等待结果。
+请勿拔下 %1。</translation>
+    </message>
+    <message>
+        <source>Interrupted.</source>
+        <translation>已中断。</translation>
+    </message>
+    <message>
+        <source>the %1 is being updated by another zorvik-updater (pid %2); try again when it has finished.</source>
+        <extracomment>%1: &quot;mouse&quot; or &quot;dongle&quot; (not translated); %2: a process number. The box capitalises the first letter.</extracomment>
+        <translation>另一个 zorvik-updater (pid %2) 正在更新 %1；请在其完成后重试。</translation>
+    </message>
+    <message>
+        <source>Usage: zorvik-updater [OPTION]...
+Without an option the updater opens its window.
+
+  --list                 list the connected mice and dongles with their firmware
+  --json                 with --list: the same as a JSON array
+  --update mouse|dongle  update the firmware of the mouse or of the dongle
+  --force                with --update: write the version the device already runs
+  --allow-older          with --update: write over a newer version on the device
+  -v, --verbose          print debug output on stderr
+  -V, --version          print the updater&apos;s version
+  -h, --help             print this help
+
+The window prints the same debug output when it is started with
+QT_LOGGING_RULES=&quot;zorvik.debug.debug=true&quot; in the environment.
+
+Exit status: 0 done, or nothing to do; 1 the update failed; 2 wrong usage, or
+no display for the window; 3 no device; 4 a device is there but cannot be
+opened (udev rule missing); 5 two or more devices of the target; 6 the device
+did not come back with the new firmware; 7 the device runs a newer version
+(see --allow-older); 8 another zorvik-updater is updating the device;
+130 interrupted.
+</source>
+        <extracomment>The --help text. Keep the options, &quot;mouse|dongle&quot;, QT_LOGGING_RULES=... and the numbers of the exit statuses as they are; the columns may move.</extracomment>
+        <translation>用法: zorvik-updater [选项]...
+不带选项时，更新程序打开其窗口。
+
+  --list                 列出已连接的鼠标和接收器及其固件
+  --json                 与 --list 一起使用: 以 JSON 数组输出同样的内容
+  --update mouse|dongle  更新鼠标 (mouse) 或接收器 (dongle) 的固件
+  --force                与 --update 一起使用: 重新写入设备当前运行的版本
+  --allow-older          与 --update 一起使用: 覆盖设备上较新的版本
+  -v, --verbose          在 stderr 上输出调试信息
+  -V, --version          显示更新程序的版本
+  -h, --help             显示此帮助
+
+在环境中设置 QT_LOGGING_RULES=&quot;zorvik.debug.debug=true&quot; 启动时，
+窗口也会输出同样的调试信息。
+
+退出状态: 0 完成，或无需操作; 1 更新失败; 2 用法错误，或窗口没有可用的显示;
+3 没有设备; 4 找到设备但无法打开 (缺少 udev 规则); 5 目标设备有两个或更多;
+6 设备未以新固件返回; 7 设备运行的版本较新 (参见 --allow-older);
+8 另一个 zorvik-updater 正在更新该设备; 130 已中断。
+</translation>
+    </message>
+    <message>
+        <source>unknown option &apos;%1&apos;</source>
+        <translation>未知选项 &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>--update needs a device: mouse or dongle</source>
+        <translation>--update 需要指定设备: mouse 或 dongle</translation>
+    </message>
+    <message>
+        <source>give only one of --list, --update, --version and --help</source>
+        <translation>--list、--update、--version 和 --help 只能指定一个</translation>
+    </message>
+    <message>
+        <source>--update: give one device, not %1</source>
+        <translation>--update: 只能指定一个设备，而不是 %1</translation>
+    </message>
+    <message>
+        <source> and </source>
+        <extracomment>Joins the devices named: &quot;not mouse and dongle&quot;.</extracomment>
+        <translation> 和 </translation>
+    </message>
+    <message>
+        <source>--update: unknown device &apos;%1&apos; (mouse or dongle)</source>
+        <translation>--update: 未知设备 &apos;%1&apos; (mouse 或 dongle)</translation>
+    </message>
+    <message>
+        <source>unexpected argument &apos;%1&apos;</source>
+        <translation>意外的参数 &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>--json goes with --list</source>
+        <translation>--json 需与 --list 一起使用</translation>
+    </message>
+    <message>
+        <source>%1 goes with --update</source>
+        <translation>%1 需与 --update 一起使用</translation>
+    </message>
+    <message>
+        <source>no command given</source>
+        <translation>未指定命令</translation>
+    </message>
+    <message>
+        <source>Try &apos;zorvik-updater --help&apos;.</source>
+        <translation>请尝试 &apos;zorvik-updater --help&apos;。</translation>
+    </message>
+</context>
+</TS>
