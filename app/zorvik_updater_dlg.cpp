@@ -68,9 +68,7 @@ struct RowDebug {
 constexpr RowDebug kMouseDebug = {"OnThreadCommMsg0\r\n", "OnThreadCommMsg0 1\r\n"};
 constexpr RowDebug kDongleDebug = {"OnThreadCommMsg1\r\n", "OnThreadCommMsg1 1\r\n"};
 
-QString text(const char* userText) {
-    return control::translated(userText);
-}
+using control::translated;
 
 const char* const kControlId = "dialogControlId";
 
@@ -187,7 +185,7 @@ CZorvikUpdaterDlg::CZorvikUpdaterDlg(WorkerFactory workerFactory, QWidget* paren
         });
     }
     setObjectName(QStringLiteral("CZorvikUpdaterDlg"));
-    setWindowTitle(text(texts::kCaption));
+    setWindowTitle(translated(texts::kCaption));
     // Caption, system menu and close box; a fixed frame; on the task bar.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
@@ -217,7 +215,7 @@ CZorvikUpdaterDlg::CZorvikUpdaterDlg(WorkerFactory workerFactory, QWidget* paren
                                        ? QStringLiteral(":/zorvik/logo-137@2x.png")
                                        : QStringLiteral(":/zorvik/logo-137.png"));
                 label->setPixmap(logo);
-                label->setAccessibleName(text(texts::kLogoName));
+                label->setAccessibleName(translated(texts::kLogoName));
                 // A bitmap picture takes the size of its bitmap, in
                 // device-independent pixels like the rest of the layout.
                 label->setGeometry(
@@ -228,11 +226,11 @@ CZorvikUpdaterDlg::CZorvikUpdaterDlg(WorkerFactory workerFactory, QWidget* paren
                 break;
             }
             case DialogItem::Button:
-                control = new CColorButton(text(item.text), this);
+                control = new CColorButton(translated(item.text), this);
                 control->setGeometry(geometry);
                 break;
             case DialogItem::Static:
-                control = new StaticText(text(item.text), this, this);
+                control = new StaticText(translated(item.text), this, this);
                 control->setGeometry(geometry);
                 break;
             case DialogItem::Progress: {
@@ -258,7 +256,7 @@ CZorvikUpdaterDlg::CZorvikUpdaterDlg(WorkerFactory workerFactory, QWidget* paren
         Row r = row(target);
         for (StaticText* label : {r.title, r.currentVersion, r.newVersion})
             label->setBuddy(r.button);
-        r.progress->setAccessibleDescription(text(r.texts.progressDescription));
+        r.progress->setAccessibleDescription(translated(r.texts.progressDescription));
     }
 
     claimTimer_ = new QTimer(this);
@@ -464,7 +462,7 @@ intptr_t CZorvikUpdaterDlg::OnThreadCommMsg(uintptr_t wParam, intptr_t lParam) {
             if (accessDeniedSeen_)
                 showPermissionBox();
             else
-                MessageBox(text(texts::kNoDevice), text(texts::kBoxCaption));
+                MessageBox(translated(texts::kNoDevice), translated(texts::kBoxCaption));
             postToSelf(WM_QUIT, 0, 0);
             return 0;
         }
@@ -504,21 +502,22 @@ void CZorvikUpdaterDlg::updateRow(const DeviceReport& report) {
     }
     if (report.inBootloader == 1) {
         r.state = Bootloader;
-        r.title->setText(text(r.texts.bootloaderTitle));
-        r.currentVersion->setText(text(texts::kInBootloader));
+        r.title->setText(translated(r.texts.bootloaderTitle));
+        r.currentVersion->setText(translated(texts::kInBootloader));
     } else {
         r.state = Running;
-        r.title->setText(text(r.texts.runningTitle));
-        r.currentVersion->setText(QString::asprintf(qUtf8Printable(text(texts::kCurrentVersion)),
-                                                    report.firmwareVersion));
+        r.title->setText(translated(r.texts.runningTitle));
+        r.currentVersion->setText(QString::asprintf(
+            qUtf8Printable(translated(texts::kCurrentVersion)), report.firmwareVersion));
     }
     r.currentVersion->show();
     r.announced = control::newVersionFor(
         static_cast<UpdateTarget>(report.target), report.dcduFamily == 1 ? 1 : 0,
         AnnouncedVersions{newVersionMouseDcdu, newVersionDongleDcdu, newVersion23dg});
-    r.newVersion->setText(QString::asprintf(qUtf8Printable(text(texts::kNewVersion)), r.announced));
+    r.newVersion->setText(
+        QString::asprintf(qUtf8Printable(translated(texts::kNewVersion)), r.announced));
     r.button->setAccessibleDescription(
-        text(texts::kUpdateDescription).arg(r.currentVersion->text(), r.newVersion->text()));
+        translated(texts::kUpdateDescription).arg(r.currentVersion->text(), r.newVersion->text()));
     r.newVersion->show();
     r.title->show();
     r.progressText->show();
@@ -530,7 +529,7 @@ void CZorvikUpdaterDlg::updateRow(const DeviceReport& report) {
         // While a queued update has not produced its result, the button stays
         // disabled: the worker is idle between its waits for the bootloader.
         if (!r.updatePending) setButtonEnabled(r, !claimedElsewhere(report.target));
-        r.progressText->setText(text(r.texts.resetProgress));
+        r.progressText->setText(translated(r.texts.resetProgress));
         r.progress->setValue(0);
         r.progress->setAccessibleName(r.progressText->text());
     }
@@ -548,7 +547,7 @@ void CZorvikUpdaterDlg::OnUpdate(uint8_t target) {
     Row r = row(target);
     if (!r.worker) return;
     if (r.worker->foundDeviceCount() > 1) {
-        MessageBox(text(r.texts.refusal), text(texts::kBoxCaption));
+        MessageBox(translated(r.texts.refusal), translated(texts::kBoxCaption));
         return;
     }
     const std::string name = claimName(target);
@@ -556,17 +555,17 @@ void CZorvikUpdaterDlg::OnUpdate(uint8_t target) {
     if (r.claim.state() == platform::DeviceClaim::State::HeldElsewhere) {
         MessageBox(
             sentence(control::claimedElsewhereText(QString::fromStdString(name), r.claim.holder())),
-            text(texts::kBoxCaption));
+            translated(texts::kBoxCaption));
         setButtonEnabled(r, false);
         r.claimWait = true;
         claimTimer_->start();
         return;
     }
     if (!r.claim.held()) {
-        MessageBox(sentence(text(texts::cli::kCannotClaim)
+        MessageBox(sentence(translated(texts::cli::kCannotClaim)
                                 .arg(QString::fromStdString(name),
                                      QString::fromStdString(r.claim.error()))),
-                   text(texts::kBoxCaption));
+                   translated(texts::kBoxCaption));
         return;
     }
     // Blocks until the bootloader is there or entry gave up.
@@ -585,7 +584,7 @@ intptr_t CZorvikUpdaterDlg::OnUpdateProgress(uintptr_t wParam, intptr_t lParam) 
     Row r = row(static_cast<uint8_t>(wParam));
     const int percent = static_cast<int>(lParam);
     r.progressText->setText(
-        QString::asprintf(qUtf8Printable(text(r.texts.progressFormat)), percent));
+        QString::asprintf(qUtf8Printable(translated(r.texts.progressFormat)), percent));
     r.progress->setValue(percent);
     r.progress->setAccessibleName(r.progressText->text());
     emit displayChanged();
@@ -606,7 +605,7 @@ intptr_t CZorvikUpdaterDlg::OnUpdateResult(uintptr_t wParam, intptr_t lParam) {
     }
     r.updatePending = false;
     r.claim.release();
-    MessageBox(text(r.texts.failure), text(texts::kBoxCaption));
+    MessageBox(translated(r.texts.failure), translated(texts::kBoxCaption));
     return 0;
 }
 
@@ -622,13 +621,13 @@ void CZorvikUpdaterDlg::concludeRestart(uint8_t target, update::RestartCheck::Ve
     // A closed window shows no result.
     if (closing_) return;
     if (verdict == update::RestartCheck::Verdict::Verified) {
-        MessageBox(text(r.texts.success), text(texts::kBoxCaption));
+        MessageBox(translated(r.texts.success), translated(texts::kBoxCaption));
         postToSelf(WM_UPDATE_ACKNOWLEDGED, 1, 0);
         return;
     }
     // The same warning line and last failure as a failure the worker saw.
     if (r.worker) update::reportFailure(*r.worker, check.failure(verdict));
-    MessageBox(text(r.texts.failure), text(texts::kBoxCaption));
+    MessageBox(translated(r.texts.failure), translated(texts::kBoxCaption));
 }
 
 intptr_t CZorvikUpdaterDlg::OnUpdateAcknowledged(uintptr_t wParam, intptr_t) {
@@ -644,7 +643,7 @@ intptr_t CZorvikUpdaterDlg::OnUpdateAcknowledged(uintptr_t wParam, intptr_t) {
 }
 
 intptr_t CZorvikUpdaterDlg::OnDescriptionFailed(uintptr_t, intptr_t) {
-    MessageBox(text(texts::kDescriptionFailed), text(texts::kDescriptionCaption));
+    MessageBox(translated(texts::kDescriptionFailed), translated(texts::kDescriptionCaption));
     return 0;
 }
 
@@ -656,7 +655,7 @@ intptr_t CZorvikUpdaterDlg::OnAccessDenied(uintptr_t, intptr_t) {
 
 void CZorvikUpdaterDlg::showPermissionBox() {
     permissionBoxShown_ = true;
-    MessageBox(text(texts::kPermission), text(texts::kBoxCaption));
+    MessageBox(translated(texts::kPermission), translated(texts::kBoxCaption));
 }
 
 bool CZorvikUpdaterDlg::claimedElsewhere(uint8_t target) {
