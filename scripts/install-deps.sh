@@ -10,7 +10,9 @@
 #                          qt6-tools-dev qt6-l10n-tools
 #           Fedora         gcc-c++ cmake ninja-build pkgconf-pkg-config
 #                          hidapi-devel systemd-devel qt6-qtbase-devel rpm-build
+#                          qt6-qttools-devel qt6-linguist
 #           Arch           gcc cmake ninja pkgconf hidapi systemd-libs qt6-base
+#                          qt6-tools
 #   Run     Debian/Ubuntu  libqt6widgets6 libqt6dbus6 libhidapi-hidraw0 libudev1
 #                          (qt6-wayland for a native Wayland window,
 #                          qt6-translations-l10n for Qt's own texts translated)
