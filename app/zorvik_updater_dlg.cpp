@@ -550,12 +550,11 @@ void CZorvikUpdaterDlg::OnUpdate(uint8_t target) {
         MessageBox(translated(r.texts.refusal), translated(texts::kBoxCaption));
         return;
     }
-    const std::string name = claimName(target);
-    r.claim = platform::DeviceClaim::take(name);
+    const QString keyword = control::targetKeyword(static_cast<UpdateTarget>(target));
+    r.claim = platform::DeviceClaim::take(keyword.toStdString());
     if (r.claim.state() == platform::DeviceClaim::State::HeldElsewhere) {
-        MessageBox(
-            sentence(control::claimedElsewhereText(QString::fromStdString(name), r.claim.holder())),
-            translated(texts::kBoxCaption));
+        MessageBox(sentence(control::claimedElsewhereText(keyword, r.claim.holder())),
+                   translated(texts::kBoxCaption));
         setButtonEnabled(r, false);
         r.claimWait = true;
         claimTimer_->start();
@@ -563,8 +562,7 @@ void CZorvikUpdaterDlg::OnUpdate(uint8_t target) {
     }
     if (!r.claim.held()) {
         MessageBox(sentence(translated(texts::cli::kCannotClaim)
-                                .arg(QString::fromStdString(name),
-                                     QString::fromStdString(r.claim.error()))),
+                                .arg(keyword, QString::fromStdString(r.claim.error()))),
                    translated(texts::kBoxCaption));
         return;
     }

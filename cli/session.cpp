@@ -105,26 +105,23 @@ int Session::update(UpdateTarget target, UpdateGuards guards) {
     target_ = target;
     // Before the device is even looked at: while another process updates
     // it, what it shows is that update's.
-    const std::string claimName = control::targetKeyword(target).toStdString();
-    claim_ = platform::DeviceClaim::take(claimName);
+    const QString name = control::targetKeyword(target);
+    claim_ = platform::DeviceClaim::take(name.toStdString());
     switch (claim_.state()) {
         case platform::DeviceClaim::State::Held:
             break;
         case platform::DeviceClaim::State::HeldElsewhere:
-            complain(
-                control::claimedElsewhereText(control::targetKeyword(target), claim_.holder()));
+            complain(control::claimedElsewhereText(name, claim_.holder()));
             return kClaimed;
         default:
-            complain(
-                translated(texts::cli::kCannotClaim)
-                    .arg(control::targetKeyword(target), QString::fromStdString(claim_.error())));
+            complain(translated(texts::cli::kCannotClaim)
+                         .arg(name, QString::fromStdString(claim_.error())));
             return kUpdateFailed;
     }
     if (!start(target)) return kUpdateFailed;
     if (const int code = waitForScans(); code != kOk) return code;
 
     Slot& slot = slots_[target];
-    const QString name = control::targetKeyword(target);
     // The update buttons' rule: with two of a kind it is unclear which one
     // would be written.
     if (slot.worker->foundDeviceCount() > 1) {
