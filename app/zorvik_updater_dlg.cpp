@@ -553,7 +553,7 @@ void CZorvikUpdaterDlg::OnUpdate(uint8_t target) {
     const QString keyword = control::targetKeyword(static_cast<UpdateTarget>(target));
     r.claim = platform::DeviceClaim::take(keyword.toStdString());
     if (r.claim.state() == platform::DeviceClaim::State::HeldElsewhere) {
-        MessageBox(sentence(control::claimedElsewhereText(keyword, r.claim.holder())),
+        MessageBox(sentence(control::claimedElsewhereText(target, r.claim.holder())),
                    translated(texts::kBoxCaption));
         setButtonEnabled(r, false);
         r.claimWait = true;
@@ -561,9 +561,9 @@ void CZorvikUpdaterDlg::OnUpdate(uint8_t target) {
         return;
     }
     if (!r.claim.held()) {
-        MessageBox(sentence(translated(texts::cli::kCannotClaim)
-                                .arg(keyword, QString::fromStdString(r.claim.error()))),
-                   translated(texts::kBoxCaption));
+        MessageBox(
+            sentence(translated(r.texts.cannotClaim).arg(QString::fromStdString(r.claim.error()))),
+            translated(texts::kBoxCaption));
         return;
     }
     // Blocks until the bootloader is there or entry gave up.

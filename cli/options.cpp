@@ -1,6 +1,7 @@
 #include "cli/options.h"
 
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <optional>
 
 #include "control/translations.h"
@@ -19,6 +20,13 @@ std::optional<UpdateTarget> targetNamed(const QString& name) {
 // reports: one letter was a short option (also when combined, as in -vx).
 QString spelled(const QString& name) {
     return (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
+}
+
+// Whether the parser's errors come in Qt's own English: no installed
+// translator (qtbase_*, see control::Translations) answers for the parser.
+bool parserSpeaksEnglish() {
+    static constexpr char kProbe[] = "Unexpected value after '%1'.";
+    return QCoreApplication::translate("QCommandLineParser", kProbe) == QLatin1String(kProbe);
 }
 
 }  // namespace
@@ -85,9 +93,11 @@ ParsedOptions parseOptions(const QStringList& args) {
                 QT_TRANSLATE_NOOP("zorvik", "--update needs a device: mouse or dongle")));
         // A value given to an option without one, e.g. --list=x: the parser's
         // own words ("Unexpected value after '--list'."), as one of our lines.
+        // Only Qt's English is lowercased: in German the first word is
+        // usually a noun.
         QString error = parser.errorText();
         if (error.endsWith(QLatin1Char('.'))) error.chop(1);
-        if (!error.isEmpty()) error[0] = error[0].toLower();
+        if (!error.isEmpty() && parserSpeaksEnglish()) error[0] = error[0].toLower();
         return fail(error);
     }
 

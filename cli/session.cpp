@@ -23,14 +23,10 @@ QString failureLine(UpdateTarget target, IAPThread& worker) {
     return line;
 }
 
-// What a device runs, as the update line says it, or in English for the
-// debug lines (translate = false).
-QString runningText(bool inBootloader, uint16_t firmwareVersion, bool translate = true) {
-    const auto text = [translate](const char* english) {
-        return translate ? translated(english) : QString::fromUtf8(english);
-    };
-    return inBootloader ? text(texts::cli::kInBootloader)
-                        : text(texts::cli::kFirmware).arg(hex4(firmwareVersion));
+// What a device runs, for the debug lines, which stay English.
+QString runningText(bool inBootloader, uint16_t firmwareVersion) {
+    return inBootloader ? QStringLiteral("in bootloader")
+                        : QStringLiteral("firmware %1").arg(hex4(firmwareVersion));
 }
 
 }  // namespace
@@ -53,7 +49,7 @@ Session::~Session() {
 bool Session::start(UpdateTarget target) {
     Slot& slot = slots_[target];
     if (control::startWorker({}, receiver_.window(), target, slot.worker, slot.thread)) return true;
-    complain(translated(texts::cli::kCannotStartWorker).arg(control::targetKeyword(target)));
+    complain(translated(texts::cli::of(target).cannotStartWorker));
     return false;
 }
 
@@ -106,16 +102,17 @@ int Session::update(UpdateTarget target, UpdateGuards guards) {
     // Before the device is even looked at: while another process updates
     // it, what it shows is that update's.
     const QString name = control::targetKeyword(target);
+    const texts::cli::TargetTexts& lines = texts::cli::of(target);
     claim_ = platform::DeviceClaim::take(name.toStdString());
     switch (claim_.state()) {
         case platform::DeviceClaim::State::Held:
             break;
         case platform::DeviceClaim::State::HeldElsewhere:
-            complain(control::claimedElsewhereText(name, claim_.holder()));
+            complain(control::claimedElsewhereText(target, claim_.holder()));
             return kClaimed;
         default:
-            complain(translated(texts::cli::kCannotClaim)
-                         .arg(name, QString::fromStdString(claim_.error())));
+            complain(translated(texts::of(target).cannotClaim)
+                         .arg(QString::fromStdString(claim_.error())));
             return kUpdateFailed;
     }
     if (!start(target)) return kUpdateFailed;
@@ -134,7 +131,7 @@ int Session::update(UpdateTarget target, UpdateGuards guards) {
             complain(translated(texts::cli::kPermission));
             return kAccessDenied;
         }
-        complain(translated(texts::cli::kNotFound).arg(name));
+        complain(translated(lines.notFound));
         return kNoDevice;
     }
     const ListedDevice& device = listed.front();
@@ -142,30 +139,34 @@ int Session::update(UpdateTarget target, UpdateGuards guards) {
     qCDebug(lcZorvikDebug).noquote()
         << QStringLiteral("%1 %2:%3: %4, carried firmware %5")
                .arg(name, hex4(device.vendorId), hex4(device.productId),
-                    runningText(device.inBootloader, device.firmwareVersion, false),
+                    runningText(device.inBootloader, device.firmwareVersion),
                     hex4(expectedVersion_));
     if (!device.inBootloader) {
         if (device.firmwareVersion == expectedVersion_ && !guards.force) {
-            say(translated(texts::cli::kAlreadyRuns).arg(name, hex4(expectedVersion_)));
+            say(translated(lines.alreadyRuns).arg(hex4(expectedVersion_)));
             return kOk;
         }
         if (device.firmwareVersion > expectedVersion_ && !guards.allowOlder) {
-            complain(translated(texts::cli::kDeviceNewer)
-                         .arg(name, hex4(device.firmwareVersion), hex4(expectedVersion_)));
+            complain(translated(lines.deviceNewer)
+                         .arg(hex4(device.firmwareVersion), hex4(expectedVersion_)));
             return kDeviceNewer;
         }
     }
-    say(translated(texts::cli::kUpdating)
-            .arg(name, hex4(device.vendorId), hex4(device.productId),
-                 runningText(device.inBootloader, device.firmwareVersion), hex4(expectedVersion_)));
+    if (device.inBootloader) {
+        say(translated(lines.updatingInBootloader)
+                .arg(hex4(device.vendorId), hex4(device.productId), hex4(expectedVersion_)));
+    } else {
+        say(translated(lines.updating)
+                .arg(hex4(device.vendorId), hex4(device.productId), hex4(device.firmwareVersion),
+                     hex4(expectedVersion_)));
+    }
 
     phase_ = Phase::Updating;
-    progress_.emplace(out_, streams_.outIsTerminal,
-                      translated(texts::cli::kProgressLabel).arg(name));
+    progress_.emplace(out_, streams_.outIsTerminal, translated(lines.progressLabel));
     // Blocks until the bootloader is there or entry gave up, as the button does.
     if (!slot.worker->EnterBootloader()) {
         phase_ = Phase::Done;
-        complain(translated(texts::cli::kNoBootloader).arg(name));
+        complain(translated(lines.noBootloader));
         complain(failureLine(target, *slot.worker));
         return kUpdateFailed;
     }
@@ -205,7 +206,7 @@ void Session::onReport(const DeviceReport& report) {
     qCDebug(lcZorvikDebug).noquote()
         << QStringLiteral("%1 report: %2")
                .arg(control::targetKeyword(static_cast<UpdateTarget>(report.target)),
-                    report.present ? runningText(report.inBootloader, report.firmwareVersion, false)
+                    report.present ? runningText(report.inBootloader, report.firmwareVersion)
                                    : QStringLiteral("none present"));
     Slot& slot = slots_[report.target];
     if (report.accessDenied) slot.accessDenied = true;
@@ -230,7 +231,7 @@ void Session::onResult(uintptr_t result) {
         finish(kUpdateFailed);
         return;
     }
-    say(translated(texts::cli::kWritten).arg(control::targetKeyword(target_)));
+    say(translated(texts::cli::of(target_).written));
     phase_ = Phase::Verifying;
     restart_.emplace(target_, expectedVersion_, restartLimitMs_);
     restartTimer_.start(restart_->tickMs());
@@ -242,25 +243,28 @@ void Session::onRestartTick() {
 
 void Session::onRestartVerdict(update::RestartCheck::Verdict verdict) {
     using Verdict = update::RestartCheck::Verdict;
-    const QString name = control::targetKeyword(target_);
+    const texts::cli::TargetTexts& lines = texts::cli::of(target_);
     switch (verdict) {
         case Verdict::Waiting:
             return;
         case Verdict::Verified:
-            say(translated(texts::cli::kUpdated).arg(name, hex4(restart_->seenVersion())));
+            say(translated(lines.updated).arg(hex4(restart_->seenVersion())));
             finish(kOk);
             return;
         case Verdict::OtherVersion:
-            complain(translated(texts::cli::kOtherVersion)
-                         .arg(name, hex4(restart_->seenVersion()), hex4(expectedVersion_)));
+            complain(translated(lines.otherVersion)
+                         .arg(hex4(restart_->seenVersion()), hex4(expectedVersion_)));
             break;
         case Verdict::InBootloader:
-            complain(translated(texts::cli::kBackInBootloader).arg(name, hex4(expectedVersion_)));
+            complain(translated(lines.backInBootloader).arg(hex4(expectedVersion_)));
             break;
-        case Verdict::NotBack:
-            complain(translated(texts::cli::kNotBack)
-                         .arg(name, QString::fromStdString(update::limitText(restartLimitMs_))));
+        case Verdict::NotBack: {
+            // The number alone fills the sentence, so that the unit is translated too.
+            const update::LimitAmount limit = update::limitAmount(restartLimitMs_);
+            complain(translated(limit.seconds ? lines.notBackSeconds : lines.notBackMilliseconds)
+                         .arg(limit.count));
             break;
+        }
     }
     finish(kNotVerified);
 }
@@ -274,7 +278,7 @@ void Session::onInterrupt() {
         finishingSaid_ = true;
         // Clearing the bar's line also takes away the ^C the terminal echoed.
         progress_->clearLine();
-        say(translated(texts::cli::kFinishing).arg(control::targetKeyword(target_)));
+        say(translated(texts::cli::of(target_).finishing));
         return;
     }
     if (progress_) progress_->breakLine();

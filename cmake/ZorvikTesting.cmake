@@ -25,7 +25,10 @@ function(zorvik_add_gtest name)
   if(T_ASAN_OPTIONS)
     string(APPEND asan_options ":${T_ASAN_OPTIONS}")
   endif()
+  # The runner's language never reaches a test: each starts in C.UTF-8 (a
+  # UTF-8 codeset, no translation), and a test that wants a language sets it.
   set(launcher ${ENV_PROGRAM}
+      -u LANGUAGE -u LC_ALL -u LC_MESSAGES "LANG=C.UTF-8"
       "ASAN_OPTIONS=${asan_options}"
       "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
       "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=${CMAKE_SOURCE_DIR}/tests/tsan.supp"

@@ -60,7 +60,8 @@ inline constexpr char kUpdateDescription[] = QT_TRANSLATE_NOOP("zorvik", "%1, %2
 inline constexpr char kDescriptionFailed[] =
     QT_TRANSLATE_NOOP("zorvik", "GetDeviceDescription failed");
 
-// A target's texts.
+// A target's texts. Each sentence names its device in words of its own, so
+// that a translation can give the word its grammar (article, case, counter).
 struct TargetTexts {
     // The window's row: its title running and in the bootloader, and its
     // progress line before and during an update.
@@ -75,6 +76,11 @@ struct TargetTexts {
     const char* refusal;
     const char* success;
     const char* failure;
+    // Both faces: the device claim held by another process (%1 its pid; the
+    // command line's line, which the window's box capitalises), and a claim
+    // that could not be taken (%1 the system's error).
+    const char* claimedElsewhere;
+    const char* cannotClaim;
 };
 
 // The progress lines: "Completed" is the share of the update done, %d%% the
@@ -90,6 +96,14 @@ inline constexpr TargetTexts kMouse = {
     QT_TRANSLATE_NOOP("zorvik", "Failed:Two or more mouse detected"),
     QT_TRANSLATE_NOOP("zorvik", "Your mouse has been successfully updated."),
     QT_TRANSLATE_NOOP("zorvik", "Mouse update failed."),
+    //: %1: a process number. A line of the command line, and a message box
+    //: that capitalises its first letter.
+    QT_TRANSLATE_NOOP("zorvik",
+                      "the mouse is being updated by another zorvik-updater (pid %1); try again "
+                      "when it has finished."),
+    //: To claim: to become the one program that writes to the device.
+    //: %1: the system's error message (English).
+    QT_TRANSLATE_NOOP("zorvik", "cannot claim the mouse for the update: %1"),
 };
 
 inline constexpr TargetTexts kDongle = {
@@ -101,6 +115,14 @@ inline constexpr TargetTexts kDongle = {
     QT_TRANSLATE_NOOP("zorvik", "Failed:Two or more dongle detected"),
     QT_TRANSLATE_NOOP("zorvik", "Your dongle has been successfully updated."),
     QT_TRANSLATE_NOOP("zorvik", "Dongle update failed."),
+    //: %1: a process number. A line of the command line, and a message box
+    //: that capitalises its first letter.
+    QT_TRANSLATE_NOOP("zorvik",
+                      "the dongle is being updated by another zorvik-updater (pid %1); try again "
+                      "when it has finished."),
+    //: To claim: to become the one program that writes to the device.
+    //: %1: the system's error message (English).
+    QT_TRANSLATE_NOOP("zorvik", "cannot claim the dongle for the update: %1"),
 };
 
 // Mouse (0) or dongle (1).
@@ -109,8 +131,6 @@ constexpr const TargetTexts& of(uint8_t target) {
 }
 
 // --- the command line ---
-// %1 is always the target's keyword ("mouse", "dongle"), %2... as named.
-// The keywords are the --update option's values and stay English.
 namespace cli {
 inline constexpr char kPermission[] =
     QT_TRANSLATE_NOOP("zorvik",
@@ -118,60 +138,117 @@ inline constexpr char kPermission[] =
                       "Install the udev rule\n"
                       "/usr/lib/udev/rules.d/70-zorvik-updater.rules,\n"
                       "then unplug and replug the device.");
-//: %1: "mouse" or "dongle" (an option value, not translated).
-inline constexpr char kCannotStartWorker[] =
-    QT_TRANSLATE_NOOP("zorvik", "cannot start the %1 worker");
-//: %1: "mouse" or "dongle" (not translated); %2: the system's error.
-inline constexpr char kCannotClaim[] =
-    QT_TRANSLATE_NOOP("zorvik", "cannot claim the %1 for the update: %2");
 inline constexpr char kNothingFound[] = QT_TRANSLATE_NOOP("zorvik", "No mouse or dongle found.");
-//: %1: "mouse" or "dongle" (not translated).
-inline constexpr char kNotFound[] = QT_TRANSLATE_NOOP("zorvik", "No %1 found.");
-//: What a device runs, inside "Updating the %1 (..., %4)": its bootloader.
-inline constexpr char kInBootloader[] = QT_TRANSLATE_NOOP("zorvik", "in bootloader");
-//: What a device runs, inside "Updating the %1 (..., %4)". %1: the version.
-inline constexpr char kFirmware[] = QT_TRANSLATE_NOOP("zorvik", "firmware %1");
-// %2: the version it runs.
-//: %1: "mouse" or "dongle" (not translated); %2: a version. Keep "--force".
-inline constexpr char kAlreadyRuns[] = QT_TRANSLATE_NOOP(
-    "zorvik", "%1 already runs firmware %2; nothing to do (--force writes it again)");
-// %2: the version it runs, %3: the one carried.
-//: %1: "mouse" or "dongle" (not translated); %2: the version it runs, %3: the one
-//: this updater carries. Keep "--allow-older".
-inline constexpr char kDeviceNewer[] =
-    QT_TRANSLATE_NOOP("zorvik", "%1 firmware %2 is newer than %3; see --allow-older");
-// %2:%3 vendor and product, %4 what it runs, %5 the version written.
-//: %1: "mouse" or "dongle" (not translated); %2:%3 the USB vendor and product ids;
-//: %4: "firmware 1234" or "in bootloader"; %5: the version written.
-inline constexpr char kUpdating[] =
-    QT_TRANSLATE_NOOP("zorvik", "Updating the %1 (%2:%3, %4) to firmware %5.\nDo not unplug it.");
-//: The progress bar's label. %1: "mouse" or "dongle" (not translated).
-inline constexpr char kProgressLabel[] = QT_TRANSLATE_NOOP("zorvik", "%1 update");
-inline constexpr char kNoBootloader[] = QT_TRANSLATE_NOOP(
-    "zorvik", "The %1 did not switch to its bootloader;\nunplug it, plug it in again and retry.");
-inline constexpr char kWritten[] =
-    QT_TRANSLATE_NOOP("zorvik", "Firmware written; waiting for the %1 to restart.");
-inline constexpr char kUpdated[] = QT_TRANSLATE_NOOP("zorvik", "%1 updated: firmware %2");
-inline constexpr char kOtherVersion[] =
-    QT_TRANSLATE_NOOP("zorvik", "The %1 came back with firmware %2, not %3.");
-inline constexpr char kBackInBootloader[] =
-    QT_TRANSLATE_NOOP("zorvik", "The %1 came back in its bootloader, not with firmware %2.");
-//: %2: the time waited, e.g. "15 s".
-inline constexpr char kNotBack[] =
-    QT_TRANSLATE_NOOP("zorvik", "The %1 did not come back within %2.");
-inline constexpr char kFinishing[] = QT_TRANSLATE_NOOP(
-    "zorvik",
-    "Interrupted: the update is finishing; waiting for its result.\nDo not unplug the %1.");
 inline constexpr char kInterrupted[] = QT_TRANSLATE_NOOP("zorvik", "Interrupted.");
 
-}  // namespace cli
+// A target's lines, from the scan to the restart check. Versions are four
+// hexadecimal digits; the options named in them stay as they are.
+struct TargetTexts {
+    const char* cannotStartWorker;
+    const char* notFound;
+    const char* alreadyRuns;           // %1 the version it runs
+    const char* deviceNewer;           // %1 the version it runs, %2 the one carried
+    const char* updating;              // %1:%2 the ids, %3 the version it runs, %4 the new one
+    const char* updatingInBootloader;  // %1:%2 the ids, %3 the new version
+    const char* progressLabel;         // before the bar, or before "10%" off a terminal
+    const char* noBootloader;
+    const char* written;
+    const char* updated;              // %1 the version it runs now
+    const char* otherVersion;         // %1 the version it came back with, %2 the one written
+    const char* backInBootloader;     // %1 the version written
+    const char* notBackSeconds;       // %1 whole seconds
+    const char* notBackMilliseconds;  // %1 milliseconds
+    const char* finishing;
+};
 
-// --- both faces ---
-// A claim held by another process. %1: "mouse" or "dongle", %2: its pid.
-//: %1: "mouse" or "dongle" (not translated); %2: a process number. The box
-//: capitalises the first letter.
-inline constexpr char kClaimedElsewhere[] = QT_TRANSLATE_NOOP(
-    "zorvik",
-    "the %1 is being updated by another zorvik-updater (pid %2); try again when it has finished.");
+inline constexpr TargetTexts kMouse = {
+    //: The worker is the part of the program that talks to the device.
+    QT_TRANSLATE_NOOP("zorvik", "cannot start the mouse worker"),
+    QT_TRANSLATE_NOOP("zorvik", "No mouse found."),
+    //: %1: the firmware version, four hexadecimal digits. Keep "--force".
+    QT_TRANSLATE_NOOP("zorvik",
+                      "mouse already runs firmware %1; nothing to do (--force writes it again)"),
+    //: %1: the version the mouse runs; %2: the one this updater carries.
+    //: Keep "--allow-older".
+    QT_TRANSLATE_NOOP("zorvik", "mouse firmware %1 is newer than %2; see --allow-older"),
+    //: %1:%2: the USB vendor and product ids; %3: the version the mouse runs;
+    //: %4: the version written.
+    QT_TRANSLATE_NOOP("zorvik",
+                      "Updating the mouse (%1:%2, firmware %3) to firmware %4.\nDo not unplug it."),
+    //: The mouse runs its bootloader (the program that receives new firmware).
+    //: %1:%2: the USB vendor and product ids; %3: the version written.
+    QT_TRANSLATE_NOOP("zorvik",
+                      "Updating the mouse (%1:%2, in bootloader) to firmware %3.\nDo not unplug "
+                      "it."),
+    //: A label before the progress bar, or before "10%" on lines that are not a
+    //: terminal's. Keep it short: a terminal of 40 columns shows it with a bar.
+    QT_TRANSLATE_NOOP("zorvik", "mouse update"),
+    QT_TRANSLATE_NOOP("zorvik",
+                      "The mouse did not switch to its bootloader;\nunplug it, plug it in again "
+                      "and retry."),
+    QT_TRANSLATE_NOOP("zorvik", "Firmware written; waiting for the mouse to restart."),
+    //: %1: the firmware version the mouse now runs.
+    QT_TRANSLATE_NOOP("zorvik", "mouse updated: firmware %1"),
+    //: %1: the version the mouse came back with; %2: the one written.
+    QT_TRANSLATE_NOOP("zorvik", "The mouse came back with firmware %1, not %2."),
+    //: %1: the version written.
+    QT_TRANSLATE_NOOP("zorvik", "The mouse came back in its bootloader, not with firmware %1."),
+    //: %1: a number of seconds ("s" is the unit's symbol).
+    QT_TRANSLATE_NOOP("zorvik", "The mouse did not come back within %1 s."),
+    //: %1: a number of milliseconds ("ms" is the unit's symbol).
+    QT_TRANSLATE_NOOP("zorvik", "The mouse did not come back within %1 ms."),
+    QT_TRANSLATE_NOOP("zorvik",
+                      "Interrupted: the update is finishing; waiting for its result.\nDo not "
+                      "unplug the mouse."),
+};
+
+inline constexpr TargetTexts kDongle = {
+    //: The worker is the part of the program that talks to the device.
+    QT_TRANSLATE_NOOP("zorvik", "cannot start the dongle worker"),
+    QT_TRANSLATE_NOOP("zorvik", "No dongle found."),
+    //: %1: the firmware version, four hexadecimal digits. Keep "--force".
+    QT_TRANSLATE_NOOP("zorvik",
+                      "dongle already runs firmware %1; nothing to do (--force writes it again)"),
+    //: %1: the version the dongle runs; %2: the one this updater carries.
+    //: Keep "--allow-older".
+    QT_TRANSLATE_NOOP("zorvik", "dongle firmware %1 is newer than %2; see --allow-older"),
+    //: %1:%2: the USB vendor and product ids; %3: the version the dongle runs;
+    //: %4: the version written.
+    QT_TRANSLATE_NOOP("zorvik",
+                      "Updating the dongle (%1:%2, firmware %3) to firmware %4.\nDo not unplug "
+                      "it."),
+    //: The dongle runs its bootloader (the program that receives new firmware).
+    //: %1:%2: the USB vendor and product ids; %3: the version written.
+    QT_TRANSLATE_NOOP("zorvik",
+                      "Updating the dongle (%1:%2, in bootloader) to firmware %3.\nDo not unplug "
+                      "it."),
+    //: A label before the progress bar, or before "10%" on lines that are not a
+    //: terminal's. Keep it short: a terminal of 40 columns shows it with a bar.
+    QT_TRANSLATE_NOOP("zorvik", "dongle update"),
+    QT_TRANSLATE_NOOP("zorvik",
+                      "The dongle did not switch to its bootloader;\nunplug it, plug it in again "
+                      "and retry."),
+    QT_TRANSLATE_NOOP("zorvik", "Firmware written; waiting for the dongle to restart."),
+    //: %1: the firmware version the dongle now runs.
+    QT_TRANSLATE_NOOP("zorvik", "dongle updated: firmware %1"),
+    //: %1: the version the dongle came back with; %2: the one written.
+    QT_TRANSLATE_NOOP("zorvik", "The dongle came back with firmware %1, not %2."),
+    //: %1: the version written.
+    QT_TRANSLATE_NOOP("zorvik", "The dongle came back in its bootloader, not with firmware %1."),
+    //: %1: a number of seconds ("s" is the unit's symbol).
+    QT_TRANSLATE_NOOP("zorvik", "The dongle did not come back within %1 s."),
+    //: %1: a number of milliseconds ("ms" is the unit's symbol).
+    QT_TRANSLATE_NOOP("zorvik", "The dongle did not come back within %1 ms."),
+    QT_TRANSLATE_NOOP("zorvik",
+                      "Interrupted: the update is finishing; waiting for its result.\nDo not "
+                      "unplug the dongle."),
+};
+
+// Mouse (0) or dongle (1).
+constexpr const TargetTexts& of(uint8_t target) {
+    return target == 0 ? kMouse : kDongle;
+}
+
+}  // namespace cli
 
 }  // namespace texts

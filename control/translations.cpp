@@ -80,8 +80,8 @@ Translations::~Translations() {
     if (updater_) QCoreApplication::removeTranslator(updater_.get());
 }
 
-QString claimedElsewhereText(const QString& keyword, pid_t holder) {
-    return translated(texts::kClaimedElsewhere).arg(keyword).arg(holder);
+QString claimedElsewhereText(uint8_t target, pid_t holder) {
+    return translated(texts::of(target).claimedElsewhere).arg(holder);
 }
 
 }  // namespace control

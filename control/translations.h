@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -51,7 +52,7 @@ private:
 };
 
 // "the mouse is being updated by another zorvik-updater (pid N); try again
-// when it has finished."
-QString claimedElsewhereText(const QString& keyword, pid_t holder);
+// when it has finished." for the mouse (0) or the dongle (1).
+QString claimedElsewhereText(uint8_t target, pid_t holder);
 
 }  // namespace control

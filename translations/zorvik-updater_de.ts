@@ -170,97 +170,12 @@ Installieren Sie die udev-Regel
 ziehen Sie dann das Gerät ab und stecken Sie es wieder ein.</translation>
     </message>
     <message>
-        <source>cannot start the %1 worker</source>
-        <extracomment>%1: &quot;mouse&quot; or &quot;dongle&quot; (an option value, not translated).</extracomment>
-        <translation>Worker für %1 kann nicht gestartet werden</translation>
-    </message>
-    <message>
-        <source>cannot claim the %1 for the update: %2</source>
-        <extracomment>%1: &quot;mouse&quot; or &quot;dongle&quot; (not translated); %2: the system&apos;s error.</extracomment>
-        <translation>%1 kann nicht für die Aktualisierung reserviert werden: %2</translation>
-    </message>
-    <message>
         <source>No mouse or dongle found.</source>
         <translation>Keine Maus und kein Dongle gefunden.</translation>
     </message>
     <message>
-        <source>No %1 found.</source>
-        <extracomment>%1: &quot;mouse&quot; or &quot;dongle&quot; (not translated).</extracomment>
-        <translation>Kein Gerät „%1“ gefunden.</translation>
-    </message>
-    <message>
-        <source>in bootloader</source>
-        <extracomment>What a device runs, inside &quot;Updating the %1 (..., %4)&quot;: its bootloader.</extracomment>
-        <translation>im Bootloader</translation>
-    </message>
-    <message>
-        <source>firmware %1</source>
-        <extracomment>What a device runs, inside &quot;Updating the %1 (..., %4)&quot;. %1: the version.</extracomment>
-        <translation>Firmware %1</translation>
-    </message>
-    <message>
-        <source>%1 already runs firmware %2; nothing to do (--force writes it again)</source>
-        <extracomment>%1: &quot;mouse&quot; or &quot;dongle&quot; (not translated); %2: a version. Keep &quot;--force&quot;.</extracomment>
-        <translation>%1 läuft bereits mit Firmware %2; nichts zu tun (--force schreibt sie erneut)</translation>
-    </message>
-    <message>
-        <source>%1 firmware %2 is newer than %3; see --allow-older</source>
-        <extracomment>%1: &quot;mouse&quot; or &quot;dongle&quot; (not translated); %2: the version it runs, %3: the one this updater carries. Keep &quot;--allow-older&quot;.</extracomment>
-        <translation>%1: Firmware %2 ist neuer als %3; siehe --allow-older</translation>
-    </message>
-    <message>
-        <source>Updating the %1 (%2:%3, %4) to firmware %5.
-Do not unplug it.</source>
-        <extracomment>%1: &quot;mouse&quot; or &quot;dongle&quot; (not translated); %2:%3 the USB vendor and product ids; %4: &quot;firmware 1234&quot; or &quot;in bootloader&quot;; %5: the version written.</extracomment>
-        <translation>Aktualisiere %1 (%2:%3, %4) auf Firmware %5.
-Nicht abziehen.</translation>
-    </message>
-    <message>
-        <source>%1 update</source>
-        <extracomment>The progress bar&apos;s label. %1: &quot;mouse&quot; or &quot;dongle&quot; (not translated).</extracomment>
-        <translation>Aktualisierung %1</translation>
-    </message>
-    <message>
-        <source>The %1 did not switch to its bootloader;
-unplug it, plug it in again and retry.</source>
-        <translation>%1 ist nicht in den Bootloader gewechselt;
-abziehen, wieder einstecken und erneut versuchen.</translation>
-    </message>
-    <message>
-        <source>Firmware written; waiting for the %1 to restart.</source>
-        <translation>Firmware geschrieben; warte auf den Neustart von %1.</translation>
-    </message>
-    <message>
-        <source>%1 updated: firmware %2</source>
-        <translation>%1 aktualisiert: Firmware %2</translation>
-    </message>
-    <message>
-        <source>The %1 came back with firmware %2, not %3.</source>
-        <translation>%1 meldete sich mit Firmware %2 zurück, nicht mit %3.</translation>
-    </message>
-    <message>
-        <source>The %1 came back in its bootloader, not with firmware %2.</source>
-        <translation>%1 meldete sich im Bootloader zurück, nicht mit Firmware %2.</translation>
-    </message>
-    <message>
-        <source>The %1 did not come back within %2.</source>
-        <extracomment>%2: the time waited, e.g. &quot;15 s&quot;.</extracomment>
-        <translation>%1 hat sich nicht innerhalb von %2 zurückgemeldet.</translation>
-    </message>
-    <message>
-        <source>Interrupted: the update is finishing; waiting for its result.
-Do not unplug the %1.</source>
-        <translation>Unterbrochen: Die Aktualisierung wird abgeschlossen; warte auf ihr Ergebnis.
-%1 nicht abziehen.</translation>
-    </message>
-    <message>
         <source>Interrupted.</source>
         <translation>Unterbrochen.</translation>
-    </message>
-    <message>
-        <source>the %1 is being updated by another zorvik-updater (pid %2); try again when it has finished.</source>
-        <extracomment>%1: &quot;mouse&quot; or &quot;dongle&quot; (not translated); %2: a process number. The box capitalises the first letter.</extracomment>
-        <translation>die Aktualisierung von %1 läuft bereits in einem anderen zorvik-updater (PID %2); versuchen Sie es erneut, wenn sie beendet ist.</translation>
     </message>
     <message>
         <source>Usage: zorvik-updater [OPTION]...
@@ -353,6 +268,184 @@ Firmware zurück; 7 das Gerät hat eine neuere Version (siehe --allow-older);
     <message>
         <source>Try &apos;zorvik-updater --help&apos;.</source>
         <translation>Siehe &apos;zorvik-updater --help&apos;.</translation>
+    </message>
+    <message>
+        <source>the mouse is being updated by another zorvik-updater (pid %1); try again when it has finished.</source>
+        <extracomment>%1: a process number. A line of the command line, and a message box that capitalises its first letter.</extracomment>
+        <translation>die Maus wird gerade von einem anderen zorvik-updater (PID %1) aktualisiert; versuchen Sie es erneut, wenn er fertig ist.</translation>
+    </message>
+    <message>
+        <source>cannot claim the mouse for the update: %1</source>
+        <extracomment>To claim: to become the one program that writes to the device. %1: the system&apos;s error message (English).</extracomment>
+        <translation>die Maus kann nicht für die Aktualisierung reserviert werden: %1</translation>
+    </message>
+    <message>
+        <source>the dongle is being updated by another zorvik-updater (pid %1); try again when it has finished.</source>
+        <extracomment>%1: a process number. A line of the command line, and a message box that capitalises its first letter.</extracomment>
+        <translation>der Dongle wird gerade von einem anderen zorvik-updater (PID %1) aktualisiert; versuchen Sie es erneut, wenn er fertig ist.</translation>
+    </message>
+    <message>
+        <source>cannot claim the dongle for the update: %1</source>
+        <extracomment>To claim: to become the one program that writes to the device. %1: the system&apos;s error message (English).</extracomment>
+        <translation>der Dongle kann nicht für die Aktualisierung reserviert werden: %1</translation>
+    </message>
+    <message>
+        <source>cannot start the mouse worker</source>
+        <extracomment>The worker is the part of the program that talks to the device.</extracomment>
+        <translation>Worker für die Maus kann nicht gestartet werden</translation>
+    </message>
+    <message>
+        <source>No mouse found.</source>
+        <translation>Keine Maus gefunden.</translation>
+    </message>
+    <message>
+        <source>mouse already runs firmware %1; nothing to do (--force writes it again)</source>
+        <extracomment>%1: the firmware version, four hexadecimal digits. Keep &quot;--force&quot;.</extracomment>
+        <translation>Die Maus läuft bereits mit Firmware %1; nichts zu tun (--force schreibt sie erneut)</translation>
+    </message>
+    <message>
+        <source>mouse firmware %1 is newer than %2; see --allow-older</source>
+        <extracomment>%1: the version the mouse runs; %2: the one this updater carries. Keep &quot;--allow-older&quot;.</extracomment>
+        <translation>die Firmware %1 der Maus ist neuer als %2; siehe --allow-older</translation>
+    </message>
+    <message>
+        <source>Updating the mouse (%1:%2, firmware %3) to firmware %4.
+Do not unplug it.</source>
+        <extracomment>%1:%2: the USB vendor and product ids; %3: the version the mouse runs; %4: the version written.</extracomment>
+        <translation>Die Maus (%1:%2, Firmware %3) wird auf Firmware %4 aktualisiert.
+Ziehen Sie sie nicht ab.</translation>
+    </message>
+    <message>
+        <source>Updating the mouse (%1:%2, in bootloader) to firmware %3.
+Do not unplug it.</source>
+        <extracomment>The mouse runs its bootloader (the program that receives new firmware). %1:%2: the USB vendor and product ids; %3: the version written.</extracomment>
+        <translation>Die Maus (%1:%2, im Bootloader) wird auf Firmware %3 aktualisiert.
+Ziehen Sie sie nicht ab.</translation>
+    </message>
+    <message>
+        <source>mouse update</source>
+        <extracomment>A label before the progress bar, or before &quot;10%&quot; on lines that are not a terminal&apos;s. Keep it short: a terminal of 40 columns shows it with a bar.</extracomment>
+        <translation>Maus-Aktualisierung</translation>
+    </message>
+    <message>
+        <source>The mouse did not switch to its bootloader;
+unplug it, plug it in again and retry.</source>
+        <translation>Die Maus ist nicht in ihren Bootloader gewechselt;
+abziehen, wieder einstecken und erneut versuchen.</translation>
+    </message>
+    <message>
+        <source>Firmware written; waiting for the mouse to restart.</source>
+        <translation>Firmware geschrieben; warte auf den Neustart der Maus.</translation>
+    </message>
+    <message>
+        <source>mouse updated: firmware %1</source>
+        <extracomment>%1: the firmware version the mouse now runs.</extracomment>
+        <translation>Maus aktualisiert: Firmware %1</translation>
+    </message>
+    <message>
+        <source>The mouse came back with firmware %1, not %2.</source>
+        <extracomment>%1: the version the mouse came back with; %2: the one written.</extracomment>
+        <translation>Die Maus meldete sich mit Firmware %1 zurück, nicht mit %2.</translation>
+    </message>
+    <message>
+        <source>The mouse came back in its bootloader, not with firmware %1.</source>
+        <extracomment>%1: the version written.</extracomment>
+        <translation>Die Maus meldete sich im Bootloader zurück, nicht mit Firmware %1.</translation>
+    </message>
+    <message>
+        <source>The mouse did not come back within %1 s.</source>
+        <extracomment>%1: a number of seconds (&quot;s&quot; is the unit&apos;s symbol).</extracomment>
+        <translation>Die Maus hat sich nicht innerhalb von %1 s zurückgemeldet.</translation>
+    </message>
+    <message>
+        <source>The mouse did not come back within %1 ms.</source>
+        <extracomment>%1: a number of milliseconds (&quot;ms&quot; is the unit&apos;s symbol).</extracomment>
+        <translation>Die Maus hat sich nicht innerhalb von %1 ms zurückgemeldet.</translation>
+    </message>
+    <message>
+        <source>Interrupted: the update is finishing; waiting for its result.
+Do not unplug the mouse.</source>
+        <translation>Unterbrochen: Die Aktualisierung wird abgeschlossen; warte auf ihr Ergebnis.
+Ziehen Sie die Maus nicht ab.</translation>
+    </message>
+    <message>
+        <source>cannot start the dongle worker</source>
+        <extracomment>The worker is the part of the program that talks to the device.</extracomment>
+        <translation>Worker für den Dongle kann nicht gestartet werden</translation>
+    </message>
+    <message>
+        <source>No dongle found.</source>
+        <translation>Kein Dongle gefunden.</translation>
+    </message>
+    <message>
+        <source>dongle already runs firmware %1; nothing to do (--force writes it again)</source>
+        <extracomment>%1: the firmware version, four hexadecimal digits. Keep &quot;--force&quot;.</extracomment>
+        <translation>Der Dongle läuft bereits mit Firmware %1; nichts zu tun (--force schreibt sie erneut)</translation>
+    </message>
+    <message>
+        <source>dongle firmware %1 is newer than %2; see --allow-older</source>
+        <extracomment>%1: the version the dongle runs; %2: the one this updater carries. Keep &quot;--allow-older&quot;.</extracomment>
+        <translation>die Firmware %1 des Dongles ist neuer als %2; siehe --allow-older</translation>
+    </message>
+    <message>
+        <source>Updating the dongle (%1:%2, firmware %3) to firmware %4.
+Do not unplug it.</source>
+        <extracomment>%1:%2: the USB vendor and product ids; %3: the version the dongle runs; %4: the version written.</extracomment>
+        <translation>Der Dongle (%1:%2, Firmware %3) wird auf Firmware %4 aktualisiert.
+Ziehen Sie ihn nicht ab.</translation>
+    </message>
+    <message>
+        <source>Updating the dongle (%1:%2, in bootloader) to firmware %3.
+Do not unplug it.</source>
+        <extracomment>The dongle runs its bootloader (the program that receives new firmware). %1:%2: the USB vendor and product ids; %3: the version written.</extracomment>
+        <translation>Der Dongle (%1:%2, im Bootloader) wird auf Firmware %3 aktualisiert.
+Ziehen Sie ihn nicht ab.</translation>
+    </message>
+    <message>
+        <source>dongle update</source>
+        <extracomment>A label before the progress bar, or before &quot;10%&quot; on lines that are not a terminal&apos;s. Keep it short: a terminal of 40 columns shows it with a bar.</extracomment>
+        <translation>Dongle-Aktualisierung</translation>
+    </message>
+    <message>
+        <source>The dongle did not switch to its bootloader;
+unplug it, plug it in again and retry.</source>
+        <translation>Der Dongle ist nicht in seinen Bootloader gewechselt;
+abziehen, wieder einstecken und erneut versuchen.</translation>
+    </message>
+    <message>
+        <source>Firmware written; waiting for the dongle to restart.</source>
+        <translation>Firmware geschrieben; warte auf den Neustart des Dongles.</translation>
+    </message>
+    <message>
+        <source>dongle updated: firmware %1</source>
+        <extracomment>%1: the firmware version the dongle now runs.</extracomment>
+        <translation>Dongle aktualisiert: Firmware %1</translation>
+    </message>
+    <message>
+        <source>The dongle came back with firmware %1, not %2.</source>
+        <extracomment>%1: the version the dongle came back with; %2: the one written.</extracomment>
+        <translation>Der Dongle meldete sich mit Firmware %1 zurück, nicht mit %2.</translation>
+    </message>
+    <message>
+        <source>The dongle came back in its bootloader, not with firmware %1.</source>
+        <extracomment>%1: the version written.</extracomment>
+        <translation>Der Dongle meldete sich im Bootloader zurück, nicht mit Firmware %1.</translation>
+    </message>
+    <message>
+        <source>The dongle did not come back within %1 s.</source>
+        <extracomment>%1: a number of seconds (&quot;s&quot; is the unit&apos;s symbol).</extracomment>
+        <translation>Der Dongle hat sich nicht innerhalb von %1 s zurückgemeldet.</translation>
+    </message>
+    <message>
+        <source>The dongle did not come back within %1 ms.</source>
+        <extracomment>%1: a number of milliseconds (&quot;ms&quot; is the unit&apos;s symbol).</extracomment>
+        <translation>Der Dongle hat sich nicht innerhalb von %1 ms zurückgemeldet.</translation>
+    </message>
+    <message>
+        <source>Interrupted: the update is finishing; waiting for its result.
+Do not unplug the dongle.</source>
+        <translation>Unterbrochen: Die Aktualisierung wird abgeschlossen; warte auf ihr Ergebnis.
+Ziehen Sie den Dongle nicht ab.</translation>
     </message>
 </context>
 </TS>

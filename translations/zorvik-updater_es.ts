@@ -170,97 +170,12 @@ Instale la regla de udev
 y después desconecte y vuelva a conectar el dispositivo.</translation>
     </message>
     <message>
-        <source>cannot start the %1 worker</source>
-        <extracomment>%1: &quot;mouse&quot; or &quot;dongle&quot; (an option value, not translated).</extracomment>
-        <translation>no se puede iniciar el worker de %1</translation>
-    </message>
-    <message>
-        <source>cannot claim the %1 for the update: %2</source>
-        <extracomment>%1: &quot;mouse&quot; or &quot;dongle&quot; (not translated); %2: the system&apos;s error.</extracomment>
-        <translation>no se puede reservar %1 para la actualización: %2</translation>
-    </message>
-    <message>
         <source>No mouse or dongle found.</source>
         <translation>No se encontró ningún ratón ni dongle.</translation>
     </message>
     <message>
-        <source>No %1 found.</source>
-        <extracomment>%1: &quot;mouse&quot; or &quot;dongle&quot; (not translated).</extracomment>
-        <translation>No se encontró ningún «%1».</translation>
-    </message>
-    <message>
-        <source>in bootloader</source>
-        <extracomment>What a device runs, inside &quot;Updating the %1 (..., %4)&quot;: its bootloader.</extracomment>
-        <translation>en el bootloader</translation>
-    </message>
-    <message>
-        <source>firmware %1</source>
-        <extracomment>What a device runs, inside &quot;Updating the %1 (..., %4)&quot;. %1: the version.</extracomment>
-        <translation>firmware %1</translation>
-    </message>
-    <message>
-        <source>%1 already runs firmware %2; nothing to do (--force writes it again)</source>
-        <extracomment>%1: &quot;mouse&quot; or &quot;dongle&quot; (not translated); %2: a version. Keep &quot;--force&quot;.</extracomment>
-        <translation>%1 ya ejecuta el firmware %2; nada que hacer (--force lo vuelve a escribir)</translation>
-    </message>
-    <message>
-        <source>%1 firmware %2 is newer than %3; see --allow-older</source>
-        <extracomment>%1: &quot;mouse&quot; or &quot;dongle&quot; (not translated); %2: the version it runs, %3: the one this updater carries. Keep &quot;--allow-older&quot;.</extracomment>
-        <translation>%1: el firmware %2 es más reciente que %3; véase --allow-older</translation>
-    </message>
-    <message>
-        <source>Updating the %1 (%2:%3, %4) to firmware %5.
-Do not unplug it.</source>
-        <extracomment>%1: &quot;mouse&quot; or &quot;dongle&quot; (not translated); %2:%3 the USB vendor and product ids; %4: &quot;firmware 1234&quot; or &quot;in bootloader&quot;; %5: the version written.</extracomment>
-        <translation>Actualizando %1 (%2:%3, %4) al firmware %5.
-No lo desconecte.</translation>
-    </message>
-    <message>
-        <source>%1 update</source>
-        <extracomment>The progress bar&apos;s label. %1: &quot;mouse&quot; or &quot;dongle&quot; (not translated).</extracomment>
-        <translation>actualización de %1</translation>
-    </message>
-    <message>
-        <source>The %1 did not switch to its bootloader;
-unplug it, plug it in again and retry.</source>
-        <translation>%1 no cambió a su bootloader;
-desconéctelo, vuelva a conectarlo e inténtelo de nuevo.</translation>
-    </message>
-    <message>
-        <source>Firmware written; waiting for the %1 to restart.</source>
-        <translation>Firmware escrito; esperando a que %1 se reinicie.</translation>
-    </message>
-    <message>
-        <source>%1 updated: firmware %2</source>
-        <translation>%1 actualizado: firmware %2</translation>
-    </message>
-    <message>
-        <source>The %1 came back with firmware %2, not %3.</source>
-        <translation>%1 volvió con el firmware %2, no con %3.</translation>
-    </message>
-    <message>
-        <source>The %1 came back in its bootloader, not with firmware %2.</source>
-        <translation>%1 volvió en su bootloader, no con el firmware %2.</translation>
-    </message>
-    <message>
-        <source>The %1 did not come back within %2.</source>
-        <extracomment>%2: the time waited, e.g. &quot;15 s&quot;.</extracomment>
-        <translation>%1 no volvió en %2.</translation>
-    </message>
-    <message>
-        <source>Interrupted: the update is finishing; waiting for its result.
-Do not unplug the %1.</source>
-        <translation>Interrumpido: la actualización está terminando; esperando su resultado.
-No desconecte %1.</translation>
-    </message>
-    <message>
         <source>Interrupted.</source>
         <translation>Interrumpido.</translation>
-    </message>
-    <message>
-        <source>the %1 is being updated by another zorvik-updater (pid %2); try again when it has finished.</source>
-        <extracomment>%1: &quot;mouse&quot; or &quot;dongle&quot; (not translated); %2: a process number. The box capitalises the first letter.</extracomment>
-        <translation>otro zorvik-updater está actualizando %1 (pid %2); inténtelo de nuevo cuando haya terminado.</translation>
     </message>
     <message>
         <source>Usage: zorvik-updater [OPTION]...
@@ -353,6 +268,184 @@ nuevo; 7 el dispositivo ejecuta una versión más reciente (véase --allow-older
     <message>
         <source>Try &apos;zorvik-updater --help&apos;.</source>
         <translation>Pruebe &apos;zorvik-updater --help&apos;.</translation>
+    </message>
+    <message>
+        <source>the mouse is being updated by another zorvik-updater (pid %1); try again when it has finished.</source>
+        <extracomment>%1: a process number. A line of the command line, and a message box that capitalises its first letter.</extracomment>
+        <translation>otro zorvik-updater (pid %1) está actualizando el ratón; inténtelo de nuevo cuando haya terminado.</translation>
+    </message>
+    <message>
+        <source>cannot claim the mouse for the update: %1</source>
+        <extracomment>To claim: to become the one program that writes to the device. %1: the system&apos;s error message (English).</extracomment>
+        <translation>no se puede reservar el ratón para la actualización: %1</translation>
+    </message>
+    <message>
+        <source>the dongle is being updated by another zorvik-updater (pid %1); try again when it has finished.</source>
+        <extracomment>%1: a process number. A line of the command line, and a message box that capitalises its first letter.</extracomment>
+        <translation>otro zorvik-updater (pid %1) está actualizando el dongle; inténtelo de nuevo cuando haya terminado.</translation>
+    </message>
+    <message>
+        <source>cannot claim the dongle for the update: %1</source>
+        <extracomment>To claim: to become the one program that writes to the device. %1: the system&apos;s error message (English).</extracomment>
+        <translation>no se puede reservar el dongle para la actualización: %1</translation>
+    </message>
+    <message>
+        <source>cannot start the mouse worker</source>
+        <extracomment>The worker is the part of the program that talks to the device.</extracomment>
+        <translation>no se puede iniciar el worker del ratón</translation>
+    </message>
+    <message>
+        <source>No mouse found.</source>
+        <translation>No se encontró ningún ratón.</translation>
+    </message>
+    <message>
+        <source>mouse already runs firmware %1; nothing to do (--force writes it again)</source>
+        <extracomment>%1: the firmware version, four hexadecimal digits. Keep &quot;--force&quot;.</extracomment>
+        <translation>El ratón ya ejecuta el firmware %1; nada que hacer (--force lo vuelve a escribir)</translation>
+    </message>
+    <message>
+        <source>mouse firmware %1 is newer than %2; see --allow-older</source>
+        <extracomment>%1: the version the mouse runs; %2: the one this updater carries. Keep &quot;--allow-older&quot;.</extracomment>
+        <translation>el firmware %1 del ratón es más reciente que %2; véase --allow-older</translation>
+    </message>
+    <message>
+        <source>Updating the mouse (%1:%2, firmware %3) to firmware %4.
+Do not unplug it.</source>
+        <extracomment>%1:%2: the USB vendor and product ids; %3: the version the mouse runs; %4: the version written.</extracomment>
+        <translation>Actualizando el ratón (%1:%2, firmware %3) al firmware %4.
+No lo desconecte.</translation>
+    </message>
+    <message>
+        <source>Updating the mouse (%1:%2, in bootloader) to firmware %3.
+Do not unplug it.</source>
+        <extracomment>The mouse runs its bootloader (the program that receives new firmware). %1:%2: the USB vendor and product ids; %3: the version written.</extracomment>
+        <translation>Actualizando el ratón (%1:%2, en el bootloader) al firmware %3.
+No lo desconecte.</translation>
+    </message>
+    <message>
+        <source>mouse update</source>
+        <extracomment>A label before the progress bar, or before &quot;10%&quot; on lines that are not a terminal&apos;s. Keep it short: a terminal of 40 columns shows it with a bar.</extracomment>
+        <translation>Actualización del ratón</translation>
+    </message>
+    <message>
+        <source>The mouse did not switch to its bootloader;
+unplug it, plug it in again and retry.</source>
+        <translation>El ratón no cambió a su bootloader;
+desconéctelo, vuelva a conectarlo e inténtelo de nuevo.</translation>
+    </message>
+    <message>
+        <source>Firmware written; waiting for the mouse to restart.</source>
+        <translation>Firmware escrito; esperando a que el ratón se reinicie.</translation>
+    </message>
+    <message>
+        <source>mouse updated: firmware %1</source>
+        <extracomment>%1: the firmware version the mouse now runs.</extracomment>
+        <translation>Ratón actualizado: firmware %1</translation>
+    </message>
+    <message>
+        <source>The mouse came back with firmware %1, not %2.</source>
+        <extracomment>%1: the version the mouse came back with; %2: the one written.</extracomment>
+        <translation>El ratón volvió con el firmware %1, no con %2.</translation>
+    </message>
+    <message>
+        <source>The mouse came back in its bootloader, not with firmware %1.</source>
+        <extracomment>%1: the version written.</extracomment>
+        <translation>El ratón volvió en su bootloader, no con el firmware %1.</translation>
+    </message>
+    <message>
+        <source>The mouse did not come back within %1 s.</source>
+        <extracomment>%1: a number of seconds (&quot;s&quot; is the unit&apos;s symbol).</extracomment>
+        <translation>El ratón no volvió en %1 s.</translation>
+    </message>
+    <message>
+        <source>The mouse did not come back within %1 ms.</source>
+        <extracomment>%1: a number of milliseconds (&quot;ms&quot; is the unit&apos;s symbol).</extracomment>
+        <translation>El ratón no volvió en %1 ms.</translation>
+    </message>
+    <message>
+        <source>Interrupted: the update is finishing; waiting for its result.
+Do not unplug the mouse.</source>
+        <translation>Interrumpido: la actualización está terminando; esperando su resultado.
+No desconecte el ratón.</translation>
+    </message>
+    <message>
+        <source>cannot start the dongle worker</source>
+        <extracomment>The worker is the part of the program that talks to the device.</extracomment>
+        <translation>no se puede iniciar el worker del dongle</translation>
+    </message>
+    <message>
+        <source>No dongle found.</source>
+        <translation>No se encontró ningún dongle.</translation>
+    </message>
+    <message>
+        <source>dongle already runs firmware %1; nothing to do (--force writes it again)</source>
+        <extracomment>%1: the firmware version, four hexadecimal digits. Keep &quot;--force&quot;.</extracomment>
+        <translation>El dongle ya ejecuta el firmware %1; nada que hacer (--force lo vuelve a escribir)</translation>
+    </message>
+    <message>
+        <source>dongle firmware %1 is newer than %2; see --allow-older</source>
+        <extracomment>%1: the version the dongle runs; %2: the one this updater carries. Keep &quot;--allow-older&quot;.</extracomment>
+        <translation>el firmware %1 del dongle es más reciente que %2; véase --allow-older</translation>
+    </message>
+    <message>
+        <source>Updating the dongle (%1:%2, firmware %3) to firmware %4.
+Do not unplug it.</source>
+        <extracomment>%1:%2: the USB vendor and product ids; %3: the version the dongle runs; %4: the version written.</extracomment>
+        <translation>Actualizando el dongle (%1:%2, firmware %3) al firmware %4.
+No lo desconecte.</translation>
+    </message>
+    <message>
+        <source>Updating the dongle (%1:%2, in bootloader) to firmware %3.
+Do not unplug it.</source>
+        <extracomment>The dongle runs its bootloader (the program that receives new firmware). %1:%2: the USB vendor and product ids; %3: the version written.</extracomment>
+        <translation>Actualizando el dongle (%1:%2, en el bootloader) al firmware %3.
+No lo desconecte.</translation>
+    </message>
+    <message>
+        <source>dongle update</source>
+        <extracomment>A label before the progress bar, or before &quot;10%&quot; on lines that are not a terminal&apos;s. Keep it short: a terminal of 40 columns shows it with a bar.</extracomment>
+        <translation>Actualización del dongle</translation>
+    </message>
+    <message>
+        <source>The dongle did not switch to its bootloader;
+unplug it, plug it in again and retry.</source>
+        <translation>El dongle no cambió a su bootloader;
+desconéctelo, vuelva a conectarlo e inténtelo de nuevo.</translation>
+    </message>
+    <message>
+        <source>Firmware written; waiting for the dongle to restart.</source>
+        <translation>Firmware escrito; esperando a que el dongle se reinicie.</translation>
+    </message>
+    <message>
+        <source>dongle updated: firmware %1</source>
+        <extracomment>%1: the firmware version the dongle now runs.</extracomment>
+        <translation>Dongle actualizado: firmware %1</translation>
+    </message>
+    <message>
+        <source>The dongle came back with firmware %1, not %2.</source>
+        <extracomment>%1: the version the dongle came back with; %2: the one written.</extracomment>
+        <translation>El dongle volvió con el firmware %1, no con %2.</translation>
+    </message>
+    <message>
+        <source>The dongle came back in its bootloader, not with firmware %1.</source>
+        <extracomment>%1: the version written.</extracomment>
+        <translation>El dongle volvió en su bootloader, no con el firmware %1.</translation>
+    </message>
+    <message>
+        <source>The dongle did not come back within %1 s.</source>
+        <extracomment>%1: a number of seconds (&quot;s&quot; is the unit&apos;s symbol).</extracomment>
+        <translation>El dongle no volvió en %1 s.</translation>
+    </message>
+    <message>
+        <source>The dongle did not come back within %1 ms.</source>
+        <extracomment>%1: a number of milliseconds (&quot;ms&quot; is the unit&apos;s symbol).</extracomment>
+        <translation>El dongle no volvió en %1 ms.</translation>
+    </message>
+    <message>
+        <source>Interrupted: the update is finishing; waiting for its result.
+Do not unplug the dongle.</source>
+        <translation>Interrumpido: la actualización está terminando; esperando su resultado.
+No desconecte el dongle.</translation>
     </message>
 </context>
 </TS>

@@ -170,97 +170,12 @@ Installez la règle udev
 puis débranchez et rebranchez l&apos;appareil.</translation>
     </message>
     <message>
-        <source>cannot start the %1 worker</source>
-        <extracomment>%1: &quot;mouse&quot; or &quot;dongle&quot; (an option value, not translated).</extracomment>
-        <translation>impossible de démarrer le worker %1</translation>
-    </message>
-    <message>
-        <source>cannot claim the %1 for the update: %2</source>
-        <extracomment>%1: &quot;mouse&quot; or &quot;dongle&quot; (not translated); %2: the system&apos;s error.</extracomment>
-        <translation>impossible de réserver %1 pour la mise à jour : %2</translation>
-    </message>
-    <message>
         <source>No mouse or dongle found.</source>
         <translation>Aucune souris ni aucun dongle trouvé.</translation>
     </message>
     <message>
-        <source>No %1 found.</source>
-        <extracomment>%1: &quot;mouse&quot; or &quot;dongle&quot; (not translated).</extracomment>
-        <translation>Aucun appareil « %1 » trouvé.</translation>
-    </message>
-    <message>
-        <source>in bootloader</source>
-        <extracomment>What a device runs, inside &quot;Updating the %1 (..., %4)&quot;: its bootloader.</extracomment>
-        <translation>en mode bootloader</translation>
-    </message>
-    <message>
-        <source>firmware %1</source>
-        <extracomment>What a device runs, inside &quot;Updating the %1 (..., %4)&quot;. %1: the version.</extracomment>
-        <translation>firmware %1</translation>
-    </message>
-    <message>
-        <source>%1 already runs firmware %2; nothing to do (--force writes it again)</source>
-        <extracomment>%1: &quot;mouse&quot; or &quot;dongle&quot; (not translated); %2: a version. Keep &quot;--force&quot;.</extracomment>
-        <translation>%1 exécute déjà le firmware %2 ; rien à faire (--force le réécrit)</translation>
-    </message>
-    <message>
-        <source>%1 firmware %2 is newer than %3; see --allow-older</source>
-        <extracomment>%1: &quot;mouse&quot; or &quot;dongle&quot; (not translated); %2: the version it runs, %3: the one this updater carries. Keep &quot;--allow-older&quot;.</extracomment>
-        <translation>%1 : le firmware %2 est plus récent que %3 ; voir --allow-older</translation>
-    </message>
-    <message>
-        <source>Updating the %1 (%2:%3, %4) to firmware %5.
-Do not unplug it.</source>
-        <extracomment>%1: &quot;mouse&quot; or &quot;dongle&quot; (not translated); %2:%3 the USB vendor and product ids; %4: &quot;firmware 1234&quot; or &quot;in bootloader&quot;; %5: the version written.</extracomment>
-        <translation>Mise à jour de %1 (%2:%3, %4) vers le firmware %5.
-Ne le débranchez pas.</translation>
-    </message>
-    <message>
-        <source>%1 update</source>
-        <extracomment>The progress bar&apos;s label. %1: &quot;mouse&quot; or &quot;dongle&quot; (not translated).</extracomment>
-        <translation>mise à jour %1</translation>
-    </message>
-    <message>
-        <source>The %1 did not switch to its bootloader;
-unplug it, plug it in again and retry.</source>
-        <translation>%1 n&apos;est pas passé en mode bootloader ;
-débranchez-le, rebranchez-le et réessayez.</translation>
-    </message>
-    <message>
-        <source>Firmware written; waiting for the %1 to restart.</source>
-        <translation>Firmware écrit ; attente du redémarrage de %1.</translation>
-    </message>
-    <message>
-        <source>%1 updated: firmware %2</source>
-        <translation>%1 mis à jour : firmware %2</translation>
-    </message>
-    <message>
-        <source>The %1 came back with firmware %2, not %3.</source>
-        <translation>%1 est revenu avec le firmware %2 et non %3.</translation>
-    </message>
-    <message>
-        <source>The %1 came back in its bootloader, not with firmware %2.</source>
-        <translation>%1 est revenu en mode bootloader et non avec le firmware %2.</translation>
-    </message>
-    <message>
-        <source>The %1 did not come back within %2.</source>
-        <extracomment>%2: the time waited, e.g. &quot;15 s&quot;.</extracomment>
-        <translation>%1 n&apos;est pas revenu dans un délai de %2.</translation>
-    </message>
-    <message>
-        <source>Interrupted: the update is finishing; waiting for its result.
-Do not unplug the %1.</source>
-        <translation>Interrompu : la mise à jour se termine ; attente de son résultat.
-Ne débranchez pas %1.</translation>
-    </message>
-    <message>
         <source>Interrupted.</source>
         <translation>Interrompu.</translation>
-    </message>
-    <message>
-        <source>the %1 is being updated by another zorvik-updater (pid %2); try again when it has finished.</source>
-        <extracomment>%1: &quot;mouse&quot; or &quot;dongle&quot; (not translated); %2: a process number. The box capitalises the first letter.</extracomment>
-        <translation>%1 est en cours de mise à jour par un autre zorvik-updater (pid %2) ; réessayez lorsqu&apos;il aura terminé.</translation>
     </message>
     <message>
         <source>Usage: zorvik-updater [OPTION]...
@@ -354,6 +269,184 @@ nouveau firmware ; 7 l&apos;appareil exécute une version plus récente (voir
     <message>
         <source>Try &apos;zorvik-updater --help&apos;.</source>
         <translation>Essayez &apos;zorvik-updater --help&apos;.</translation>
+    </message>
+    <message>
+        <source>the mouse is being updated by another zorvik-updater (pid %1); try again when it has finished.</source>
+        <extracomment>%1: a process number. A line of the command line, and a message box that capitalises its first letter.</extracomment>
+        <translation>la souris est en cours de mise à jour par un autre zorvik-updater (pid %1) ; réessayez lorsqu&apos;il aura terminé.</translation>
+    </message>
+    <message>
+        <source>cannot claim the mouse for the update: %1</source>
+        <extracomment>To claim: to become the one program that writes to the device. %1: the system&apos;s error message (English).</extracomment>
+        <translation>impossible de réserver la souris pour la mise à jour : %1</translation>
+    </message>
+    <message>
+        <source>the dongle is being updated by another zorvik-updater (pid %1); try again when it has finished.</source>
+        <extracomment>%1: a process number. A line of the command line, and a message box that capitalises its first letter.</extracomment>
+        <translation>le dongle est en cours de mise à jour par un autre zorvik-updater (pid %1) ; réessayez lorsqu&apos;il aura terminé.</translation>
+    </message>
+    <message>
+        <source>cannot claim the dongle for the update: %1</source>
+        <extracomment>To claim: to become the one program that writes to the device. %1: the system&apos;s error message (English).</extracomment>
+        <translation>impossible de réserver le dongle pour la mise à jour : %1</translation>
+    </message>
+    <message>
+        <source>cannot start the mouse worker</source>
+        <extracomment>The worker is the part of the program that talks to the device.</extracomment>
+        <translation>impossible de démarrer le worker de la souris</translation>
+    </message>
+    <message>
+        <source>No mouse found.</source>
+        <translation>Aucune souris trouvée.</translation>
+    </message>
+    <message>
+        <source>mouse already runs firmware %1; nothing to do (--force writes it again)</source>
+        <extracomment>%1: the firmware version, four hexadecimal digits. Keep &quot;--force&quot;.</extracomment>
+        <translation>La souris exécute déjà le firmware %1 ; rien à faire (--force le réécrit)</translation>
+    </message>
+    <message>
+        <source>mouse firmware %1 is newer than %2; see --allow-older</source>
+        <extracomment>%1: the version the mouse runs; %2: the one this updater carries. Keep &quot;--allow-older&quot;.</extracomment>
+        <translation>le firmware %1 de la souris est plus récent que %2 ; voir --allow-older</translation>
+    </message>
+    <message>
+        <source>Updating the mouse (%1:%2, firmware %3) to firmware %4.
+Do not unplug it.</source>
+        <extracomment>%1:%2: the USB vendor and product ids; %3: the version the mouse runs; %4: the version written.</extracomment>
+        <translation>Mise à jour de la souris (%1:%2, firmware %3) vers le firmware %4.
+Ne la débranchez pas.</translation>
+    </message>
+    <message>
+        <source>Updating the mouse (%1:%2, in bootloader) to firmware %3.
+Do not unplug it.</source>
+        <extracomment>The mouse runs its bootloader (the program that receives new firmware). %1:%2: the USB vendor and product ids; %3: the version written.</extracomment>
+        <translation>Mise à jour de la souris (%1:%2, en mode bootloader) vers le firmware %3.
+Ne la débranchez pas.</translation>
+    </message>
+    <message>
+        <source>mouse update</source>
+        <extracomment>A label before the progress bar, or before &quot;10%&quot; on lines that are not a terminal&apos;s. Keep it short: a terminal of 40 columns shows it with a bar.</extracomment>
+        <translation>Mise à jour de la souris</translation>
+    </message>
+    <message>
+        <source>The mouse did not switch to its bootloader;
+unplug it, plug it in again and retry.</source>
+        <translation>La souris n&apos;est pas passée en mode bootloader ;
+débranchez-la, rebranchez-la et réessayez.</translation>
+    </message>
+    <message>
+        <source>Firmware written; waiting for the mouse to restart.</source>
+        <translation>Firmware écrit ; attente du redémarrage de la souris.</translation>
+    </message>
+    <message>
+        <source>mouse updated: firmware %1</source>
+        <extracomment>%1: the firmware version the mouse now runs.</extracomment>
+        <translation>Souris mise à jour : firmware %1</translation>
+    </message>
+    <message>
+        <source>The mouse came back with firmware %1, not %2.</source>
+        <extracomment>%1: the version the mouse came back with; %2: the one written.</extracomment>
+        <translation>La souris est revenue avec le firmware %1 et non %2.</translation>
+    </message>
+    <message>
+        <source>The mouse came back in its bootloader, not with firmware %1.</source>
+        <extracomment>%1: the version written.</extracomment>
+        <translation>La souris est revenue en mode bootloader et non avec le firmware %1.</translation>
+    </message>
+    <message>
+        <source>The mouse did not come back within %1 s.</source>
+        <extracomment>%1: a number of seconds (&quot;s&quot; is the unit&apos;s symbol).</extracomment>
+        <translation>La souris n&apos;est pas revenue dans un délai de %1 s.</translation>
+    </message>
+    <message>
+        <source>The mouse did not come back within %1 ms.</source>
+        <extracomment>%1: a number of milliseconds (&quot;ms&quot; is the unit&apos;s symbol).</extracomment>
+        <translation>La souris n&apos;est pas revenue dans un délai de %1 ms.</translation>
+    </message>
+    <message>
+        <source>Interrupted: the update is finishing; waiting for its result.
+Do not unplug the mouse.</source>
+        <translation>Interrompu : la mise à jour se termine ; attente de son résultat.
+Ne débranchez pas la souris.</translation>
+    </message>
+    <message>
+        <source>cannot start the dongle worker</source>
+        <extracomment>The worker is the part of the program that talks to the device.</extracomment>
+        <translation>impossible de démarrer le worker du dongle</translation>
+    </message>
+    <message>
+        <source>No dongle found.</source>
+        <translation>Aucun dongle trouvé.</translation>
+    </message>
+    <message>
+        <source>dongle already runs firmware %1; nothing to do (--force writes it again)</source>
+        <extracomment>%1: the firmware version, four hexadecimal digits. Keep &quot;--force&quot;.</extracomment>
+        <translation>Le dongle exécute déjà le firmware %1 ; rien à faire (--force le réécrit)</translation>
+    </message>
+    <message>
+        <source>dongle firmware %1 is newer than %2; see --allow-older</source>
+        <extracomment>%1: the version the dongle runs; %2: the one this updater carries. Keep &quot;--allow-older&quot;.</extracomment>
+        <translation>le firmware %1 du dongle est plus récent que %2 ; voir --allow-older</translation>
+    </message>
+    <message>
+        <source>Updating the dongle (%1:%2, firmware %3) to firmware %4.
+Do not unplug it.</source>
+        <extracomment>%1:%2: the USB vendor and product ids; %3: the version the dongle runs; %4: the version written.</extracomment>
+        <translation>Mise à jour du dongle (%1:%2, firmware %3) vers le firmware %4.
+Ne le débranchez pas.</translation>
+    </message>
+    <message>
+        <source>Updating the dongle (%1:%2, in bootloader) to firmware %3.
+Do not unplug it.</source>
+        <extracomment>The dongle runs its bootloader (the program that receives new firmware). %1:%2: the USB vendor and product ids; %3: the version written.</extracomment>
+        <translation>Mise à jour du dongle (%1:%2, en mode bootloader) vers le firmware %3.
+Ne le débranchez pas.</translation>
+    </message>
+    <message>
+        <source>dongle update</source>
+        <extracomment>A label before the progress bar, or before &quot;10%&quot; on lines that are not a terminal&apos;s. Keep it short: a terminal of 40 columns shows it with a bar.</extracomment>
+        <translation>Mise à jour du dongle</translation>
+    </message>
+    <message>
+        <source>The dongle did not switch to its bootloader;
+unplug it, plug it in again and retry.</source>
+        <translation>Le dongle n&apos;est pas passé en mode bootloader ;
+débranchez-le, rebranchez-le et réessayez.</translation>
+    </message>
+    <message>
+        <source>Firmware written; waiting for the dongle to restart.</source>
+        <translation>Firmware écrit ; attente du redémarrage du dongle.</translation>
+    </message>
+    <message>
+        <source>dongle updated: firmware %1</source>
+        <extracomment>%1: the firmware version the dongle now runs.</extracomment>
+        <translation>Dongle mis à jour : firmware %1</translation>
+    </message>
+    <message>
+        <source>The dongle came back with firmware %1, not %2.</source>
+        <extracomment>%1: the version the dongle came back with; %2: the one written.</extracomment>
+        <translation>Le dongle est revenu avec le firmware %1 et non %2.</translation>
+    </message>
+    <message>
+        <source>The dongle came back in its bootloader, not with firmware %1.</source>
+        <extracomment>%1: the version written.</extracomment>
+        <translation>Le dongle est revenu en mode bootloader et non avec le firmware %1.</translation>
+    </message>
+    <message>
+        <source>The dongle did not come back within %1 s.</source>
+        <extracomment>%1: a number of seconds (&quot;s&quot; is the unit&apos;s symbol).</extracomment>
+        <translation>Le dongle n&apos;est pas revenu dans un délai de %1 s.</translation>
+    </message>
+    <message>
+        <source>The dongle did not come back within %1 ms.</source>
+        <extracomment>%1: a number of milliseconds (&quot;ms&quot; is the unit&apos;s symbol).</extracomment>
+        <translation>Le dongle n&apos;est pas revenu dans un délai de %1 ms.</translation>
+    </message>
+    <message>
+        <source>Interrupted: the update is finishing; waiting for its result.
+Do not unplug the dongle.</source>
+        <translation>Interrompu : la mise à jour se termine ; attente de son résultat.
+Ne débranchez pas le dongle.</translation>
     </message>
 </context>
 </TS>

@@ -170,97 +170,12 @@ Instale a regra do udev
 e depois desconecte e reconecte o dispositivo.</translation>
     </message>
     <message>
-        <source>cannot start the %1 worker</source>
-        <extracomment>%1: &quot;mouse&quot; or &quot;dongle&quot; (an option value, not translated).</extracomment>
-        <translation>não é possível iniciar o worker de %1</translation>
-    </message>
-    <message>
-        <source>cannot claim the %1 for the update: %2</source>
-        <extracomment>%1: &quot;mouse&quot; or &quot;dongle&quot; (not translated); %2: the system&apos;s error.</extracomment>
-        <translation>não é possível reservar %1 para a atualização: %2</translation>
-    </message>
-    <message>
         <source>No mouse or dongle found.</source>
         <translation>Nenhum mouse ou dongle encontrado.</translation>
     </message>
     <message>
-        <source>No %1 found.</source>
-        <extracomment>%1: &quot;mouse&quot; or &quot;dongle&quot; (not translated).</extracomment>
-        <translation>Nenhum &quot;%1&quot; encontrado.</translation>
-    </message>
-    <message>
-        <source>in bootloader</source>
-        <extracomment>What a device runs, inside &quot;Updating the %1 (..., %4)&quot;: its bootloader.</extracomment>
-        <translation>no bootloader</translation>
-    </message>
-    <message>
-        <source>firmware %1</source>
-        <extracomment>What a device runs, inside &quot;Updating the %1 (..., %4)&quot;. %1: the version.</extracomment>
-        <translation>firmware %1</translation>
-    </message>
-    <message>
-        <source>%1 already runs firmware %2; nothing to do (--force writes it again)</source>
-        <extracomment>%1: &quot;mouse&quot; or &quot;dongle&quot; (not translated); %2: a version. Keep &quot;--force&quot;.</extracomment>
-        <translation>%1 já executa o firmware %2; nada a fazer (--force o grava novamente)</translation>
-    </message>
-    <message>
-        <source>%1 firmware %2 is newer than %3; see --allow-older</source>
-        <extracomment>%1: &quot;mouse&quot; or &quot;dongle&quot; (not translated); %2: the version it runs, %3: the one this updater carries. Keep &quot;--allow-older&quot;.</extracomment>
-        <translation>%1: o firmware %2 é mais recente que %3; veja --allow-older</translation>
-    </message>
-    <message>
-        <source>Updating the %1 (%2:%3, %4) to firmware %5.
-Do not unplug it.</source>
-        <extracomment>%1: &quot;mouse&quot; or &quot;dongle&quot; (not translated); %2:%3 the USB vendor and product ids; %4: &quot;firmware 1234&quot; or &quot;in bootloader&quot;; %5: the version written.</extracomment>
-        <translation>Atualizando %1 (%2:%3, %4) para o firmware %5.
-Não o desconecte.</translation>
-    </message>
-    <message>
-        <source>%1 update</source>
-        <extracomment>The progress bar&apos;s label. %1: &quot;mouse&quot; or &quot;dongle&quot; (not translated).</extracomment>
-        <translation>atualização de %1</translation>
-    </message>
-    <message>
-        <source>The %1 did not switch to its bootloader;
-unplug it, plug it in again and retry.</source>
-        <translation>%1 não mudou para o bootloader;
-desconecte-o, conecte-o novamente e tente de novo.</translation>
-    </message>
-    <message>
-        <source>Firmware written; waiting for the %1 to restart.</source>
-        <translation>Firmware gravado; aguardando %1 reiniciar.</translation>
-    </message>
-    <message>
-        <source>%1 updated: firmware %2</source>
-        <translation>%1 atualizado: firmware %2</translation>
-    </message>
-    <message>
-        <source>The %1 came back with firmware %2, not %3.</source>
-        <translation>%1 voltou com o firmware %2, não com %3.</translation>
-    </message>
-    <message>
-        <source>The %1 came back in its bootloader, not with firmware %2.</source>
-        <translation>%1 voltou no bootloader, não com o firmware %2.</translation>
-    </message>
-    <message>
-        <source>The %1 did not come back within %2.</source>
-        <extracomment>%2: the time waited, e.g. &quot;15 s&quot;.</extracomment>
-        <translation>%1 não voltou em %2.</translation>
-    </message>
-    <message>
-        <source>Interrupted: the update is finishing; waiting for its result.
-Do not unplug the %1.</source>
-        <translation>Interrompido: a atualização está terminando; aguardando seu resultado.
-Não desconecte %1.</translation>
-    </message>
-    <message>
         <source>Interrupted.</source>
         <translation>Interrompido.</translation>
-    </message>
-    <message>
-        <source>the %1 is being updated by another zorvik-updater (pid %2); try again when it has finished.</source>
-        <extracomment>%1: &quot;mouse&quot; or &quot;dongle&quot; (not translated); %2: a process number. The box capitalises the first letter.</extracomment>
-        <translation>outro zorvik-updater está atualizando %1 (pid %2); tente novamente quando ele terminar.</translation>
     </message>
     <message>
         <source>Usage: zorvik-updater [OPTION]...
@@ -353,6 +268,184 @@ zorvik-updater está atualizando o dispositivo; 130 interrompido.
     <message>
         <source>Try &apos;zorvik-updater --help&apos;.</source>
         <translation>Tente &apos;zorvik-updater --help&apos;.</translation>
+    </message>
+    <message>
+        <source>the mouse is being updated by another zorvik-updater (pid %1); try again when it has finished.</source>
+        <extracomment>%1: a process number. A line of the command line, and a message box that capitalises its first letter.</extracomment>
+        <translation>outro zorvik-updater (pid %1) está atualizando o mouse; tente novamente quando ele terminar.</translation>
+    </message>
+    <message>
+        <source>cannot claim the mouse for the update: %1</source>
+        <extracomment>To claim: to become the one program that writes to the device. %1: the system&apos;s error message (English).</extracomment>
+        <translation>não é possível reservar o mouse para a atualização: %1</translation>
+    </message>
+    <message>
+        <source>the dongle is being updated by another zorvik-updater (pid %1); try again when it has finished.</source>
+        <extracomment>%1: a process number. A line of the command line, and a message box that capitalises its first letter.</extracomment>
+        <translation>outro zorvik-updater (pid %1) está atualizando o dongle; tente novamente quando ele terminar.</translation>
+    </message>
+    <message>
+        <source>cannot claim the dongle for the update: %1</source>
+        <extracomment>To claim: to become the one program that writes to the device. %1: the system&apos;s error message (English).</extracomment>
+        <translation>não é possível reservar o dongle para a atualização: %1</translation>
+    </message>
+    <message>
+        <source>cannot start the mouse worker</source>
+        <extracomment>The worker is the part of the program that talks to the device.</extracomment>
+        <translation>não é possível iniciar o worker do mouse</translation>
+    </message>
+    <message>
+        <source>No mouse found.</source>
+        <translation>Nenhum mouse encontrado.</translation>
+    </message>
+    <message>
+        <source>mouse already runs firmware %1; nothing to do (--force writes it again)</source>
+        <extracomment>%1: the firmware version, four hexadecimal digits. Keep &quot;--force&quot;.</extracomment>
+        <translation>O mouse já executa o firmware %1; nada a fazer (--force o grava novamente)</translation>
+    </message>
+    <message>
+        <source>mouse firmware %1 is newer than %2; see --allow-older</source>
+        <extracomment>%1: the version the mouse runs; %2: the one this updater carries. Keep &quot;--allow-older&quot;.</extracomment>
+        <translation>o firmware %1 do mouse é mais recente que %2; veja --allow-older</translation>
+    </message>
+    <message>
+        <source>Updating the mouse (%1:%2, firmware %3) to firmware %4.
+Do not unplug it.</source>
+        <extracomment>%1:%2: the USB vendor and product ids; %3: the version the mouse runs; %4: the version written.</extracomment>
+        <translation>Atualizando o mouse (%1:%2, firmware %3) para o firmware %4.
+Não o desconecte.</translation>
+    </message>
+    <message>
+        <source>Updating the mouse (%1:%2, in bootloader) to firmware %3.
+Do not unplug it.</source>
+        <extracomment>The mouse runs its bootloader (the program that receives new firmware). %1:%2: the USB vendor and product ids; %3: the version written.</extracomment>
+        <translation>Atualizando o mouse (%1:%2, no bootloader) para o firmware %3.
+Não o desconecte.</translation>
+    </message>
+    <message>
+        <source>mouse update</source>
+        <extracomment>A label before the progress bar, or before &quot;10%&quot; on lines that are not a terminal&apos;s. Keep it short: a terminal of 40 columns shows it with a bar.</extracomment>
+        <translation>Atualização do mouse</translation>
+    </message>
+    <message>
+        <source>The mouse did not switch to its bootloader;
+unplug it, plug it in again and retry.</source>
+        <translation>O mouse não mudou para o bootloader;
+desconecte-o, conecte-o novamente e tente de novo.</translation>
+    </message>
+    <message>
+        <source>Firmware written; waiting for the mouse to restart.</source>
+        <translation>Firmware gravado; aguardando o mouse reiniciar.</translation>
+    </message>
+    <message>
+        <source>mouse updated: firmware %1</source>
+        <extracomment>%1: the firmware version the mouse now runs.</extracomment>
+        <translation>Mouse atualizado: firmware %1</translation>
+    </message>
+    <message>
+        <source>The mouse came back with firmware %1, not %2.</source>
+        <extracomment>%1: the version the mouse came back with; %2: the one written.</extracomment>
+        <translation>O mouse voltou com o firmware %1, não com %2.</translation>
+    </message>
+    <message>
+        <source>The mouse came back in its bootloader, not with firmware %1.</source>
+        <extracomment>%1: the version written.</extracomment>
+        <translation>O mouse voltou no bootloader, não com o firmware %1.</translation>
+    </message>
+    <message>
+        <source>The mouse did not come back within %1 s.</source>
+        <extracomment>%1: a number of seconds (&quot;s&quot; is the unit&apos;s symbol).</extracomment>
+        <translation>O mouse não voltou em %1 s.</translation>
+    </message>
+    <message>
+        <source>The mouse did not come back within %1 ms.</source>
+        <extracomment>%1: a number of milliseconds (&quot;ms&quot; is the unit&apos;s symbol).</extracomment>
+        <translation>O mouse não voltou em %1 ms.</translation>
+    </message>
+    <message>
+        <source>Interrupted: the update is finishing; waiting for its result.
+Do not unplug the mouse.</source>
+        <translation>Interrompido: a atualização está terminando; aguardando seu resultado.
+Não desconecte o mouse.</translation>
+    </message>
+    <message>
+        <source>cannot start the dongle worker</source>
+        <extracomment>The worker is the part of the program that talks to the device.</extracomment>
+        <translation>não é possível iniciar o worker do dongle</translation>
+    </message>
+    <message>
+        <source>No dongle found.</source>
+        <translation>Nenhum dongle encontrado.</translation>
+    </message>
+    <message>
+        <source>dongle already runs firmware %1; nothing to do (--force writes it again)</source>
+        <extracomment>%1: the firmware version, four hexadecimal digits. Keep &quot;--force&quot;.</extracomment>
+        <translation>O dongle já executa o firmware %1; nada a fazer (--force o grava novamente)</translation>
+    </message>
+    <message>
+        <source>dongle firmware %1 is newer than %2; see --allow-older</source>
+        <extracomment>%1: the version the dongle runs; %2: the one this updater carries. Keep &quot;--allow-older&quot;.</extracomment>
+        <translation>o firmware %1 do dongle é mais recente que %2; veja --allow-older</translation>
+    </message>
+    <message>
+        <source>Updating the dongle (%1:%2, firmware %3) to firmware %4.
+Do not unplug it.</source>
+        <extracomment>%1:%2: the USB vendor and product ids; %3: the version the dongle runs; %4: the version written.</extracomment>
+        <translation>Atualizando o dongle (%1:%2, firmware %3) para o firmware %4.
+Não o desconecte.</translation>
+    </message>
+    <message>
+        <source>Updating the dongle (%1:%2, in bootloader) to firmware %3.
+Do not unplug it.</source>
+        <extracomment>The dongle runs its bootloader (the program that receives new firmware). %1:%2: the USB vendor and product ids; %3: the version written.</extracomment>
+        <translation>Atualizando o dongle (%1:%2, no bootloader) para o firmware %3.
+Não o desconecte.</translation>
+    </message>
+    <message>
+        <source>dongle update</source>
+        <extracomment>A label before the progress bar, or before &quot;10%&quot; on lines that are not a terminal&apos;s. Keep it short: a terminal of 40 columns shows it with a bar.</extracomment>
+        <translation>Atualização do dongle</translation>
+    </message>
+    <message>
+        <source>The dongle did not switch to its bootloader;
+unplug it, plug it in again and retry.</source>
+        <translation>O dongle não mudou para o bootloader;
+desconecte-o, conecte-o novamente e tente de novo.</translation>
+    </message>
+    <message>
+        <source>Firmware written; waiting for the dongle to restart.</source>
+        <translation>Firmware gravado; aguardando o dongle reiniciar.</translation>
+    </message>
+    <message>
+        <source>dongle updated: firmware %1</source>
+        <extracomment>%1: the firmware version the dongle now runs.</extracomment>
+        <translation>Dongle atualizado: firmware %1</translation>
+    </message>
+    <message>
+        <source>The dongle came back with firmware %1, not %2.</source>
+        <extracomment>%1: the version the dongle came back with; %2: the one written.</extracomment>
+        <translation>O dongle voltou com o firmware %1, não com %2.</translation>
+    </message>
+    <message>
+        <source>The dongle came back in its bootloader, not with firmware %1.</source>
+        <extracomment>%1: the version written.</extracomment>
+        <translation>O dongle voltou no bootloader, não com o firmware %1.</translation>
+    </message>
+    <message>
+        <source>The dongle did not come back within %1 s.</source>
+        <extracomment>%1: a number of seconds (&quot;s&quot; is the unit&apos;s symbol).</extracomment>
+        <translation>O dongle não voltou em %1 s.</translation>
+    </message>
+    <message>
+        <source>The dongle did not come back within %1 ms.</source>
+        <extracomment>%1: a number of milliseconds (&quot;ms&quot; is the unit&apos;s symbol).</extracomment>
+        <translation>O dongle não voltou em %1 ms.</translation>
+    </message>
+    <message>
+        <source>Interrupted: the update is finishing; waiting for its result.
+Do not unplug the dongle.</source>
+        <translation>Interrompido: a atualização está terminando; aguardando seu resultado.
+Não desconecte o dongle.</translation>
     </message>
 </context>
 </TS>

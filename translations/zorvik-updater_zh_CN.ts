@@ -170,97 +170,12 @@ then unplug and replug the device.</source>
 然后拔下并重新插入设备。</translation>
     </message>
     <message>
-        <source>cannot start the %1 worker</source>
-        <extracomment>%1: &quot;mouse&quot; or &quot;dongle&quot; (an option value, not translated).</extracomment>
-        <translation>无法启动 %1 的工作线程</translation>
-    </message>
-    <message>
-        <source>cannot claim the %1 for the update: %2</source>
-        <extracomment>%1: &quot;mouse&quot; or &quot;dongle&quot; (not translated); %2: the system&apos;s error.</extracomment>
-        <translation>无法为更新占用 %1: %2</translation>
-    </message>
-    <message>
         <source>No mouse or dongle found.</source>
         <translation>未找到鼠标或接收器。</translation>
     </message>
     <message>
-        <source>No %1 found.</source>
-        <extracomment>%1: &quot;mouse&quot; or &quot;dongle&quot; (not translated).</extracomment>
-        <translation>未找到 %1。</translation>
-    </message>
-    <message>
-        <source>in bootloader</source>
-        <extracomment>What a device runs, inside &quot;Updating the %1 (..., %4)&quot;: its bootloader.</extracomment>
-        <translation>处于引导加载程序</translation>
-    </message>
-    <message>
-        <source>firmware %1</source>
-        <extracomment>What a device runs, inside &quot;Updating the %1 (..., %4)&quot;. %1: the version.</extracomment>
-        <translation>固件 %1</translation>
-    </message>
-    <message>
-        <source>%1 already runs firmware %2; nothing to do (--force writes it again)</source>
-        <extracomment>%1: &quot;mouse&quot; or &quot;dongle&quot; (not translated); %2: a version. Keep &quot;--force&quot;.</extracomment>
-        <translation>%1 已在运行固件 %2；无需操作 (--force 会重新写入)</translation>
-    </message>
-    <message>
-        <source>%1 firmware %2 is newer than %3; see --allow-older</source>
-        <extracomment>%1: &quot;mouse&quot; or &quot;dongle&quot; (not translated); %2: the version it runs, %3: the one this updater carries. Keep &quot;--allow-older&quot;.</extracomment>
-        <translation>%1 的固件 %2 比 %3 新；参见 --allow-older</translation>
-    </message>
-    <message>
-        <source>Updating the %1 (%2:%3, %4) to firmware %5.
-Do not unplug it.</source>
-        <extracomment>%1: &quot;mouse&quot; or &quot;dongle&quot; (not translated); %2:%3 the USB vendor and product ids; %4: &quot;firmware 1234&quot; or &quot;in bootloader&quot;; %5: the version written.</extracomment>
-        <translation>正在将 %1 (%2:%3，%4) 更新到固件 %5。
-请勿拔下。</translation>
-    </message>
-    <message>
-        <source>%1 update</source>
-        <extracomment>The progress bar&apos;s label. %1: &quot;mouse&quot; or &quot;dongle&quot; (not translated).</extracomment>
-        <translation>%1 更新</translation>
-    </message>
-    <message>
-        <source>The %1 did not switch to its bootloader;
-unplug it, plug it in again and retry.</source>
-        <translation>%1 未切换到引导加载程序；
-请拔下后重新插入，然后重试。</translation>
-    </message>
-    <message>
-        <source>Firmware written; waiting for the %1 to restart.</source>
-        <translation>固件已写入；正在等待 %1 重新启动。</translation>
-    </message>
-    <message>
-        <source>%1 updated: firmware %2</source>
-        <translation>%1 已更新: 固件 %2</translation>
-    </message>
-    <message>
-        <source>The %1 came back with firmware %2, not %3.</source>
-        <translation>%1 返回时的固件为 %2，而不是 %3。</translation>
-    </message>
-    <message>
-        <source>The %1 came back in its bootloader, not with firmware %2.</source>
-        <translation>%1 返回时处于引导加载程序，而不是固件 %2。</translation>
-    </message>
-    <message>
-        <source>The %1 did not come back within %2.</source>
-        <extracomment>%2: the time waited, e.g. &quot;15 s&quot;.</extracomment>
-        <translation>%1 未在 %2 内返回。</translation>
-    </message>
-    <message>
-        <source>Interrupted: the update is finishing; waiting for its result.
-Do not unplug the %1.</source>
-        <translation>已中断: 更新正在完成；正在等待结果。
-请勿拔下 %1。</translation>
-    </message>
-    <message>
         <source>Interrupted.</source>
         <translation>已中断。</translation>
-    </message>
-    <message>
-        <source>the %1 is being updated by another zorvik-updater (pid %2); try again when it has finished.</source>
-        <extracomment>%1: &quot;mouse&quot; or &quot;dongle&quot; (not translated); %2: a process number. The box capitalises the first letter.</extracomment>
-        <translation>另一个 zorvik-updater (pid %2) 正在更新 %1；请在其完成后重试。</translation>
     </message>
     <message>
         <source>Usage: zorvik-updater [OPTION]...
@@ -351,6 +266,184 @@ did not come back with the new firmware; 7 the device runs a newer version
     <message>
         <source>Try &apos;zorvik-updater --help&apos;.</source>
         <translation>请尝试 &apos;zorvik-updater --help&apos;。</translation>
+    </message>
+    <message>
+        <source>the mouse is being updated by another zorvik-updater (pid %1); try again when it has finished.</source>
+        <extracomment>%1: a process number. A line of the command line, and a message box that capitalises its first letter.</extracomment>
+        <translation>另一个 zorvik-updater (pid %1) 正在更新鼠标；请在其完成后重试。</translation>
+    </message>
+    <message>
+        <source>cannot claim the mouse for the update: %1</source>
+        <extracomment>To claim: to become the one program that writes to the device. %1: the system&apos;s error message (English).</extracomment>
+        <translation>无法为更新占用鼠标: %1</translation>
+    </message>
+    <message>
+        <source>the dongle is being updated by another zorvik-updater (pid %1); try again when it has finished.</source>
+        <extracomment>%1: a process number. A line of the command line, and a message box that capitalises its first letter.</extracomment>
+        <translation>另一个 zorvik-updater (pid %1) 正在更新接收器；请在其完成后重试。</translation>
+    </message>
+    <message>
+        <source>cannot claim the dongle for the update: %1</source>
+        <extracomment>To claim: to become the one program that writes to the device. %1: the system&apos;s error message (English).</extracomment>
+        <translation>无法为更新占用接收器: %1</translation>
+    </message>
+    <message>
+        <source>cannot start the mouse worker</source>
+        <extracomment>The worker is the part of the program that talks to the device.</extracomment>
+        <translation>无法启动鼠标的工作线程</translation>
+    </message>
+    <message>
+        <source>No mouse found.</source>
+        <translation>未找到鼠标。</translation>
+    </message>
+    <message>
+        <source>mouse already runs firmware %1; nothing to do (--force writes it again)</source>
+        <extracomment>%1: the firmware version, four hexadecimal digits. Keep &quot;--force&quot;.</extracomment>
+        <translation>鼠标已在运行固件 %1；无需操作 (--force 会重新写入)</translation>
+    </message>
+    <message>
+        <source>mouse firmware %1 is newer than %2; see --allow-older</source>
+        <extracomment>%1: the version the mouse runs; %2: the one this updater carries. Keep &quot;--allow-older&quot;.</extracomment>
+        <translation>鼠标的固件 %1 比 %2 新；参见 --allow-older</translation>
+    </message>
+    <message>
+        <source>Updating the mouse (%1:%2, firmware %3) to firmware %4.
+Do not unplug it.</source>
+        <extracomment>%1:%2: the USB vendor and product ids; %3: the version the mouse runs; %4: the version written.</extracomment>
+        <translation>正在将鼠标 (%1:%2，固件 %3) 更新到固件 %4。
+请勿拔下。</translation>
+    </message>
+    <message>
+        <source>Updating the mouse (%1:%2, in bootloader) to firmware %3.
+Do not unplug it.</source>
+        <extracomment>The mouse runs its bootloader (the program that receives new firmware). %1:%2: the USB vendor and product ids; %3: the version written.</extracomment>
+        <translation>正在将鼠标 (%1:%2，处于引导加载程序) 更新到固件 %3。
+请勿拔下。</translation>
+    </message>
+    <message>
+        <source>mouse update</source>
+        <extracomment>A label before the progress bar, or before &quot;10%&quot; on lines that are not a terminal&apos;s. Keep it short: a terminal of 40 columns shows it with a bar.</extracomment>
+        <translation>鼠标更新</translation>
+    </message>
+    <message>
+        <source>The mouse did not switch to its bootloader;
+unplug it, plug it in again and retry.</source>
+        <translation>鼠标未切换到引导加载程序；
+请拔下后重新插入，然后重试。</translation>
+    </message>
+    <message>
+        <source>Firmware written; waiting for the mouse to restart.</source>
+        <translation>固件已写入；正在等待鼠标重新启动。</translation>
+    </message>
+    <message>
+        <source>mouse updated: firmware %1</source>
+        <extracomment>%1: the firmware version the mouse now runs.</extracomment>
+        <translation>鼠标已更新: 固件 %1</translation>
+    </message>
+    <message>
+        <source>The mouse came back with firmware %1, not %2.</source>
+        <extracomment>%1: the version the mouse came back with; %2: the one written.</extracomment>
+        <translation>鼠标返回时的固件为 %1，而不是 %2。</translation>
+    </message>
+    <message>
+        <source>The mouse came back in its bootloader, not with firmware %1.</source>
+        <extracomment>%1: the version written.</extracomment>
+        <translation>鼠标返回时处于引导加载程序，而不是固件 %1。</translation>
+    </message>
+    <message>
+        <source>The mouse did not come back within %1 s.</source>
+        <extracomment>%1: a number of seconds (&quot;s&quot; is the unit&apos;s symbol).</extracomment>
+        <translation>鼠标未在 %1 秒内返回。</translation>
+    </message>
+    <message>
+        <source>The mouse did not come back within %1 ms.</source>
+        <extracomment>%1: a number of milliseconds (&quot;ms&quot; is the unit&apos;s symbol).</extracomment>
+        <translation>鼠标未在 %1 毫秒内返回。</translation>
+    </message>
+    <message>
+        <source>Interrupted: the update is finishing; waiting for its result.
+Do not unplug the mouse.</source>
+        <translation>已中断: 更新正在完成；正在等待结果。
+请勿拔下鼠标。</translation>
+    </message>
+    <message>
+        <source>cannot start the dongle worker</source>
+        <extracomment>The worker is the part of the program that talks to the device.</extracomment>
+        <translation>无法启动接收器的工作线程</translation>
+    </message>
+    <message>
+        <source>No dongle found.</source>
+        <translation>未找到接收器。</translation>
+    </message>
+    <message>
+        <source>dongle already runs firmware %1; nothing to do (--force writes it again)</source>
+        <extracomment>%1: the firmware version, four hexadecimal digits. Keep &quot;--force&quot;.</extracomment>
+        <translation>接收器已在运行固件 %1；无需操作 (--force 会重新写入)</translation>
+    </message>
+    <message>
+        <source>dongle firmware %1 is newer than %2; see --allow-older</source>
+        <extracomment>%1: the version the dongle runs; %2: the one this updater carries. Keep &quot;--allow-older&quot;.</extracomment>
+        <translation>接收器的固件 %1 比 %2 新；参见 --allow-older</translation>
+    </message>
+    <message>
+        <source>Updating the dongle (%1:%2, firmware %3) to firmware %4.
+Do not unplug it.</source>
+        <extracomment>%1:%2: the USB vendor and product ids; %3: the version the dongle runs; %4: the version written.</extracomment>
+        <translation>正在将接收器 (%1:%2，固件 %3) 更新到固件 %4。
+请勿拔下。</translation>
+    </message>
+    <message>
+        <source>Updating the dongle (%1:%2, in bootloader) to firmware %3.
+Do not unplug it.</source>
+        <extracomment>The dongle runs its bootloader (the program that receives new firmware). %1:%2: the USB vendor and product ids; %3: the version written.</extracomment>
+        <translation>正在将接收器 (%1:%2，处于引导加载程序) 更新到固件 %3。
+请勿拔下。</translation>
+    </message>
+    <message>
+        <source>dongle update</source>
+        <extracomment>A label before the progress bar, or before &quot;10%&quot; on lines that are not a terminal&apos;s. Keep it short: a terminal of 40 columns shows it with a bar.</extracomment>
+        <translation>接收器更新</translation>
+    </message>
+    <message>
+        <source>The dongle did not switch to its bootloader;
+unplug it, plug it in again and retry.</source>
+        <translation>接收器未切换到引导加载程序；
+请拔下后重新插入，然后重试。</translation>
+    </message>
+    <message>
+        <source>Firmware written; waiting for the dongle to restart.</source>
+        <translation>固件已写入；正在等待接收器重新启动。</translation>
+    </message>
+    <message>
+        <source>dongle updated: firmware %1</source>
+        <extracomment>%1: the firmware version the dongle now runs.</extracomment>
+        <translation>接收器已更新: 固件 %1</translation>
+    </message>
+    <message>
+        <source>The dongle came back with firmware %1, not %2.</source>
+        <extracomment>%1: the version the dongle came back with; %2: the one written.</extracomment>
+        <translation>接收器返回时的固件为 %1，而不是 %2。</translation>
+    </message>
+    <message>
+        <source>The dongle came back in its bootloader, not with firmware %1.</source>
+        <extracomment>%1: the version written.</extracomment>
+        <translation>接收器返回时处于引导加载程序，而不是固件 %1。</translation>
+    </message>
+    <message>
+        <source>The dongle did not come back within %1 s.</source>
+        <extracomment>%1: a number of seconds (&quot;s&quot; is the unit&apos;s symbol).</extracomment>
+        <translation>接收器未在 %1 秒内返回。</translation>
+    </message>
+    <message>
+        <source>The dongle did not come back within %1 ms.</source>
+        <extracomment>%1: a number of milliseconds (&quot;ms&quot; is the unit&apos;s symbol).</extracomment>
+        <translation>接收器未在 %1 毫秒内返回。</translation>
+    </message>
+    <message>
+        <source>Interrupted: the update is finishing; waiting for its result.
+Do not unplug the dongle.</source>
+        <translation>已中断: 更新正在完成；正在等待结果。
+请勿拔下接收器。</translation>
     </message>
 </context>
 </TS>

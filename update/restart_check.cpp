@@ -4,9 +4,14 @@
 
 namespace update {
 
+LimitAmount limitAmount(int limitMs) {
+    if (limitMs % 1000 == 0) return {limitMs / 1000, true};
+    return {limitMs, false};
+}
+
 std::string limitText(int limitMs) {
-    if (limitMs % 1000 == 0) return std::to_string(limitMs / 1000) + " s";
-    return std::to_string(limitMs) + " ms";
+    const LimitAmount amount = limitAmount(limitMs);
+    return std::to_string(amount.count) + (amount.seconds ? " s" : " ms");
 }
 
 RestartCheck::RestartCheck(uint8_t target, uint16_t expectedVersion, int limitMs)

@@ -20,6 +20,12 @@ constexpr int kRestartLimitMs = 15000;
 constexpr int kRestartTickMs = 500;
 
 // A bound as the lines say it: whole seconds, else milliseconds.
+struct LimitAmount {
+    int count;
+    bool seconds;  // else milliseconds
+};
+LimitAmount limitAmount(int limitMs);
+// "15 s", "1500 ms": the English of the failure descriptions.
 std::string limitText(int limitMs);
 
 class RestartCheck {

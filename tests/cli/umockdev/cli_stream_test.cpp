@@ -7,12 +7,14 @@
 // "ignore" of SIGPIPE, a background job that of SIGINT and SIGQUIT.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <locale.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <wchar.h>
 
 #include <chrono>
 #include <cstdio>
@@ -57,11 +59,19 @@ struct Descriptor {
     Descriptor& operator=(const Descriptor&) = delete;
 };
 
-// In the child: the harness through `env --default-signal`.
+// In the child: the harness through `env --default-signal`, with a locale
+// variable ("LANG=ja_JP.UTF-8") when one is given. No allocation after the
+// fork.
 [[noreturn]] void execHarness(const char* device, const char* pace, const std::string& report,
-                              const char* target) {
-    ::execl("/usr/bin/env", "env", "--default-signal", ZORVIK_CLI_HARNESS, device, pace,
-            report.c_str(), "--", "--update", target, static_cast<char*>(nullptr));
+                              const char* target, const char* locale = nullptr) {
+    const char* argv[12] = {"env", "--default-signal"};
+    size_t n = 2;
+    if (locale) argv[n++] = locale;
+    for (const char* arg :
+         {ZORVIK_CLI_HARNESS, device, pace, report.c_str(), "--", "--update", target})
+        argv[n++] = arg;
+    argv[n] = nullptr;
+    ::execv("/usr/bin/env", const_cast<char* const*>(argv));
     ::_exit(127);
 }
 
@@ -136,6 +146,47 @@ TEST(FailingOutput, TheUpdateRunsToItsResult) {
 }
 
 // --- a pseudo-terminal ---
+
+// wcwidth and mbrtowc under a UTF-8 LC_CTYPE, whatever the process's locale.
+class Utf8Ctype {
+public:
+    Utf8Ctype() : locale_(::newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr)) {
+        if (locale_) previous_ = ::uselocale(locale_);
+    }
+    ~Utf8Ctype() {
+        if (!locale_) return;
+        ::uselocale(previous_);
+        ::freelocale(locale_);
+    }
+    Utf8Ctype(const Utf8Ctype&) = delete;
+    Utf8Ctype& operator=(const Utf8Ctype&) = delete;
+
+private:
+    locale_t locale_;
+    locale_t previous_ = LC_GLOBAL_LOCALE;
+};
+
+// The columns a terminal gives UTF-8 text: two for a wide character (CJK),
+// one for a byte that is no character.
+size_t columnsOf(const std::string& text) {
+    const Utf8Ctype utf8;
+    std::mbstate_t state{};
+    size_t columns = 0;
+    for (size_t i = 0; i < text.size();) {
+        wchar_t c = 0;
+        const size_t n = std::mbrtowc(&c, text.data() + i, text.size() - i, &state);
+        if (n == 0 || n > text.size() - i) {
+            state = {};
+            ++columns;
+            ++i;
+            continue;
+        }
+        const int width = ::wcwidth(c);
+        columns += width < 0 ? 1 : static_cast<size_t>(width);
+        i += n;
+    }
+    return columns;
+}
 
 // The terminal's own "\r\n" for each "\n" the program wrote, folded back.
 std::string foldCrLf(const std::string& raw) {
@@ -215,8 +266,8 @@ std::vector<std::string> finalLines(const std::string& text) {
 }
 
 // The percentage of the last bar drawn, or -1.
-int lastPercent(const std::string& text) {
-    const size_t bar = text.rfind("mouse update");
+int lastPercent(const std::string& text, const std::string& label) {
+    const size_t bar = text.rfind(label);
     if (bar == std::string::npos) return -1;
     const size_t sign = text.find('%', bar);
     if (sign == std::string::npos) return -1;
@@ -225,12 +276,24 @@ int lastPercent(const std::string& text) {
     return start == sign ? -1 : std::stoi(text.substr(start, sign - start));
 }
 
+// The language the mouse's update speaks, and its words the test looks for.
+struct Language {
+    const char* locale;  // a variable for env, or nullptr: the tests' C.UTF-8
+    const char* label;   // the bar's
+    const char* updated;
+};
+const Language kEnglish{nullptr, "mouse update", "mouse updated: firmware 1016"};
+// Two columns a character: the bar's room is counted in columns, not bytes.
+const Language kJapanese{"LANG=ja_JP.UTF-8", "マウスの更新",
+                         "マウスを更新しました: ファームウェア 1016"};
+
 struct TerminalCase {
     const char* name;
     unsigned short columns;
     unsigned short resizedTo;  // 0, or the width set once the bar shows
     char key;                  // typed while the image is being written, or 0
     const char* echo;          // how the terminal echoes it
+    const Language* language = &kEnglish;
 };
 
 TEST(OnATerminal, TheDisplayFitsItsWidth) {
@@ -244,6 +307,7 @@ TEST(OnATerminal, TheDisplayFitsItsWidth) {
         {"Columns40CtrlC", 40, 0, '\x03', "^C"},
         // Ctrl-\: SIGQUIT, held off as SIGINT is.
         {"Columns40CtrlBackslash", 40, 0, '\x1c', "^\\"},
+        {"Columns40Japanese", 40, 0, 0, "", &kJapanese},
     };
     for (const TerminalCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -256,7 +320,9 @@ TEST(OnATerminal, TheDisplayFitsItsWidth) {
         ASSERT_GE(pid, 0);
         // Paced: long enough for a key or a resize to land mid-update.
         const bool paced = c.key || c.resizedTo;
-        if (pid == 0) execHarness(kMouse.device, paced ? "paced" : "fast", files.report(), "mouse");
+        if (pid == 0)
+            execHarness(kMouse.device, paced ? "paced" : "fast", files.report(), "mouse",
+                        c.language->locale);
         Child child(pid);
 
         std::string raw;
@@ -271,7 +337,7 @@ TEST(OnATerminal, TheDisplayFitsItsWidth) {
             const ssize_t n = ::read(master.fd, buffer, sizeof buffer);
             if (n <= 0) break;  // EIO: the child's side is closed
             raw.append(buffer, static_cast<size_t>(n));
-            const int percent = lastPercent(raw);
+            const int percent = lastPercent(raw, c.language->label);
             if (c.key && !typed && percent >= 0) {
                 typed = true;
                 percentWhenTyped = percent;
@@ -301,16 +367,20 @@ TEST(OnATerminal, TheDisplayFitsItsWidth) {
             // Redrawn in place, with any echo behind it: one column short of
             // the width, or the terminal wraps it. Everything else: under 80
             // columns.
+            const size_t columns = columnsOf(piece.text);
             if (piece.redrawn) {
-                EXPECT_LT(piece.text.size(), c.columns) << piece.text;
+                EXPECT_LT(columns, c.columns) << piece.text;
             }
-            EXPECT_LT(piece.text.size(), 80u) << piece.text;
-            // The last bar fits the terminal's width at that time.
+            EXPECT_LT(columns, 80u) << piece.text;
+            // The last bar fits the terminal's width at that time; from 40
+            // columns on, with its label.
+            const bool labelled = finalColumns < 40 || piece.text.rfind(c.language->label, 0) == 0;
             barAt100 = barAt100 || (piece.redrawn && piece.text.find("100%") != std::string::npos &&
-                                    piece.text.size() < finalColumns);
+                                    labelled && columns < finalColumns);
         }
         EXPECT_TRUE(barAt100) << raw;
-        EXPECT_NE(text.find("\nmouse updated: firmware 1016\n"), std::string::npos) << raw;
+        EXPECT_NE(text.find("\n" + std::string(c.language->updated) + "\n"), std::string::npos)
+            << raw;
 
         if (!c.key) continue;
         ASSERT_TRUE(typed) << raw;

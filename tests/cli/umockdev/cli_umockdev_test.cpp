@@ -71,6 +71,38 @@ CliResult runCli(const QStringList& args, bool terminal = false, cli::Limits lim
     return result;
 }
 
+// The locale variables cli::run reads, for one scope; those of the tests'
+// launcher come back afterwards.
+class LocaleEnvironment {
+public:
+    explicit LocaleEnvironment(const char* lang) {
+        for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) {
+            const char* value = std::getenv(name);
+            saved_.push_back({name, value ? value : "", value != nullptr});
+            ::unsetenv(name);
+        }
+        if (lang) ::setenv("LANG", lang, 1);
+    }
+    ~LocaleEnvironment() {
+        for (const Saved& s : saved_) {
+            if (s.wasSet)
+                ::setenv(s.name, s.value.c_str(), 1);
+            else
+                ::unsetenv(s.name);
+        }
+    }
+    LocaleEnvironment(const LocaleEnvironment&) = delete;
+    LocaleEnvironment& operator=(const LocaleEnvironment&) = delete;
+
+private:
+    struct Saved {
+        const char* name;
+        std::string value;
+        bool wasSet;
+    };
+    std::vector<Saved> saved_;
+};
+
 class CliTest : public UmockdevTest {
 protected:
     void TearDown() override { devices.clear(); }  // before the testbed goes
@@ -372,6 +404,7 @@ TEST_F(UpdateTest, ADeviceThatDoesNotComeBackWithTheNewVersionIsNotVerified) {
         unsigned restartDelayMs;  // how long it stays away after Finish
         int limitMs;
         const char* err;
+        const char* lang = nullptr;  // LANG, or the tests' C.UTF-8
     };
     const UpdateCase dg23Dongle{"Dg23Dongle", Dongle, 0, false, 0x0125};
     const Case cases[] = {
@@ -383,6 +416,11 @@ TEST_F(UpdateTest, ADeviceThatDoesNotComeBackWithTheNewVersionIsNotVerified) {
          "zorvik-updater: The mouse did not come back within 1 s.\n"},
         {"NotBackInAFraction", kDcduMouse, false, 0x1016, 600000, 1500,
          "zorvik-updater: The mouse did not come back within 1500 ms.\n"},
+        // The unit is the sentence's, in the user's language.
+        {"NotBackJapanese", kDcduMouse, false, 0x1016, 600000, 1000,
+         "zorvik-updater: マウスが 1 秒以内に戻ってきませんでした。\n", "ja_JP.UTF-8"},
+        {"NotBackInAFractionChinese", kDcduMouse, false, 0x1016, 600000, 1500,
+         "zorvik-updater: 鼠标未在 1500 毫秒内返回。\n", "zh_CN.UTF-8"},
         {"OtherVersion", dg23Dongle, false, 0x0124, 20, 15000,
          "zorvik-updater: The dongle came back with firmware 0124, not 0125.\n"},
     };
@@ -397,10 +435,13 @@ TEST_F(UpdateTest, ADeviceThatDoesNotComeBackWithTheNewVersionIsNotVerified) {
             scenario.expectedImages.assign(c.device.dcduFamily ? 1 : 2,
                                            std::vector<uint8_t>(100, 0xA5));
         device.setScenario(scenario);
+        const LocaleEnvironment locale(c.lang);
         const CliResult r = runCli(updateArgs(c.device.target), false, {c.limitMs});
         EXPECT_EQ(r.code, cli::kNotVerified) << r.out << r.err;
         EXPECT_EQ(r.err, c.err);
-        EXPECT_NE(r.out.find("Firmware written; waiting for the"), std::string::npos) << r.out;
+        if (!c.lang) {
+            EXPECT_NE(r.out.find("Firmware written; waiting for the"), std::string::npos) << r.out;
+        }
         EXPECT_EQ(r.out.find("updated: firmware"), std::string::npos) << r.out;
         EXPECT_EQ(device.recording().firmwareUpdates, c.rejected ? 0u : 1u);
     }
@@ -576,6 +617,106 @@ TEST_F(UpdateTest, VersionGuardsDecideBeforeTheBootloader) {
             EXPECT_EQ(rec.bootloaderEntries, 0u);
             EXPECT_EQ(device.firmwareVersion(), c.runs);
         }
+    }
+}
+
+// In the user's language each line is a sentence of its own for the device,
+// which it names in the language's word, with the grammar that word needs
+// (German "die Maus ... sie", "der Dongle ... ihn").
+TEST_F(UpdateTest, SentencesNameTheDeviceInTheUsersLanguage) {
+    struct Case {
+        const char* name;
+        const char* lang;
+        UpdateCase device;
+        uint16_t runs;
+        UpdateTarget asked;  // --update's
+        int code;
+        std::vector<std::string> out;  // found in this order
+        std::string err;               // all of stderr
+    };
+    const UpdateCase dg23DongleInBootloader{"Dg23DongleInBootloader", Dongle, 0, true, 0x0125};
+    const UpdateCase dg23Dongle{"Dg23Dongle", Dongle, 0, false, 0x0125};
+    const UpdateCase dcduDongle{"DcduDongle", Dongle, 1, false, 0x4016};
+    const Case cases[] = {
+        {"GermanMouse",
+         "de_DE.UTF-8",
+         kDcduMouse,
+         0x0101,
+         Mouse,
+         cli::kOk,
+         {"Die Maus (3A1F:1001, Firmware 0101) wird auf Firmware 1016 aktualisiert.\n"
+          "Ziehen Sie sie nicht ab.\n",
+          "Maus-Aktualisierung 10%\n", "Maus-Aktualisierung 100%\n",
+          "Firmware geschrieben; warte auf den Neustart der Maus.\n",
+          "Maus aktualisiert: Firmware 1016\n"},
+         ""},
+        {"JapaneseDongleInBootloader",
+         "ja_JP.UTF-8",
+         dg23DongleInBootloader,
+         0x0101,
+         Dongle,
+         cli::kOk,
+         {"ドングル (3A20:B001、ブートローダー) をファームウェア 0125 に更新しています。\n"
+          "抜かないでください。\n",
+          "ドングルの更新 100%\n",
+          "ファームウェアを書き込みました。ドングルの再起動を待っています。\n",
+          "ドングルを更新しました: ファームウェア 0125\n"},
+         ""},
+        {"GermanDongle",
+         "de_DE.UTF-8",
+         dg23Dongle,
+         0x0101,
+         Dongle,
+         cli::kOk,
+         {"Der Dongle (3A1F:6001, Firmware 0101) wird auf Firmware 0125 aktualisiert.\n"
+          "Ziehen Sie ihn nicht ab.\n",
+          "Dongle aktualisiert: Firmware 0125\n"},
+         ""},
+        {"FrenchMouseAlreadyUpdated",
+         "fr_FR.UTF-8",
+         kDcduMouse,
+         0x1016,
+         Mouse,
+         cli::kOk,
+         {"La souris exécute déjà le firmware 1016 ; rien à faire (--force le réécrit)\n"},
+         ""},
+        {"SpanishDongleNewer",
+         "es_ES.UTF-8",
+         dcduDongle,
+         0xA000,
+         Dongle,
+         cli::kDeviceNewer,
+         {},
+         "zorvik-updater: el firmware A000 del dongle es más reciente que 4016; véase "
+         "--allow-older\n"},
+        {"ChineseNoMouse",
+         "zh_CN.UTF-8",
+         dg23Dongle,
+         0x0101,
+         Mouse,
+         cli::kNoDevice,
+         {},
+         "zorvik-updater: 未找到鼠标。\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        devices.clear();
+        emu::EmulatedDevice& device = plugForUpdate(c.device, c.device.newVersion, {}, c.runs);
+        const LocaleEnvironment locale(c.lang);
+        const CliResult r = runCli(updateArgs(c.asked));
+        EXPECT_EQ(r.code, c.code) << r.out << r.err;
+        EXPECT_EQ(r.err, c.err);
+        size_t at = 0;
+        for (const std::string& line : c.out) {
+            const size_t found = r.out.find(line, at);
+            ASSERT_NE(found, std::string::npos) << line << " in\n" << r.out;
+            at = found + line.size();
+        }
+        if (c.out.empty()) {
+            EXPECT_EQ(r.out, "");
+        }
+        EXPECT_EQ(device.recording().firmwareUpdates,
+                  c.code == cli::kOk && c.runs != c.device.newVersion ? 1u : 0u);
     }
 }
 

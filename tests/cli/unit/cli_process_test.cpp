@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <QTranslator>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -298,6 +299,38 @@ TEST(CommandLine, SpeaksTheEnvironmentsLanguage) {
     EXPECT_EQ(run.code, 2);
     EXPECT_EQ(run.err,
               "zorvik-updater: unbekannte Option '--bogus'\nSiehe 'zorvik-updater --help'.\n");
+}
+
+// The option parser's own error (a value given to --list) joins our lines,
+// lowercased, only in Qt's English; in German its first word is a noun
+// ("Wert") and keeps its capital.
+TEST(CommandLine, TheParsersOwnErrorKeepsTheCaseOfItsLanguage) {
+    QTranslator qtGerman;
+    if (!qtGerman.load(QStringLiteral("qtbase_de"),
+                       QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        GTEST_SKIP() << "Qt's German catalogue (qt6-translations-l10n) is not installed";
+    QString german = qtGerman.translate("QCommandLineParser", "Unexpected value after '%1'.")
+                         .arg(QStringLiteral("--list"));
+    ASSERT_FALSE(german.isEmpty());
+    if (german.endsWith(QLatin1Char('.'))) german.chop(1);
+    ASSERT_TRUE(german.at(0).isUpper()) << german.toStdString();
+
+    struct Case {
+        std::initializer_list<std::pair<const char*, const char*>> env;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{{"LANG", "C"}}, "zorvik-updater: unexpected value after '--list'\n" + kTryHelp},
+        {{{"LANG", "de_DE.UTF-8"}},
+         "zorvik-updater: " + german.toStdString() + "\nSiehe 'zorvik-updater --help'.\n"},
+    };
+    for (const Case& c : cases) {
+        const QProcessEnvironment env = withLocale(c.env);
+        SCOPED_TRACE(env.value(QStringLiteral("LANG")).toStdString());
+        const ProcessRun run = runUpdater({QStringLiteral("--list=x")}, env);
+        EXPECT_EQ(run.code, 2);
+        EXPECT_EQ(run.err, c.err);
+    }
 }
 
 // --list --json is read by scripts: the same bytes in every language.
