@@ -322,10 +322,10 @@ TEST_F(InstalledTree, MetainfoCarriesEveryLanguage) {
         SCOPED_TRACE(text.english);
         elements.insert(text.element);
         for (const char* language : kLanguages) {
-            const auto it = text.byLanguage.find(language);
-            ASSERT_NE(it, text.byLanguage.end()) << "no " << language;
-            EXPECT_FALSE(it->second.empty()) << language;
-            EXPECT_NE(it->second, text.english) << language << " left in English";
+            ASSERT_EQ(text.byLanguage.count(language), 1u) << "no " << language;
+            const std::string& localized = text.byLanguage.at(language);
+            EXPECT_FALSE(localized.empty()) << language;
+            EXPECT_NE(localized, text.english) << language << " left in English";
         }
         EXPECT_EQ(text.byLanguage.size(), std::size(kLanguages));
     }
