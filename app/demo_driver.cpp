@@ -12,6 +12,8 @@
 #include "app/color_button.h"
 #include "app/static_text.h"
 #include "app/zorvik_updater_dlg.h"
+#include "control/texts.h"
+#include "control/translations.h"
 
 namespace {
 
@@ -48,6 +50,8 @@ void DemoDriver::start() {
         outcome_.timedOut = true;
         finish();
     });
+    outcome_.translated =
+        control::translated(texts::kMouse.success) != QLatin1String(texts::kMouse.success);
     print(QStringLiteral("demo: screenshots go to %1").arg(dir_.absolutePath()));
     onDisplayChanged();
 }
@@ -91,7 +95,9 @@ bool DemoDriver::rowShows(uint8_t target, uint16_t version) const {
     const StaticText* current = mouse ? dialog_.mouseCurrentVersion : dialog_.dongleCurrentVersion;
     const CColorButton* button = mouse ? dialog_.updateMouseButton : dialog_.updateDongleButton;
     return current->isVisible() && button->isEnabled() &&
-           current->text() == QString::asprintf("Current Firmware Version:%04X", version);
+           current->text() ==
+               QString::asprintf(qUtf8Printable(control::translated(texts::kCurrentVersion)),
+                                 version);
 }
 
 void DemoDriver::screenshot(QWidget& widget, const QString& name) {
@@ -185,14 +191,18 @@ void DemoDriver::advance() {
 
 void DemoDriver::onMessageBox(QMessageBox* box) {
     print(QStringLiteral("box \"%1\": %2").arg(box->windowTitle(), box->text()));
-    const bool success = box->text().contains(QStringLiteral("successfully updated"));
+    // The box speaks the user's language; so does the demo run for the
+    // translated screenshots.
+    auto isSuccess = [box](const texts::TargetTexts& target) {
+        return box->text() == control::translated(target.success);
+    };
     if (stage_ == Stage::MouseUpdating) {
-        outcome_.mouseSucceeded = success && box->text().contains(QStringLiteral("mouse"));
-        if (success) boxScreenshot(*box, "03-mouse-success-box.png");
+        outcome_.mouseSucceeded = isSuccess(texts::kMouse);
+        if (outcome_.mouseSucceeded) boxScreenshot(*box, "03-mouse-success-box.png");
         stage_ = Stage::MouseRestarting;
     } else if (stage_ == Stage::DongleUpdating) {
-        outcome_.dongleSucceeded = success && box->text().contains(QStringLiteral("dongle"));
-        if (success) boxScreenshot(*box, "06-dongle-success-box.png");
+        outcome_.dongleSucceeded = isSuccess(texts::kDongle);
+        if (outcome_.dongleSucceeded) boxScreenshot(*box, "06-dongle-success-box.png");
         stage_ = Stage::DongleRestarting;
     }
     QPointer<QMessageBox> open(box);

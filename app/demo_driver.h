@@ -17,6 +17,7 @@ struct DemoOutcome {
     bool mouseShowsNewVersion = false;
     bool dongleShowsNewVersion = false;
     bool timedOut = false;
+    bool translated = false;  // the dialog's texts are not the English ones
     QStringList screenshots;
     bool ok() const {
         return mouseSucceeded && dongleSucceeded && mouseShowsNewVersion && dongleShowsNewVersion &&

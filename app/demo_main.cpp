@@ -2,11 +2,15 @@
 // with a DCDU-family mouse (firmware 1010) and a 23DG-family dongle (firmware
 // 0120), both running their normal firmware. With a display the dialog simply
 // opens; without one it runs offscreen and updates both devices by itself.
+// Headless, it then runs itself again in German and in Japanese, for the same
+// screenshots in <folder>/de and <folder>/ja.
 // After "--" the options go to the command line instead, on the same devices.
 //   zorvik-updater-demo [screenshot folder]
 //   zorvik-updater-demo -- --list | --list --json | --update mouse|dongle | ...
 #include <QDir>
 #include <QGuiApplication>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -38,6 +42,53 @@ void quietHandler(QtMsgType type, const QMessageLogContext& context, const QStri
     } else {
         std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
     }
+}
+
+// The languages of the translated screenshots, each a subfolder. A locale
+// name, not C.UTF-8, with LANGUAGE: under C the updater stays English, as
+// gettext programs do. The locale need not be installed for the texts.
+struct ScreenshotLanguage {
+    const char* folder;
+    const char* locale;
+};
+constexpr ScreenshotLanguage kScreenshotLanguages[] = {{"de", "de_DE.UTF-8"},
+                                                       {"ja", "ja_JP.UTF-8"}};
+// Set in the runs for the translated screenshots, which run no others.
+constexpr char kLanguageRunVariable[] = "ZORVIK_DEMO_LANGUAGE_RUN";
+// Above the driver's own limit, so a hung run says so itself first.
+constexpr int kLanguageRunLimitMs = 300000;
+
+// The demo once more, in its own process: the translators are picked from the
+// environment when the application starts. Prints the run's output on failure.
+bool runInLanguage(const QDir& parentDir, const ScreenshotLanguage& language) {
+    const QString folder = parentDir.filePath(QString::fromLatin1(language.folder));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("LC_ALL"));
+    env.remove(QStringLiteral("LC_MESSAGES"));
+    env.insert(QStringLiteral("LANG"), QString::fromLatin1(language.locale));
+    env.insert(QStringLiteral("LANGUAGE"), QString::fromLatin1(language.folder));
+    env.insert(QString::fromLatin1(kLanguageRunVariable), QStringLiteral("1"));
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    std::printf("demo: the screenshots in %s go to %s\n", language.folder, qPrintable(folder));
+    std::fflush(stdout);
+    process.start(QCoreApplication::applicationFilePath(), {folder});
+    const bool finished = process.waitForFinished(kLanguageRunLimitMs);
+    if (!finished) {
+        process.kill();
+        process.waitForFinished();
+    }
+    const bool ok =
+        finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    const QByteArray output = process.readAll();
+    if (!ok) {
+        std::printf("demo: the %s run FAILED (%s); its output:\n%s", language.folder,
+                    finished ? qPrintable(QStringLiteral("exit code %1").arg(process.exitCode()))
+                             : "no end in time",
+                    output.constData());
+    }
+    return ok;
 }
 
 }  // namespace
@@ -100,6 +151,21 @@ int main(int argc, char** argv) {
                 outcome.mouseShowsNewVersion ? "yes" : "no",
                 outcome.dongleShowsNewVersion ? "yes" : "no");
     std::printf("demo: %lld screenshots\n", static_cast<long long>(outcome.screenshots.size()));
-    std::printf("demo: %s\n", outcome.ok() ? "OK" : "FAILED");
-    return outcome.ok() ? 0 : 1;
+    bool ok = outcome.ok();
+    const bool languageRun = !qEnvironmentVariableIsEmpty(kLanguageRunVariable);
+    if (languageRun && !outcome.translated) {
+        // No translation loaded: the screenshots would be English ones.
+        std::printf("demo: the texts are English, not in %s\n", qgetenv("LANGUAGE").constData());
+        ok = false;
+    }
+    if (ok && !languageRun) {
+        for (const ScreenshotLanguage& language : kScreenshotLanguages) {
+            const bool languageOk = runInLanguage(dir, language);
+            std::printf("demo: screenshots in %s: %s\n", language.folder,
+                        languageOk ? "OK" : "FAILED");
+            ok = ok && languageOk;
+        }
+    }
+    std::printf("demo: %s\n", ok ? "OK" : "FAILED");
+    return ok ? 0 : 1;
 }

@@ -7,26 +7,29 @@
 #
 #   Build   Debian/Ubuntu  g++ cmake ninja-build pkg-config libhidapi-dev
 #                          libudev-dev qt6-base-dev qt6-base-dev-tools libgl-dev
-#                          qt6-tools-dev qt6-l10n-tools
+#                          qt6-tools-dev qt6-l10n-tools gettext
 #           Fedora         gcc-c++ cmake ninja-build pkgconf-pkg-config
 #                          hidapi-devel systemd-devel qt6-qtbase-devel rpm-build
-#                          qt6-qttools-devel qt6-linguist
+#                          qt6-qttools-devel qt6-linguist gettext
 #           Arch           gcc cmake ninja pkgconf hidapi systemd-libs qt6-base
-#                          qt6-tools
+#                          qt6-tools gettext
 #   Run     Debian/Ubuntu  libqt6widgets6 libqt6dbus6 libhidapi-hidraw0 libudev1
 #                          (qt6-wayland for a native Wayland window,
 #                          qt6-translations-l10n for Qt's own texts translated)
 #           Fedora         qt6-qtbase-gui hidapi systemd-libs (qt6-qtwayland)
 #           Arch           qt6-base hidapi systemd-libs (qt6-wayland)
 #
-# The program opens libhidapi-hidraw.so.0 at run time: it must be installed
-# although nothing links it.
+# gettext's msgfmt merges the translations into the desktop entry and the
+# AppStream metainfo. The program opens libhidapi-hidraw.so.0 at run time: it
+# must be installed although nothing links it. The demo's Japanese screenshots
+# need a font with Japanese glyphs (fonts-ipafont-gothic; on Fedora
+# google-noto-sans-cjk-fonts, on Arch noto-fonts-cjk).
 set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config file dpkg-dev
   libhidapi-dev libhidapi-hidraw0 libudev-dev
   qt6-base-dev qt6-base-dev-tools libqt6test6 qt6-qpa-plugins libgl-dev
-  qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
+  qt6-tools-dev qt6-l10n-tools qt6-translations-l10n gettext fonts-ipafont-gothic
   umockdev libumockdev-dev libglib2.0-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   appstream desktop-file-utils lintian rpm rpmlint

@@ -267,6 +267,71 @@ TEST_F(InstalledTree, DesktopEntryIsValidAndLaunchesTheProduct) {
     EXPECT_EQ(v.output, "") << "warnings or hints:\n" << v.output;
 }
 
+// The languages of translations/desktop/LINGUAS: each must reach both files.
+const char* const kLanguages[] = {"de", "es", "fr", "ja", "pt_BR", "zh_CN"};
+
+// msgfmt leaves out, without a word, a text that a catalogue lacks or
+// marks fuzzy; the English then shows instead.
+TEST_F(InstalledTree, DesktopEntryCarriesEveryLanguage) {
+    auto keys = desktopKeys(readFile(installed(desktopPath())));
+    for (const char* key : {"Name", "GenericName", "Comment", "Keywords"}) {
+        const std::string english = keys[key];
+        ASSERT_FALSE(english.empty()) << key;
+        for (const char* language : kLanguages) {
+            const std::string localized = std::string(key) + "[" + language + "]";
+            SCOPED_TRACE(localized);
+            ASSERT_EQ(keys.count(localized), 1u) << "missing";
+            EXPECT_NE(keys[localized], english) << "left in English";
+            if (std::string(key) == "Keywords") {
+                EXPECT_TRUE(keys[localized].ends_with(';')) << keys[localized];
+            }
+        }
+    }
+}
+
+TEST_F(InstalledTree, MetainfoCarriesEveryLanguage) {
+    // Each translatable element in English, followed by its translations.
+    struct Text {
+        std::string element;
+        std::string english;
+        std::map<std::string, std::string> byLanguage;
+    };
+    const std::set<std::string> translatable = {"name", "summary", "p", "li", "caption"};
+    std::vector<Text> texts;
+    QXmlStreamReader xml(QByteArray::fromStdString(readFile(installed(metainfoPath()))));
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement) continue;
+        const std::string element = xml.name().toString().toStdString();
+        if (!translatable.count(element)) continue;
+        const std::string language =
+            xml.attributes().value(QLatin1String("xml:lang")).toString().toStdString();
+        const std::string text =
+            xml.readElementText(QXmlStreamReader::IncludeChildElements).simplified().toStdString();
+        if (language.empty()) {
+            texts.push_back({element, text, {}});
+        } else {
+            ASSERT_FALSE(texts.empty()) << language << " " << element << " before any English";
+            ASSERT_EQ(texts.back().element, element) << text;
+            texts.back().byLanguage[language] = text;
+        }
+    }
+    ASSERT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+
+    std::set<std::string> elements;
+    for (const Text& text : texts) {
+        SCOPED_TRACE(text.english);
+        elements.insert(text.element);
+        for (const char* language : kLanguages) {
+            ASSERT_EQ(text.byLanguage.count(language), 1u) << "no " << language;
+            const std::string& localized = text.byLanguage.at(language);
+            EXPECT_FALSE(localized.empty()) << language;
+            EXPECT_NE(localized, text.english) << language << " left in English";
+        }
+        EXPECT_EQ(text.byLanguage.size(), std::size(kLanguages));
+    }
+    EXPECT_EQ(elements, translatable) << "an element lost its English or all translations";
+}
+
 TEST_F(InstalledTree, MetainfoValidatesAndListsTheTable) {
     const fs::path metainfo = installed(metainfoPath());
     ASSERT_TRUE(fs::is_regular_file(metainfo));
