@@ -448,11 +448,13 @@ void CZorvikUpdaterDlg::closeEvent(QCloseEvent* event) {
 }
 
 void CZorvikUpdaterDlg::fitTexts() {
-    // The template is the English design and stays exactly so. A control whose
-    // text in the current language is wider than its English one widens to it, with the controls of
-    // its template column; the columns to its right on the same rows move right by as much, the
-    // full-width progress bars and the dialog grow with them, and the logo keeps its place against
-    // the middle. Rows never move down.
+    // Labels cut their text at their edges, and translations run longer than
+    // the English the template was drawn for. The template stays exact where
+    // a text is no wider than its English one. A wider one widens its control
+    // and the rest of its template column (same left edge and width); columns
+    // to the right on the same rows move right by as much, and the dialog and
+    // its full-width progress bars grow by the largest push. The logo keeps
+    // its place against the middle; nothing moves down.
     struct Column {
         int left = 0;
         int width = 0;

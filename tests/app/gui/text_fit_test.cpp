@@ -35,6 +35,10 @@ struct LanguageCase {
     Language language;
 };
 
+void PrintTo(const LanguageCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 const LanguageCase kLanguages[] = {
     {"English", Language::English},
     {"German", Language::German},
