@@ -160,6 +160,9 @@ private:
     // Enables or disables a row's Update button. A button that disables
     // itself while it has the focus hands it to the dialog.
     void setButtonEnabled(const Row& r, bool enabled);
+    // Widens the controls, and the dialog, for texts of the current language
+    // longer than the template's English ones. Once, with the fonts set.
+    void fitTexts();
     // Shows the warning and announces it to screen readers.
     void showWarning();
     // Another process holds the target's claim: its update button stays
