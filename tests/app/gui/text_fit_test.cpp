@@ -1,9 +1,10 @@
-// Every text of the dialog shown whole, in English, in German and in a
+// Every text of the dialog shown whole, in English, German, Japanese and a
 // pseudo-language 40 % longer than English (pseudo_locale.h): in each state
 // the dialog can be in, no label or button cuts its text, no two controls
 // overlap and all lie inside the dialog, and the message boxes show their
 // whole text. Built into gui_tests (ratio 1) and gui_hidpi_tests (ratio 2),
 // where fonts are measured at another resolution.
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QMessageBox>
@@ -28,7 +29,7 @@ constexpr qreal kRatio = 2.0;
 constexpr qreal kRatio = 1.0;
 #endif
 
-enum class Language { English, German, Pseudo };
+enum class Language { English, German, Japanese, Pseudo };
 
 struct LanguageCase {
     const char* name;
@@ -42,6 +43,7 @@ void PrintTo(const LanguageCase& c, std::ostream* out) {
 const LanguageCase kLanguages[] = {
     {"English", Language::English},
     {"German", Language::German},
+    {"Japanese", Language::Japanese},
     {"Pseudo", Language::Pseudo},
 };
 
@@ -49,6 +51,7 @@ const LanguageCase kLanguages[] = {
 struct InstalledLanguage {
     explicit InstalledLanguage(Language language) {
         if (language == Language::German) real.emplace(QStringList{QStringLiteral("de")});
+        if (language == Language::Japanese) real.emplace(QStringList{QStringLiteral("ja")});
         if (language == Language::Pseudo) pseudo.emplace();
     }
     std::optional<control::Translations> real;
@@ -111,6 +114,13 @@ public:
         language.emplace(GetParam().language);
         if (GetParam().language == Language::German) {
             ASSERT_TRUE(language->real->language().startsWith(QLatin1String("de")));
+        }
+        if (GetParam().language == Language::Japanese) {
+            ASSERT_TRUE(language->real->language().startsWith(QLatin1String("ja")));
+            // Without a font of its script, Japanese would be measured as
+            // empty boxes: the check would prove nothing.
+            if (!QFontDatabase::families(QFontDatabase::Japanese).size())
+                GTEST_SKIP() << "no font with Japanese glyphs (fonts-ipafont-gothic)";
         }
     }
     void TearDown() override {
@@ -290,8 +300,11 @@ void expectBoxWhole(QMessageBox& box) {
                                          : label->sizeHint();
     EXPECT_LE(hint.width(), label->width()) << label->text().toStdString();
     EXPECT_LE(hint.height(), label->height()) << label->text().toStdString();
+    // Measured as the label paints it. Not by cells, as the dialog's labels:
+    // lines of a fallback font (Japanese) are taller than the box font's cell.
     const QRect room = label->contentsRect();
-    const QSize text = needed(*label, room, label->wordWrap());
+    const int flags = Qt::AlignLeft | Qt::AlignTop | (label->wordWrap() ? Qt::TextWordWrap : 0);
+    const QSize text = QFontMetrics(label->font()).boundingRect(room, flags, label->text()).size();
     EXPECT_LE(text.width(), room.width()) << label->text().toStdString();
     EXPECT_LE(text.height(), room.height()) << label->text().toStdString();
     ASSERT_FALSE(box.buttons().isEmpty());
