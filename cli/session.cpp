@@ -18,7 +18,7 @@ QString failureLine(UpdateTarget target, IAPThread& worker) {
     QString line = translated(texts::of(target).failure);
     if (const std::optional<WorkerFailure> failure = worker.lastFailure()) {
         line.chop(1);  // its full stop
-        line += QStringLiteral(": %1.").arg(QString::fromStdString(failure->text));
+        line += QStringLiteral(": %1.").arg(QString::fromStdString(failure->userText));
     }
     return line;
 }
