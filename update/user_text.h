@@ -35,12 +35,16 @@ inline TextLookup userTextLookup() {
 // gone after they stop, so no worker sees a lookup whose translators left.
 class UserTextLookupScope {
 public:
-    explicit UserTextLookupScope(TextLookup lookup) {
-        detail::userLookup.store(lookup, std::memory_order_release);
-    }
-    ~UserTextLookupScope() { detail::userLookup.store(nullptr, std::memory_order_release); }
+    explicit UserTextLookupScope(TextLookup lookup)
+        : previous_(detail::userLookup.exchange(lookup, std::memory_order_acq_rel)) {}
+    ~UserTextLookupScope() { detail::userLookup.store(previous_, std::memory_order_release); }
     UserTextLookupScope(const UserTextLookupScope&) = delete;
     UserTextLookupScope& operator=(const UserTextLookupScope&) = delete;
+
+private:
+    // Nested scopes (a test's translations around the command line's) give
+    // back the outer one's.
+    TextLookup previous_;
 };
 
 }  // namespace update
