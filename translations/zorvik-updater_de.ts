@@ -593,5 +593,15 @@ Ziehen Sie den Dongle nicht ab.</translation>
         <extracomment>%1: the failed step and its cause; the advice follows. No final stop.</extracomment>
         <translation>%1; Gerät abziehen, wieder einstecken und erneut versuchen</translation>
     </message>
+    <message>
+        <source>Mouse update failed: %1.</source>
+        <extracomment>%1: the step that failed and why, e.g. &quot;data frame 12 of 300: the write failed: Input/output error&quot; (translated as its own texts).</extracomment>
+        <translation>Aktualisierung der Maus fehlgeschlagen: %1.</translation>
+    </message>
+    <message>
+        <source>Dongle update failed: %1.</source>
+        <extracomment>%1: the step that failed and why, e.g. &quot;data frame 12 of 300: the write failed: Input/output error&quot; (translated as its own texts).</extracomment>
+        <translation>Aktualisierung des Dongles fehlgeschlagen: %1.</translation>
+    </message>
 </context>
 </TS>

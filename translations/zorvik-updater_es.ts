@@ -593,5 +593,15 @@ No desconecte el dongle.</translation>
         <extracomment>%1: the failed step and its cause; the advice follows. No final stop.</extracomment>
         <translation>%1; desconecte el dispositivo, vuelva a conectarlo e inténtelo de nuevo</translation>
     </message>
+    <message>
+        <source>Mouse update failed: %1.</source>
+        <extracomment>%1: the step that failed and why, e.g. &quot;data frame 12 of 300: the write failed: Input/output error&quot; (translated as its own texts).</extracomment>
+        <translation>La actualización del ratón falló: %1.</translation>
+    </message>
+    <message>
+        <source>Dongle update failed: %1.</source>
+        <extracomment>%1: the step that failed and why, e.g. &quot;data frame 12 of 300: the write failed: Input/output error&quot; (translated as its own texts).</extracomment>
+        <translation>La actualización del dongle falló: %1.</translation>
+    </message>
 </context>
 </TS>

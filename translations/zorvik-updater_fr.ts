@@ -594,5 +594,15 @@ Ne débranchez pas le dongle.</translation>
         <extracomment>%1: the failed step and its cause; the advice follows. No final stop.</extracomment>
         <translation>%1 ; débranchez l&apos;appareil, rebranchez-le et réessayez</translation>
     </message>
+    <message>
+        <source>Mouse update failed: %1.</source>
+        <extracomment>%1: the step that failed and why, e.g. &quot;data frame 12 of 300: the write failed: Input/output error&quot; (translated as its own texts).</extracomment>
+        <translation>La mise à jour de la souris a échoué : %1.</translation>
+    </message>
+    <message>
+        <source>Dongle update failed: %1.</source>
+        <extracomment>%1: the step that failed and why, e.g. &quot;data frame 12 of 300: the write failed: Input/output error&quot; (translated as its own texts).</extracomment>
+        <translation>La mise à jour du dongle a échoué : %1.</translation>
+    </message>
 </context>
 </TS>

@@ -593,5 +593,15 @@ Do not unplug the dongle.</source>
         <extracomment>%1: the failed step and its cause; the advice follows. No final stop.</extracomment>
         <translation>%1。デバイスを取り外し、再度接続してからやり直してください</translation>
     </message>
+    <message>
+        <source>Mouse update failed: %1.</source>
+        <extracomment>%1: the step that failed and why, e.g. &quot;data frame 12 of 300: the write failed: Input/output error&quot; (translated as its own texts).</extracomment>
+        <translation>マウスの更新に失敗しました: %1。</translation>
+    </message>
+    <message>
+        <source>Dongle update failed: %1.</source>
+        <extracomment>%1: the step that failed and why, e.g. &quot;data frame 12 of 300: the write failed: Input/output error&quot; (translated as its own texts).</extracomment>
+        <translation>ドングルの更新に失敗しました: %1。</translation>
+    </message>
 </context>
 </TS>

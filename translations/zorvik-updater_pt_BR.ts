@@ -593,5 +593,15 @@ Não desconecte o dongle.</translation>
         <extracomment>%1: the failed step and its cause; the advice follows. No final stop.</extracomment>
         <translation>%1; desconecte o dispositivo, conecte-o novamente e tente de novo</translation>
     </message>
+    <message>
+        <source>Mouse update failed: %1.</source>
+        <extracomment>%1: the step that failed and why, e.g. &quot;data frame 12 of 300: the write failed: Input/output error&quot; (translated as its own texts).</extracomment>
+        <translation>A atualização do mouse falhou: %1.</translation>
+    </message>
+    <message>
+        <source>Dongle update failed: %1.</source>
+        <extracomment>%1: the step that failed and why, e.g. &quot;data frame 12 of 300: the write failed: Input/output error&quot; (translated as its own texts).</extracomment>
+        <translation>A atualização do dongle falhou: %1.</translation>
+    </message>
 </context>
 </TS>

@@ -386,6 +386,11 @@ TEST_F(UpdateTest, AFailedTransferSaysWhereAndWhyAndExitsOne) {
          "zorvik-updater: Aktualisierung des Dongles fehlgeschlagen: Datenrahmen 40 von " +
              std::to_string(dongleFrames) + " (Image 1): Bestätigung für Rahmen 39, erwartet 40.\n",
          "de_DE.UTF-8"},
+        {"DcduLengthRefusedJapanese", kDcduMouse,
+         emu::Fault{emu::FaultKind::StatusZero, emu::onCommand(emu::proto::kDcduLength)},
+         "zorvik-updater: マウスの更新に失敗しました: イメージの長さ：応答のステータスが 0x00 "
+         "です（期待値 0x01）。\n",
+         "ja_JP.UTF-8"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
