@@ -15,12 +15,10 @@ using control::translated;
 
 // The failure sentence, with the step and cause when the worker knows them.
 QString failureLine(UpdateTarget target, IAPThread& worker) {
-    QString line = translated(texts::of(target).failure);
-    if (const std::optional<WorkerFailure> failure = worker.lastFailure()) {
-        line.chop(1);  // its full stop
-        line += QStringLiteral(": %1.").arg(QString::fromStdString(failure->text));
-    }
-    return line;
+    if (const std::optional<WorkerFailure> failure = worker.lastFailure())
+        return translated(texts::cli::of(target).failedBecause)
+            .arg(QString::fromStdString(failure->userText));
+    return translated(texts::of(target).failure);
 }
 
 // What a device runs, for the debug lines, which stay English.

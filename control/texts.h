@@ -159,6 +159,7 @@ struct TargetTexts {
     const char* notBackSeconds;       // %1 whole seconds
     const char* notBackMilliseconds;  // %1 milliseconds
     const char* finishing;
+    const char* failedBecause;  // %1 the failed step and its cause
 };
 
 inline constexpr TargetTexts kMouse = {
@@ -200,6 +201,9 @@ inline constexpr TargetTexts kMouse = {
     QT_TRANSLATE_NOOP("zorvik",
                       "Interrupted: the update is finishing; waiting for its result.\nDo not "
                       "unplug the mouse."),
+    //: %1: the step that failed and why, e.g. "data frame 12 of 300: the write
+    //: failed: Input/output error" (translated as its own texts).
+    QT_TRANSLATE_NOOP("zorvik", "Mouse update failed: %1."),
 };
 
 inline constexpr TargetTexts kDongle = {
@@ -242,6 +246,9 @@ inline constexpr TargetTexts kDongle = {
     QT_TRANSLATE_NOOP("zorvik",
                       "Interrupted: the update is finishing; waiting for its result.\nDo not "
                       "unplug the dongle."),
+    //: %1: the step that failed and why, e.g. "data frame 12 of 300: the write
+    //: failed: Input/output error" (translated as its own texts).
+    QT_TRANSLATE_NOOP("zorvik", "Dongle update failed: %1."),
 };
 
 // Mouse (0) or dongle (1).

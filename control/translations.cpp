@@ -19,6 +19,11 @@ bool isEnglish(const QString& language) {
     return language == QLatin1String("en") || language.startsWith(QLatin1String("en_"));
 }
 
+// The workers' lookup. QCoreApplication::translate is safe on any thread.
+std::string failureText(const char* pattern) {
+    return QCoreApplication::translate(kTextContext, pattern).toStdString();
+}
+
 }  // namespace
 
 QString translated(const char* text) {
@@ -54,7 +59,7 @@ QStringList uiLanguages(const Getenv& getenv) {
 Translations::Translations()
     : Translations(uiLanguages([](const char* name) { return std::getenv(name); })) {}
 
-Translations::Translations(const QStringList& languages) {
+Translations::Translations(const QStringList& languages) : failureTexts_(failureText) {
     for (const QString& language : languages) {
         if (isEnglish(language)) return;
         auto updater = std::make_unique<QTranslator>();

@@ -10,6 +10,8 @@
 #include <functional>
 #include <memory>
 
+#include "update/user_text.h"
+
 class QTranslator;
 
 namespace control {
@@ -32,7 +34,9 @@ QStringList uiLanguages(const Getenv& getenv);
 // The updater's translator and Qt's own (qtbase, for the message boxes'
 // buttons and the option parser's errors) for the first wanted language the
 // updater has a translation for, installed into the running application
-// while this lives. English stops the search: "en:de" is English.
+// while this lives. English stops the search: "en:de" is English. The
+// workers' failure lines take their patterns from these translators while
+// this lives (update::userTextLookup): make it before the workers start.
 class Translations {
 public:
     // Reads the environment; needs a Q(Core)Application.
@@ -47,6 +51,7 @@ public:
 
 private:
     QString language_;
+    update::UserTextLookupScope failureTexts_;
     std::unique_ptr<QTranslator> updater_;
     std::unique_ptr<QTranslator> qt_;
 };

@@ -447,5 +447,161 @@ Do not unplug the dongle.</source>
         <translation>Unterbrochen: Die Aktualisierung wird abgeschlossen; warte auf ihr Ergebnis.
 Ziehen Sie den Dongle nicht ab.</translation>
     </message>
+    <message>
+        <source>bootloader entry</source>
+        <translation>Wechsel in den Bootloader</translation>
+    </message>
+    <message>
+        <source>waiting for the bootloader</source>
+        <translation>Warten auf den Bootloader</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <extracomment>The step of the update&apos;s Start command (the command&apos;s name).</extracomment>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>image length</source>
+        <translation>Länge des Images</translation>
+    </message>
+    <message>
+        <source>image %1 length</source>
+        <extracomment>%1: which of the two firmware images, 1 or 2.</extracomment>
+        <translation>Länge von Image %1</translation>
+    </message>
+    <message>
+        <source>data frame %1 of %2</source>
+        <extracomment>%1: the frame&apos;s number, %2: the image&apos;s number of frames.</extracomment>
+        <translation>Datenrahmen %1 von %2</translation>
+    </message>
+    <message>
+        <source>data frame %1 of %2 (image %3)</source>
+        <extracomment>%1: the frame&apos;s number, %2: the image&apos;s number of frames, %3: which of the two firmware images, 1 or 2.</extracomment>
+        <translation>Datenrahmen %1 von %2 (Image %3)</translation>
+    </message>
+    <message>
+        <source>image end</source>
+        <translation>Ende des Images</translation>
+    </message>
+    <message>
+        <source>image %1 end</source>
+        <extracomment>%1: which of the two firmware images, 1 or 2.</extracomment>
+        <translation>Ende von Image %1</translation>
+    </message>
+    <message>
+        <source>restart</source>
+        <translation>Neustart</translation>
+    </message>
+    <message>
+        <source>reply with tag %1, expected %2</source>
+        <extracomment>%1, %2: the reply&apos;s tag and the one expected, as the device sent them.</extracomment>
+        <translation>Antwort mit Kennung %1, erwartet %2</translation>
+    </message>
+    <message>
+        <source>reply with command word %1, expected %2</source>
+        <extracomment>%1, %2: the reply&apos;s command word and the one expected, in hex.</extracomment>
+        <translation>Antwort mit Befehlswort %1, erwartet %2</translation>
+    </message>
+    <message>
+        <source>reply with status %1, expected %2</source>
+        <extracomment>%1, %2: the reply&apos;s status and the one expected, in hex.</extracomment>
+        <translation>Antwort mit Status %1, erwartet %2</translation>
+    </message>
+    <message>
+        <source>the device&apos;s checksum %1 differs from ours %2</source>
+        <extracomment>%1: the device&apos;s checksum of the image, %2: the updater&apos;s, in hex.</extracomment>
+        <translation>die Prüfsumme des Geräts %1 weicht von unserer %2 ab</translation>
+    </message>
+    <message>
+        <source>acknowledgement for frame %1, expected %2</source>
+        <extracomment>%1: the frame number the device acknowledged, %2: the one sent.</extracomment>
+        <translation>Bestätigung für Rahmen %1, erwartet %2</translation>
+    </message>
+    <message>
+        <source>%1 devices listed, expected 1</source>
+        <extracomment>%1: how many devices were found (never 1).</extracomment>
+        <translation>%1 Geräte gefunden, erwartet 1</translation>
+    </message>
+    <message>
+        <source>the device could not be opened</source>
+        <translation>das Gerät ließ sich nicht öffnen</translation>
+    </message>
+    <message>
+        <source>the device could not be opened: %1</source>
+        <extracomment>%1: the system&apos;s error text, kept in its own language.</extracomment>
+        <translation>das Gerät ließ sich nicht öffnen: %1</translation>
+    </message>
+    <message>
+        <source>the write failed: %1</source>
+        <extracomment>%1: the system&apos;s error text, kept in its own language.</extracomment>
+        <translation>das Schreiben ist fehlgeschlagen: %1</translation>
+    </message>
+    <message>
+        <source>the read failed: %1</source>
+        <extracomment>%1: the system&apos;s error text, kept in its own language.</extracomment>
+        <translation>das Lesen ist fehlgeschlagen: %1</translation>
+    </message>
+    <message>
+        <source>the device is gone</source>
+        <translation>das Gerät ist nicht mehr da</translation>
+    </message>
+    <message>
+        <source>no reply after %1 polls</source>
+        <extracomment>%1: how many times the device was asked for its reply, 1 ms apart.</extracomment>
+        <translation>keine Antwort nach %1 Abfragen</translation>
+    </message>
+    <message>
+        <source>the bootloader did not appear after %1 attempts</source>
+        <extracomment>%1: how many times the bootloader was searched for.</extracomment>
+        <translation>der Bootloader erschien nach %1 Versuchen nicht</translation>
+    </message>
+    <message>
+        <source>not listed within %1 s</source>
+        <extracomment>%1: a number of seconds (&quot;s&quot; is the unit&apos;s symbol).</extracomment>
+        <translation>innerhalb von %1 s nicht gefunden</translation>
+    </message>
+    <message>
+        <source>no firmware image</source>
+        <translation>kein Firmware-Image</translation>
+    </message>
+    <message>
+        <source>came back in its bootloader</source>
+        <translation>meldete sich im Bootloader zurück</translation>
+    </message>
+    <message>
+        <source>did not come back within %1 s</source>
+        <extracomment>%1: a number of seconds (&quot;s&quot; is the unit&apos;s symbol).</extracomment>
+        <translation>kam nicht innerhalb von %1 s zurück</translation>
+    </message>
+    <message>
+        <source>did not come back within %1 ms</source>
+        <extracomment>%1: a number of milliseconds (&quot;ms&quot; is the unit&apos;s symbol).</extracomment>
+        <translation>kam nicht innerhalb von %1 ms zurück</translation>
+    </message>
+    <message>
+        <source>came back with firmware %1, not %2</source>
+        <extracomment>%1: the firmware version the device came back with, %2: the one written, both as four hex digits.</extracomment>
+        <translation>kam mit Firmware %1 zurück, nicht mit %2</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <extracomment>The failed step (%1) and what went wrong there (%2).</extracomment>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>%1; unplug it, plug it in again and retry</source>
+        <extracomment>%1: the failed step and its cause; the advice follows. No final stop.</extracomment>
+        <translation>%1; Gerät abziehen, wieder einstecken und erneut versuchen</translation>
+    </message>
+    <message>
+        <source>Mouse update failed: %1.</source>
+        <extracomment>%1: the step that failed and why, e.g. &quot;data frame 12 of 300: the write failed: Input/output error&quot; (translated as its own texts).</extracomment>
+        <translation>Aktualisierung der Maus fehlgeschlagen: %1.</translation>
+    </message>
+    <message>
+        <source>Dongle update failed: %1.</source>
+        <extracomment>%1: the step that failed and why, e.g. &quot;data frame 12 of 300: the write failed: Input/output error&quot; (translated as its own texts).</extracomment>
+        <translation>Aktualisierung des Dongles fehlgeschlagen: %1.</translation>
+    </message>
 </context>
 </TS>

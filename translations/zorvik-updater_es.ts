@@ -447,5 +447,161 @@ Do not unplug the dongle.</source>
         <translation>Interrumpido: la actualización está terminando; esperando su resultado.
 No desconecte el dongle.</translation>
     </message>
+    <message>
+        <source>bootloader entry</source>
+        <translation>entrada al bootloader</translation>
+    </message>
+    <message>
+        <source>waiting for the bootloader</source>
+        <translation>espera del bootloader</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <extracomment>The step of the update&apos;s Start command (the command&apos;s name).</extracomment>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>image length</source>
+        <translation>longitud de la imagen</translation>
+    </message>
+    <message>
+        <source>image %1 length</source>
+        <extracomment>%1: which of the two firmware images, 1 or 2.</extracomment>
+        <translation>longitud de la imagen %1</translation>
+    </message>
+    <message>
+        <source>data frame %1 of %2</source>
+        <extracomment>%1: the frame&apos;s number, %2: the image&apos;s number of frames.</extracomment>
+        <translation>trama de datos %1 de %2</translation>
+    </message>
+    <message>
+        <source>data frame %1 of %2 (image %3)</source>
+        <extracomment>%1: the frame&apos;s number, %2: the image&apos;s number of frames, %3: which of the two firmware images, 1 or 2.</extracomment>
+        <translation>trama de datos %1 de %2 (imagen %3)</translation>
+    </message>
+    <message>
+        <source>image end</source>
+        <translation>fin de la imagen</translation>
+    </message>
+    <message>
+        <source>image %1 end</source>
+        <extracomment>%1: which of the two firmware images, 1 or 2.</extracomment>
+        <translation>fin de la imagen %1</translation>
+    </message>
+    <message>
+        <source>restart</source>
+        <translation>reinicio</translation>
+    </message>
+    <message>
+        <source>reply with tag %1, expected %2</source>
+        <extracomment>%1, %2: the reply&apos;s tag and the one expected, as the device sent them.</extracomment>
+        <translation>respuesta con la etiqueta %1, se esperaba %2</translation>
+    </message>
+    <message>
+        <source>reply with command word %1, expected %2</source>
+        <extracomment>%1, %2: the reply&apos;s command word and the one expected, in hex.</extracomment>
+        <translation>respuesta con la palabra de comando %1, se esperaba %2</translation>
+    </message>
+    <message>
+        <source>reply with status %1, expected %2</source>
+        <extracomment>%1, %2: the reply&apos;s status and the one expected, in hex.</extracomment>
+        <translation>respuesta con el estado %1, se esperaba %2</translation>
+    </message>
+    <message>
+        <source>the device&apos;s checksum %1 differs from ours %2</source>
+        <extracomment>%1: the device&apos;s checksum of the image, %2: the updater&apos;s, in hex.</extracomment>
+        <translation>la suma de comprobación del dispositivo %1 difiere de la nuestra %2</translation>
+    </message>
+    <message>
+        <source>acknowledgement for frame %1, expected %2</source>
+        <extracomment>%1: the frame number the device acknowledged, %2: the one sent.</extracomment>
+        <translation>confirmación de la trama %1, se esperaba %2</translation>
+    </message>
+    <message>
+        <source>%1 devices listed, expected 1</source>
+        <extracomment>%1: how many devices were found (never 1).</extracomment>
+        <translation>%1 dispositivos encontrados, se esperaba 1</translation>
+    </message>
+    <message>
+        <source>the device could not be opened</source>
+        <translation>no se pudo abrir el dispositivo</translation>
+    </message>
+    <message>
+        <source>the device could not be opened: %1</source>
+        <extracomment>%1: the system&apos;s error text, kept in its own language.</extracomment>
+        <translation>no se pudo abrir el dispositivo: %1</translation>
+    </message>
+    <message>
+        <source>the write failed: %1</source>
+        <extracomment>%1: the system&apos;s error text, kept in its own language.</extracomment>
+        <translation>la escritura falló: %1</translation>
+    </message>
+    <message>
+        <source>the read failed: %1</source>
+        <extracomment>%1: the system&apos;s error text, kept in its own language.</extracomment>
+        <translation>la lectura falló: %1</translation>
+    </message>
+    <message>
+        <source>the device is gone</source>
+        <translation>el dispositivo ya no está</translation>
+    </message>
+    <message>
+        <source>no reply after %1 polls</source>
+        <extracomment>%1: how many times the device was asked for its reply, 1 ms apart.</extracomment>
+        <translation>sin respuesta tras %1 consultas</translation>
+    </message>
+    <message>
+        <source>the bootloader did not appear after %1 attempts</source>
+        <extracomment>%1: how many times the bootloader was searched for.</extracomment>
+        <translation>el bootloader no apareció tras %1 intentos</translation>
+    </message>
+    <message>
+        <source>not listed within %1 s</source>
+        <extracomment>%1: a number of seconds (&quot;s&quot; is the unit&apos;s symbol).</extracomment>
+        <translation>no detectado en %1 s</translation>
+    </message>
+    <message>
+        <source>no firmware image</source>
+        <translation>ninguna imagen de firmware</translation>
+    </message>
+    <message>
+        <source>came back in its bootloader</source>
+        <translation>volvió en su bootloader</translation>
+    </message>
+    <message>
+        <source>did not come back within %1 s</source>
+        <extracomment>%1: a number of seconds (&quot;s&quot; is the unit&apos;s symbol).</extracomment>
+        <translation>no volvió en %1 s</translation>
+    </message>
+    <message>
+        <source>did not come back within %1 ms</source>
+        <extracomment>%1: a number of milliseconds (&quot;ms&quot; is the unit&apos;s symbol).</extracomment>
+        <translation>no volvió en %1 ms</translation>
+    </message>
+    <message>
+        <source>came back with firmware %1, not %2</source>
+        <extracomment>%1: the firmware version the device came back with, %2: the one written, both as four hex digits.</extracomment>
+        <translation>volvió con el firmware %1, no %2</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <extracomment>The failed step (%1) and what went wrong there (%2).</extracomment>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>%1; unplug it, plug it in again and retry</source>
+        <extracomment>%1: the failed step and its cause; the advice follows. No final stop.</extracomment>
+        <translation>%1; desconecte el dispositivo, vuelva a conectarlo e inténtelo de nuevo</translation>
+    </message>
+    <message>
+        <source>Mouse update failed: %1.</source>
+        <extracomment>%1: the step that failed and why, e.g. &quot;data frame 12 of 300: the write failed: Input/output error&quot; (translated as its own texts).</extracomment>
+        <translation>La actualización del ratón falló: %1.</translation>
+    </message>
+    <message>
+        <source>Dongle update failed: %1.</source>
+        <extracomment>%1: the step that failed and why, e.g. &quot;data frame 12 of 300: the write failed: Input/output error&quot; (translated as its own texts).</extracomment>
+        <translation>La actualización del dongle falló: %1.</translation>
+    </message>
 </context>
 </TS>

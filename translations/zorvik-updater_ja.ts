@@ -447,5 +447,161 @@ Do not unplug the dongle.</source>
         <translation>中断されました: 更新を完了しています。結果を待っています。
 ドングルを抜かないでください。</translation>
     </message>
+    <message>
+        <source>bootloader entry</source>
+        <translation>ブートローダーへの切り替え</translation>
+    </message>
+    <message>
+        <source>waiting for the bootloader</source>
+        <translation>ブートローダーの待機</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <extracomment>The step of the update&apos;s Start command (the command&apos;s name).</extracomment>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>image length</source>
+        <translation>イメージの長さ</translation>
+    </message>
+    <message>
+        <source>image %1 length</source>
+        <extracomment>%1: which of the two firmware images, 1 or 2.</extracomment>
+        <translation>イメージ %1 の長さ</translation>
+    </message>
+    <message>
+        <source>data frame %1 of %2</source>
+        <extracomment>%1: the frame&apos;s number, %2: the image&apos;s number of frames.</extracomment>
+        <translation>データフレーム %1/%2</translation>
+    </message>
+    <message>
+        <source>data frame %1 of %2 (image %3)</source>
+        <extracomment>%1: the frame&apos;s number, %2: the image&apos;s number of frames, %3: which of the two firmware images, 1 or 2.</extracomment>
+        <translation>データフレーム %1/%2（イメージ %3）</translation>
+    </message>
+    <message>
+        <source>image end</source>
+        <translation>イメージの終端</translation>
+    </message>
+    <message>
+        <source>image %1 end</source>
+        <extracomment>%1: which of the two firmware images, 1 or 2.</extracomment>
+        <translation>イメージ %1 の終端</translation>
+    </message>
+    <message>
+        <source>restart</source>
+        <translation>再起動</translation>
+    </message>
+    <message>
+        <source>reply with tag %1, expected %2</source>
+        <extracomment>%1, %2: the reply&apos;s tag and the one expected, as the device sent them.</extracomment>
+        <translation>応答のタグが %1 です（期待値 %2）</translation>
+    </message>
+    <message>
+        <source>reply with command word %1, expected %2</source>
+        <extracomment>%1, %2: the reply&apos;s command word and the one expected, in hex.</extracomment>
+        <translation>応答のコマンドワードが %1 です（期待値 %2）</translation>
+    </message>
+    <message>
+        <source>reply with status %1, expected %2</source>
+        <extracomment>%1, %2: the reply&apos;s status and the one expected, in hex.</extracomment>
+        <translation>応答のステータスが %1 です（期待値 %2）</translation>
+    </message>
+    <message>
+        <source>the device&apos;s checksum %1 differs from ours %2</source>
+        <extracomment>%1: the device&apos;s checksum of the image, %2: the updater&apos;s, in hex.</extracomment>
+        <translation>デバイスのチェックサム %1 がこちらの値 %2 と異なります</translation>
+    </message>
+    <message>
+        <source>acknowledgement for frame %1, expected %2</source>
+        <extracomment>%1: the frame number the device acknowledged, %2: the one sent.</extracomment>
+        <translation>フレーム %1 の確認応答を受信しました（期待値 %2）</translation>
+    </message>
+    <message>
+        <source>%1 devices listed, expected 1</source>
+        <extracomment>%1: how many devices were found (never 1).</extracomment>
+        <translation>%1 台のデバイスが見つかりました（期待値 1）</translation>
+    </message>
+    <message>
+        <source>the device could not be opened</source>
+        <translation>デバイスを開けませんでした</translation>
+    </message>
+    <message>
+        <source>the device could not be opened: %1</source>
+        <extracomment>%1: the system&apos;s error text, kept in its own language.</extracomment>
+        <translation>デバイスを開けませんでした: %1</translation>
+    </message>
+    <message>
+        <source>the write failed: %1</source>
+        <extracomment>%1: the system&apos;s error text, kept in its own language.</extracomment>
+        <translation>書き込みに失敗しました: %1</translation>
+    </message>
+    <message>
+        <source>the read failed: %1</source>
+        <extracomment>%1: the system&apos;s error text, kept in its own language.</extracomment>
+        <translation>読み取りに失敗しました: %1</translation>
+    </message>
+    <message>
+        <source>the device is gone</source>
+        <translation>デバイスが取り外されました</translation>
+    </message>
+    <message>
+        <source>no reply after %1 polls</source>
+        <extracomment>%1: how many times the device was asked for its reply, 1 ms apart.</extracomment>
+        <translation>%1 回ポーリングしても応答がありません</translation>
+    </message>
+    <message>
+        <source>the bootloader did not appear after %1 attempts</source>
+        <extracomment>%1: how many times the bootloader was searched for.</extracomment>
+        <translation>%1 回試行してもブートローダーが現れませんでした</translation>
+    </message>
+    <message>
+        <source>not listed within %1 s</source>
+        <extracomment>%1: a number of seconds (&quot;s&quot; is the unit&apos;s symbol).</extracomment>
+        <translation>%1 秒以内に検出されませんでした</translation>
+    </message>
+    <message>
+        <source>no firmware image</source>
+        <translation>ファームウェアイメージがありません</translation>
+    </message>
+    <message>
+        <source>came back in its bootloader</source>
+        <translation>ブートローダーで戻ってきました</translation>
+    </message>
+    <message>
+        <source>did not come back within %1 s</source>
+        <extracomment>%1: a number of seconds (&quot;s&quot; is the unit&apos;s symbol).</extracomment>
+        <translation>%1 秒以内に戻ってきませんでした</translation>
+    </message>
+    <message>
+        <source>did not come back within %1 ms</source>
+        <extracomment>%1: a number of milliseconds (&quot;ms&quot; is the unit&apos;s symbol).</extracomment>
+        <translation>%1 ミリ秒以内に戻ってきませんでした</translation>
+    </message>
+    <message>
+        <source>came back with firmware %1, not %2</source>
+        <extracomment>%1: the firmware version the device came back with, %2: the one written, both as four hex digits.</extracomment>
+        <translation>ファームウェア %2 ではなく %1 で戻ってきました</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <extracomment>The failed step (%1) and what went wrong there (%2).</extracomment>
+        <translation>%1：%2</translation>
+    </message>
+    <message>
+        <source>%1; unplug it, plug it in again and retry</source>
+        <extracomment>%1: the failed step and its cause; the advice follows. No final stop.</extracomment>
+        <translation>%1。デバイスを取り外し、再度接続してからやり直してください</translation>
+    </message>
+    <message>
+        <source>Mouse update failed: %1.</source>
+        <extracomment>%1: the step that failed and why, e.g. &quot;data frame 12 of 300: the write failed: Input/output error&quot; (translated as its own texts).</extracomment>
+        <translation>マウスの更新に失敗しました: %1。</translation>
+    </message>
+    <message>
+        <source>Dongle update failed: %1.</source>
+        <extracomment>%1: the step that failed and why, e.g. &quot;data frame 12 of 300: the write failed: Input/output error&quot; (translated as its own texts).</extracomment>
+        <translation>ドングルの更新に失敗しました: %1。</translation>
+    </message>
 </context>
 </TS>

@@ -447,5 +447,161 @@ Do not unplug the dongle.</source>
         <translation>Interrompido: a atualização está terminando; aguardando seu resultado.
 Não desconecte o dongle.</translation>
     </message>
+    <message>
+        <source>bootloader entry</source>
+        <translation>entrada no bootloader</translation>
+    </message>
+    <message>
+        <source>waiting for the bootloader</source>
+        <translation>espera pelo bootloader</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <extracomment>The step of the update&apos;s Start command (the command&apos;s name).</extracomment>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>image length</source>
+        <translation>comprimento da imagem</translation>
+    </message>
+    <message>
+        <source>image %1 length</source>
+        <extracomment>%1: which of the two firmware images, 1 or 2.</extracomment>
+        <translation>comprimento da imagem %1</translation>
+    </message>
+    <message>
+        <source>data frame %1 of %2</source>
+        <extracomment>%1: the frame&apos;s number, %2: the image&apos;s number of frames.</extracomment>
+        <translation>quadro de dados %1 de %2</translation>
+    </message>
+    <message>
+        <source>data frame %1 of %2 (image %3)</source>
+        <extracomment>%1: the frame&apos;s number, %2: the image&apos;s number of frames, %3: which of the two firmware images, 1 or 2.</extracomment>
+        <translation>quadro de dados %1 de %2 (imagem %3)</translation>
+    </message>
+    <message>
+        <source>image end</source>
+        <translation>fim da imagem</translation>
+    </message>
+    <message>
+        <source>image %1 end</source>
+        <extracomment>%1: which of the two firmware images, 1 or 2.</extracomment>
+        <translation>fim da imagem %1</translation>
+    </message>
+    <message>
+        <source>restart</source>
+        <translation>reinício</translation>
+    </message>
+    <message>
+        <source>reply with tag %1, expected %2</source>
+        <extracomment>%1, %2: the reply&apos;s tag and the one expected, as the device sent them.</extracomment>
+        <translation>resposta com a etiqueta %1, esperada %2</translation>
+    </message>
+    <message>
+        <source>reply with command word %1, expected %2</source>
+        <extracomment>%1, %2: the reply&apos;s command word and the one expected, in hex.</extracomment>
+        <translation>resposta com a palavra de comando %1, esperada %2</translation>
+    </message>
+    <message>
+        <source>reply with status %1, expected %2</source>
+        <extracomment>%1, %2: the reply&apos;s status and the one expected, in hex.</extracomment>
+        <translation>resposta com o status %1, esperado %2</translation>
+    </message>
+    <message>
+        <source>the device&apos;s checksum %1 differs from ours %2</source>
+        <extracomment>%1: the device&apos;s checksum of the image, %2: the updater&apos;s, in hex.</extracomment>
+        <translation>a soma de verificação do dispositivo %1 difere da nossa %2</translation>
+    </message>
+    <message>
+        <source>acknowledgement for frame %1, expected %2</source>
+        <extracomment>%1: the frame number the device acknowledged, %2: the one sent.</extracomment>
+        <translation>confirmação do quadro %1, esperado %2</translation>
+    </message>
+    <message>
+        <source>%1 devices listed, expected 1</source>
+        <extracomment>%1: how many devices were found (never 1).</extracomment>
+        <translation>%1 dispositivos encontrados, esperado 1</translation>
+    </message>
+    <message>
+        <source>the device could not be opened</source>
+        <translation>não foi possível abrir o dispositivo</translation>
+    </message>
+    <message>
+        <source>the device could not be opened: %1</source>
+        <extracomment>%1: the system&apos;s error text, kept in its own language.</extracomment>
+        <translation>não foi possível abrir o dispositivo: %1</translation>
+    </message>
+    <message>
+        <source>the write failed: %1</source>
+        <extracomment>%1: the system&apos;s error text, kept in its own language.</extracomment>
+        <translation>a gravação falhou: %1</translation>
+    </message>
+    <message>
+        <source>the read failed: %1</source>
+        <extracomment>%1: the system&apos;s error text, kept in its own language.</extracomment>
+        <translation>a leitura falhou: %1</translation>
+    </message>
+    <message>
+        <source>the device is gone</source>
+        <translation>o dispositivo não está mais conectado</translation>
+    </message>
+    <message>
+        <source>no reply after %1 polls</source>
+        <extracomment>%1: how many times the device was asked for its reply, 1 ms apart.</extracomment>
+        <translation>nenhuma resposta após %1 consultas</translation>
+    </message>
+    <message>
+        <source>the bootloader did not appear after %1 attempts</source>
+        <extracomment>%1: how many times the bootloader was searched for.</extracomment>
+        <translation>o bootloader não apareceu após %1 tentativas</translation>
+    </message>
+    <message>
+        <source>not listed within %1 s</source>
+        <extracomment>%1: a number of seconds (&quot;s&quot; is the unit&apos;s symbol).</extracomment>
+        <translation>não detectado em %1 s</translation>
+    </message>
+    <message>
+        <source>no firmware image</source>
+        <translation>nenhuma imagem de firmware</translation>
+    </message>
+    <message>
+        <source>came back in its bootloader</source>
+        <translation>voltou no bootloader</translation>
+    </message>
+    <message>
+        <source>did not come back within %1 s</source>
+        <extracomment>%1: a number of seconds (&quot;s&quot; is the unit&apos;s symbol).</extracomment>
+        <translation>não voltou em %1 s</translation>
+    </message>
+    <message>
+        <source>did not come back within %1 ms</source>
+        <extracomment>%1: a number of milliseconds (&quot;ms&quot; is the unit&apos;s symbol).</extracomment>
+        <translation>não voltou em %1 ms</translation>
+    </message>
+    <message>
+        <source>came back with firmware %1, not %2</source>
+        <extracomment>%1: the firmware version the device came back with, %2: the one written, both as four hex digits.</extracomment>
+        <translation>voltou com o firmware %1, não %2</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <extracomment>The failed step (%1) and what went wrong there (%2).</extracomment>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>%1; unplug it, plug it in again and retry</source>
+        <extracomment>%1: the failed step and its cause; the advice follows. No final stop.</extracomment>
+        <translation>%1; desconecte o dispositivo, conecte-o novamente e tente de novo</translation>
+    </message>
+    <message>
+        <source>Mouse update failed: %1.</source>
+        <extracomment>%1: the step that failed and why, e.g. &quot;data frame 12 of 300: the write failed: Input/output error&quot; (translated as its own texts).</extracomment>
+        <translation>A atualização do mouse falhou: %1.</translation>
+    </message>
+    <message>
+        <source>Dongle update failed: %1.</source>
+        <extracomment>%1: the step that failed and why, e.g. &quot;data frame 12 of 300: the write failed: Input/output error&quot; (translated as its own texts).</extracomment>
+        <translation>A atualização do dongle falhou: %1.</translation>
+    </message>
 </context>
 </TS>

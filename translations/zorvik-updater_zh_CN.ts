@@ -445,5 +445,161 @@ Do not unplug the dongle.</source>
         <translation>已中断: 更新正在完成；正在等待结果。
 请勿拔下接收器。</translation>
     </message>
+    <message>
+        <source>bootloader entry</source>
+        <translation>进入引导加载程序</translation>
+    </message>
+    <message>
+        <source>waiting for the bootloader</source>
+        <translation>等待引导加载程序</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <extracomment>The step of the update&apos;s Start command (the command&apos;s name).</extracomment>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>image length</source>
+        <translation>映像长度</translation>
+    </message>
+    <message>
+        <source>image %1 length</source>
+        <extracomment>%1: which of the two firmware images, 1 or 2.</extracomment>
+        <translation>映像 %1 长度</translation>
+    </message>
+    <message>
+        <source>data frame %1 of %2</source>
+        <extracomment>%1: the frame&apos;s number, %2: the image&apos;s number of frames.</extracomment>
+        <translation>数据帧 %1/%2</translation>
+    </message>
+    <message>
+        <source>data frame %1 of %2 (image %3)</source>
+        <extracomment>%1: the frame&apos;s number, %2: the image&apos;s number of frames, %3: which of the two firmware images, 1 or 2.</extracomment>
+        <translation>数据帧 %1/%2（映像 %3）</translation>
+    </message>
+    <message>
+        <source>image end</source>
+        <translation>映像结束</translation>
+    </message>
+    <message>
+        <source>image %1 end</source>
+        <extracomment>%1: which of the two firmware images, 1 or 2.</extracomment>
+        <translation>映像 %1 结束</translation>
+    </message>
+    <message>
+        <source>restart</source>
+        <translation>重启</translation>
+    </message>
+    <message>
+        <source>reply with tag %1, expected %2</source>
+        <extracomment>%1, %2: the reply&apos;s tag and the one expected, as the device sent them.</extracomment>
+        <translation>回复的标记为 %1，应为 %2</translation>
+    </message>
+    <message>
+        <source>reply with command word %1, expected %2</source>
+        <extracomment>%1, %2: the reply&apos;s command word and the one expected, in hex.</extracomment>
+        <translation>回复的命令字为 %1，应为 %2</translation>
+    </message>
+    <message>
+        <source>reply with status %1, expected %2</source>
+        <extracomment>%1, %2: the reply&apos;s status and the one expected, in hex.</extracomment>
+        <translation>回复的状态为 %1，应为 %2</translation>
+    </message>
+    <message>
+        <source>the device&apos;s checksum %1 differs from ours %2</source>
+        <extracomment>%1: the device&apos;s checksum of the image, %2: the updater&apos;s, in hex.</extracomment>
+        <translation>设备的校验和 %1 与本程序的 %2 不同</translation>
+    </message>
+    <message>
+        <source>acknowledgement for frame %1, expected %2</source>
+        <extracomment>%1: the frame number the device acknowledged, %2: the one sent.</extracomment>
+        <translation>确认的帧为 %1，应为 %2</translation>
+    </message>
+    <message>
+        <source>%1 devices listed, expected 1</source>
+        <extracomment>%1: how many devices were found (never 1).</extracomment>
+        <translation>找到 %1 个设备，应为 1 个</translation>
+    </message>
+    <message>
+        <source>the device could not be opened</source>
+        <translation>无法打开设备</translation>
+    </message>
+    <message>
+        <source>the device could not be opened: %1</source>
+        <extracomment>%1: the system&apos;s error text, kept in its own language.</extracomment>
+        <translation>无法打开设备：%1</translation>
+    </message>
+    <message>
+        <source>the write failed: %1</source>
+        <extracomment>%1: the system&apos;s error text, kept in its own language.</extracomment>
+        <translation>写入失败：%1</translation>
+    </message>
+    <message>
+        <source>the read failed: %1</source>
+        <extracomment>%1: the system&apos;s error text, kept in its own language.</extracomment>
+        <translation>读取失败：%1</translation>
+    </message>
+    <message>
+        <source>the device is gone</source>
+        <translation>设备已断开</translation>
+    </message>
+    <message>
+        <source>no reply after %1 polls</source>
+        <extracomment>%1: how many times the device was asked for its reply, 1 ms apart.</extracomment>
+        <translation>轮询 %1 次后仍无回复</translation>
+    </message>
+    <message>
+        <source>the bootloader did not appear after %1 attempts</source>
+        <extracomment>%1: how many times the bootloader was searched for.</extracomment>
+        <translation>尝试 %1 次后引导加载程序仍未出现</translation>
+    </message>
+    <message>
+        <source>not listed within %1 s</source>
+        <extracomment>%1: a number of seconds (&quot;s&quot; is the unit&apos;s symbol).</extracomment>
+        <translation>%1 秒内未检测到</translation>
+    </message>
+    <message>
+        <source>no firmware image</source>
+        <translation>没有固件映像</translation>
+    </message>
+    <message>
+        <source>came back in its bootloader</source>
+        <translation>返回时处于引导加载程序</translation>
+    </message>
+    <message>
+        <source>did not come back within %1 s</source>
+        <extracomment>%1: a number of seconds (&quot;s&quot; is the unit&apos;s symbol).</extracomment>
+        <translation>未在 %1 秒内返回</translation>
+    </message>
+    <message>
+        <source>did not come back within %1 ms</source>
+        <extracomment>%1: a number of milliseconds (&quot;ms&quot; is the unit&apos;s symbol).</extracomment>
+        <translation>未在 %1 毫秒内返回</translation>
+    </message>
+    <message>
+        <source>came back with firmware %1, not %2</source>
+        <extracomment>%1: the firmware version the device came back with, %2: the one written, both as four hex digits.</extracomment>
+        <translation>返回时为固件 %1，而不是 %2</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <extracomment>The failed step (%1) and what went wrong there (%2).</extracomment>
+        <translation>%1：%2</translation>
+    </message>
+    <message>
+        <source>%1; unplug it, plug it in again and retry</source>
+        <extracomment>%1: the failed step and its cause; the advice follows. No final stop.</extracomment>
+        <translation>%1；请拔下设备，重新插入后重试</translation>
+    </message>
+    <message>
+        <source>Mouse update failed: %1.</source>
+        <extracomment>%1: the step that failed and why, e.g. &quot;data frame 12 of 300: the write failed: Input/output error&quot; (translated as its own texts).</extracomment>
+        <translation>鼠标更新失败：%1。</translation>
+    </message>
+    <message>
+        <source>Dongle update failed: %1.</source>
+        <extracomment>%1: the step that failed and why, e.g. &quot;data frame 12 of 300: the write failed: Input/output error&quot; (translated as its own texts).</extracomment>
+        <translation>接收器更新失败：%1。</translation>
+    </message>
 </context>
 </TS>

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 #include "platform/timing.h"
 #include "update/restart_check.h"
@@ -13,9 +14,9 @@ namespace {
 // How often a failed device is looked for on the bus, 1 ms apart.
 constexpr int kGoneLooks = 200;
 
-std::string format(const char* pattern, uint32_t first, uint32_t second = 0) {
-    char text[96];
-    std::snprintf(text, sizeof text, pattern, first, second);
+std::string format(const char* pattern, uint32_t value) {
+    char text[32];
+    std::snprintf(text, sizeof text, pattern, value);
     return text;
 }
 
@@ -30,74 +31,147 @@ std::string tagText(uint32_t tag) {
     return text + "\"";
 }
 
-std::string stepText(const Failure& o) {
-    const std::string image = o.image ? "image " + std::to_string(o.image) + " " : "image ";
+// `pattern` with %1..%9 replaced by `values`, which are inserted as they are
+// (a system's error text may hold a '%' of its own). Translated patterns put
+// the placeholders in their own order.
+std::string fill(const std::string& pattern, std::initializer_list<std::string> values) {
+    std::string out;
+    for (size_t i = 0; i < pattern.size(); ++i) {
+        const char next = i + 1 < pattern.size() ? pattern[i + 1] : '\0';
+        const size_t index = static_cast<size_t>(next - '1');
+        if (pattern[i] == '%' && next >= '1' && next <= '9' && index < values.size()) {
+            out += values.begin()[index];
+            ++i;
+        } else {
+            out += pattern[i];
+        }
+    }
+    return out;
+}
+
+std::string number(uint32_t value) {
+    return std::to_string(value);
+}
+
+std::string stepText(const Failure& o, TextLookup look) {
+    const std::string image = number(static_cast<uint32_t>(o.image));
     switch (o.step) {
         case Step::BootloaderEntry:
-            return "bootloader entry";
+            return look(ZORVIK_TRANSLATE_NOOP("zorvik", "bootloader entry"));
         case Step::BootloaderWait:
-            return "waiting for the bootloader";
+            return look(ZORVIK_TRANSLATE_NOOP("zorvik", "waiting for the bootloader"));
         case Step::Start:
-            return "Start";
+            //: The step of the update's Start command (the command's name).
+            return look(ZORVIK_TRANSLATE_NOOP("zorvik", "Start"));
         case Step::ImageLength:
-            return image + "length";
+            if (!o.image) return look(ZORVIK_TRANSLATE_NOOP("zorvik", "image length"));
+            //: %1: which of the two firmware images, 1 or 2.
+            return fill(look(ZORVIK_TRANSLATE_NOOP("zorvik", "image %1 length")), {image});
         case Step::DataFrame:
-            return format("data frame %u of %u", o.frame, o.frames) +
-                   (o.image ? " (image " + std::to_string(o.image) + ")" : "");
+            if (!o.image)
+                //: %1: the frame's number, %2: the image's number of frames.
+                return fill(look(ZORVIK_TRANSLATE_NOOP("zorvik", "data frame %1 of %2")),
+                            {number(o.frame), number(o.frames)});
+            //: %1: the frame's number, %2: the image's number of frames, %3:
+            //: which of the two firmware images, 1 or 2.
+            return fill(look(ZORVIK_TRANSLATE_NOOP("zorvik", "data frame %1 of %2 (image %3)")),
+                        {number(o.frame), number(o.frames), image});
         case Step::ImageEnd:
-            return image + "end";
+            if (!o.image) return look(ZORVIK_TRANSLATE_NOOP("zorvik", "image end"));
+            //: %1: which of the two firmware images, 1 or 2.
+            return fill(look(ZORVIK_TRANSLATE_NOOP("zorvik", "image %1 end")), {image});
         case Step::Restart:
-            return "restart";
+            return look(ZORVIK_TRANSLATE_NOOP("zorvik", "restart"));
     }
     return "?";
 }
 
-std::string mismatchText(const Mismatch& m) {
+std::string mismatchText(const Mismatch& m, TextLookup look) {
     switch (m.field) {
         case Mismatch::Tag:
-            return "reply with tag " + tagText(m.seen) + ", expected " + tagText(m.expected);
+            //: %1, %2: the reply's tag and the one expected, as the device sent them.
+            return fill(look(ZORVIK_TRANSLATE_NOOP("zorvik", "reply with tag %1, expected %2")),
+                        {tagText(m.seen), tagText(m.expected)});
         case Mismatch::CommandWord:
-            return format("reply with command word 0x%04X, expected 0x%04X", m.seen, m.expected);
+            //: %1, %2: the reply's command word and the one expected, in hex.
+            return fill(
+                look(ZORVIK_TRANSLATE_NOOP("zorvik", "reply with command word %1, expected %2")),
+                {format("0x%04X", m.seen), format("0x%04X", m.expected)});
         case Mismatch::Status:
-            return format("reply with status 0x%02X, expected 0x%02X", m.seen, m.expected);
+            //: %1, %2: the reply's status and the one expected, in hex.
+            return fill(look(ZORVIK_TRANSLATE_NOOP("zorvik", "reply with status %1, expected %2")),
+                        {format("0x%02X", m.seen), format("0x%02X", m.expected)});
         case Mismatch::Checksum:
-            return format("the device's checksum %04X differs from ours %04X", m.seen, m.expected);
+            //: %1: the device's checksum of the image, %2: the updater's, in hex.
+            return fill(look(ZORVIK_TRANSLATE_NOOP(
+                            "zorvik", "the device's checksum %1 differs from ours %2")),
+                        {format("%04X", m.seen), format("%04X", m.expected)});
         case Mismatch::Sequence:
-            return format("acknowledgement for frame %u, expected %u", m.seen, m.expected);
+            //: %1: the frame number the device acknowledged, %2: the one sent.
+            return fill(
+                look(ZORVIK_TRANSLATE_NOOP("zorvik", "acknowledgement for frame %1, expected %2")),
+                {number(m.seen), number(m.expected)});
     }
     return "?";
 }
 
-std::string causeText(const Failure& o) {
+std::string causeText(const Failure& o, TextLookup look) {
     switch (o.cause) {
         case Cause::NoSingleDevice:
-            return format("%u devices listed, expected 1", o.count);
+            //: %1: how many devices were found (never 1).
+            return fill(look(ZORVIK_TRANSLATE_NOOP("zorvik", "%1 devices listed, expected 1")),
+                        {number(o.count)});
         case Cause::OpenFailed:
-            return "the device could not be opened" +
-                   (o.systemError.empty() ? std::string() : ": " + o.systemError);
+            if (o.systemError.empty())
+                return look(ZORVIK_TRANSLATE_NOOP("zorvik", "the device could not be opened"));
+            //: %1: the system's error text, kept in its own language.
+            return fill(look(ZORVIK_TRANSLATE_NOOP("zorvik", "the device could not be opened: %1")),
+                        {o.systemError});
         case Cause::WriteFailed:
-            return "the write failed: " + o.systemError;
+            //: %1: the system's error text, kept in its own language.
+            return fill(look(ZORVIK_TRANSLATE_NOOP("zorvik", "the write failed: %1")),
+                        {o.systemError});
         case Cause::ReadFailed:
-            return "the read failed: " + o.systemError;
+            //: %1: the system's error text, kept in its own language.
+            return fill(look(ZORVIK_TRANSLATE_NOOP("zorvik", "the read failed: %1")),
+                        {o.systemError});
         case Cause::DeviceGone:
-            return "the device is gone";
+            return look(ZORVIK_TRANSLATE_NOOP("zorvik", "the device is gone"));
         case Cause::NoReply:
-            return format("no reply after %u polls", o.count);
+            //: %1: how many times the device was asked for its reply, 1 ms apart.
+            return fill(look(ZORVIK_TRANSLATE_NOOP("zorvik", "no reply after %1 polls")),
+                        {number(o.count)});
         case Cause::WrongReply:
-            return mismatchText(o.mismatch);
+            return mismatchText(o.mismatch, look);
         case Cause::BootloaderAbsent:
-            return format("the bootloader did not appear after %u attempts", o.count);
+            //: %1: how many times the bootloader was searched for.
+            return fill(look(ZORVIK_TRANSLATE_NOOP(
+                            "zorvik", "the bootloader did not appear after %1 attempts")),
+                        {number(o.count)});
         case Cause::NotListed:
-            return format("not listed within %u s", o.count);
+            //: %1: a number of seconds ("s" is the unit's symbol).
+            return fill(look(ZORVIK_TRANSLATE_NOOP("zorvik", "not listed within %1 s")),
+                        {number(o.count)});
         case Cause::NoImage:
-            return "no firmware image";
+            return look(ZORVIK_TRANSLATE_NOOP("zorvik", "no firmware image"));
         case Cause::BackInBootloader:
-            return "came back in its bootloader";
-        case Cause::NotBack:
-            return "did not come back within " + limitText(static_cast<int>(o.count));
+            return look(ZORVIK_TRANSLATE_NOOP("zorvik", "came back in its bootloader"));
+        case Cause::NotBack: {
+            const LimitAmount limit = limitAmount(static_cast<int>(o.count));
+            const std::string amount = std::to_string(limit.count);
+            if (limit.seconds)
+                //: %1: a number of seconds ("s" is the unit's symbol).
+                return fill(look(ZORVIK_TRANSLATE_NOOP("zorvik", "did not come back within %1 s")),
+                            {amount});
+            //: %1: a number of milliseconds ("ms" is the unit's symbol).
+            return fill(look(ZORVIK_TRANSLATE_NOOP("zorvik", "did not come back within %1 ms")),
+                        {amount});
+        }
         case Cause::OtherVersion:
-            return format("came back with firmware %04X, not %04X", o.mismatch.seen,
-                          o.mismatch.expected);
+            //: %1: the firmware version the device came back with, %2: the one
+            //: written, both as four hex digits.
+            return fill(look(ZORVIK_TRANSLATE_NOOP("zorvik", "came back with firmware %1, not %2")),
+                        {format("%04X", o.mismatch.seen), format("%04X", o.mismatch.expected)});
     }
     return "?";
 }
@@ -145,9 +219,15 @@ bool stillOnBus(std::mutex& listedLock, const std::list<std::unique_ptr<FoundDev
 
 }  // namespace
 
-std::string describe(const Failure& failure) {
-    return stepText(failure) + ": " + causeText(failure) +
-           (failure.replug ? "; unplug it, plug it in again and retry" : "");
+std::string describe(const Failure& failure, TextLookup lookup) {
+    //: The failed step (%1) and what went wrong there (%2).
+    const std::string line = fill(lookup(ZORVIK_TRANSLATE_NOOP("zorvik", "%1: %2")),
+                                  {stepText(failure, lookup), causeText(failure, lookup)});
+    if (!failure.replug) return line;
+    //: %1: the failed step and its cause; the advice follows. No final stop.
+    return fill(
+        lookup(ZORVIK_TRANSLATE_NOOP("zorvik", "%1; unplug it, plug it in again and retry")),
+        {line});
 }
 
 std::string hidErrorText(hid_device* device) {

@@ -11,6 +11,7 @@
 #include "devices/found_device.h"
 #include "hid/hid_api.h"
 #include "update/frames.h"
+#include "update/user_text.h"
 
 namespace update {
 
@@ -63,8 +64,10 @@ inline Failure failureAt(Step step, int image = 0) {
 }
 
 // One line, without a final stop, e.g. "Start: no reply after 5000 polls",
-// with the advice to replug when the failure calls for it.
-std::string describe(const Failure& failure);
+// with the advice to replug when the failure calls for it. Its patterns go
+// through `lookup`; the values and the system's error text are put in as
+// they are.
+std::string describe(const Failure& failure, TextLookup lookup = untranslated);
 
 // The text of the HID layer's last error on the device, as UTF-8.
 std::string hidErrorText(hid_device* device);

@@ -93,7 +93,8 @@ void reportFailure(IAPThread& worker, const Failure& failure) {
     // The worker keeps only the line and whether the device failed to come
     // back; the faces ask no more of it.
     const std::string text = describe(failure);
-    worker.setLastFailure(WorkerFailure{text, failure.step == Step::Restart});
+    worker.setLastFailure(
+        WorkerFailure{text, failure.step == Step::Restart, describe(failure, userTextLookup())});
     const std::string line =
         std::string(worker.target == Mouse ? "Mouse" : "Dongle") + " update failed: " + text + ".";
     platform::warn(line.c_str());

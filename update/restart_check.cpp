@@ -9,11 +9,6 @@ LimitAmount limitAmount(int limitMs) {
     return {limitMs, false};
 }
 
-std::string limitText(int limitMs) {
-    const LimitAmount amount = limitAmount(limitMs);
-    return std::to_string(amount.count) + (amount.seconds ? " s" : " ms");
-}
-
 RestartCheck::RestartCheck(uint8_t target, uint16_t expectedVersion, int limitMs)
     : target_(target),
       expected_(expectedVersion),

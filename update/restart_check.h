@@ -25,8 +25,6 @@ struct LimitAmount {
     bool seconds;  // else milliseconds
 };
 LimitAmount limitAmount(int limitMs);
-// "15 s", "1500 ms": the English of the failure descriptions.
-std::string limitText(int limitMs);
 
 class RestartCheck {
 public:

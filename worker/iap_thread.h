@@ -26,11 +26,14 @@ struct WatchedWorker;
 // Why the worker's latest bootloader entry or update failed, as the update
 // code described it.
 struct WorkerFailure {
-    // One line without a final stop, e.g. "Start: no reply after 5000 polls".
+    // One line without a final stop, e.g. "Start: no reply after 5000 polls":
+    // English, for the warning and debug lines.
     std::string text;
     // At the restart, after the success result: the device did not come
     // back as expected.
     bool atRestart = false;
+    // The same line in the user's language, for the faces.
+    std::string userText;
 };
 
 enum WorkerRequestCode : int32_t { ReleaseReport = 4, RunUpdate = 5 };

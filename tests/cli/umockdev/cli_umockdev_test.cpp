@@ -365,6 +365,7 @@ TEST_F(UpdateTest, AFailedTransferSaysWhereAndWhyAndExitsOne) {
         UpdateCase device;
         emu::Fault fault;
         std::string err;
+        const char* lang = nullptr;  // LANG, or the tests' C.UTF-8
     };
     const Case cases[] = {
         {"DcduLengthRefused", kDcduMouse,
@@ -379,11 +380,23 @@ TEST_F(UpdateTest, AFailedTransferSaysWhereAndWhyAndExitsOne) {
         {"Dg23GoneAtTheEnd", UpdateCase{"Dg23Dongle", Dongle, 0, false, 0x0125},
          emu::Fault{emu::FaultKind::DropOff, emu::onCommand(emu::proto::kDg23End2)},
          "zorvik-updater: Dongle update failed: image 2 end: the device is gone.\n"},
+        // The step and cause in the user's language too, the values as they are.
+        {"Dg23AcknowledgementRepeatedGerman", UpdateCase{"Dg23Dongle", Dongle, 0, false, 0x0125},
+         repeatedAck,
+         "zorvik-updater: Aktualisierung des Dongles fehlgeschlagen: Datenrahmen 40 von " +
+             std::to_string(dongleFrames) + " (Image 1): Bestätigung für Rahmen 39, erwartet 40.\n",
+         "de_DE.UTF-8"},
+        {"DcduLengthRefusedJapanese", kDcduMouse,
+         emu::Fault{emu::FaultKind::StatusZero, emu::onCommand(emu::proto::kDcduLength)},
+         "zorvik-updater: マウスの更新に失敗しました: イメージの長さ：応答のステータスが 0x00 "
+         "です（期待値 0x01）。\n",
+         "ja_JP.UTF-8"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         devices.clear();
         emu::EmulatedDevice& device = plugForUpdate(c.device, c.device.newVersion, {c.fault});
+        const LocaleEnvironment locale(c.lang);
         const CliResult r = runCli(updateArgs(c.device.target));
         EXPECT_EQ(r.code, cli::kUpdateFailed) << r.out << r.err;
         EXPECT_EQ(r.err, c.err);

@@ -228,8 +228,8 @@ TEST(TranslationFiles, HoldExactlyTheTextsMarkedInTheSources) {
     const QString fresh = dir.filePath(QStringLiteral("fresh_de.ts"));
     QProcess lupdate;
     lupdate.start(QStringLiteral(ZORVIK_LUPDATE),
-                  QStringList{QStringLiteral("-silent"), QStringLiteral("-locations"),
-                              QStringLiteral("none")} +
+                  QStringList{QStringLiteral("-silent")} +
+                      QString::fromUtf8(ZORVIK_LUPDATE_OPTIONS).split(QLatin1Char('|')) +
                       QString::fromUtf8(ZORVIK_TRANSLATED_SOURCES).split(QLatin1Char('|')) +
                       QStringList{QStringLiteral("-ts"), fresh});
     ASSERT_TRUE(lupdate.waitForFinished(120000));

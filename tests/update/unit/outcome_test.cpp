@@ -8,6 +8,7 @@
 
 #include "platform/diagnostics.h"
 #include "tests/update/unit/update_fixture.h"
+#include "update/user_text.h"
 
 namespace update_test {
 namespace {
@@ -176,7 +177,7 @@ const OutcomeCase kCases[] = {
      }},
 };
 
-class OutcomeTest : public UpdateTest, public ::testing::WithParamInterface<OutcomeCase> {
+class WarningsTest : public UpdateTest {
 protected:
     void SetUp() override {
         UpdateTest::SetUp();
@@ -189,6 +190,8 @@ protected:
     }
     platform::WarningSink previousSink = nullptr;
 };
+
+class OutcomeTest : public WarningsTest, public ::testing::WithParamInterface<OutcomeCase> {};
 
 TEST_P(OutcomeTest, TheFailureNamesItsStepAndCause) {
     const OutcomeCase& c = GetParam();
@@ -229,6 +232,40 @@ TEST_P(OutcomeTest, TheFailureNamesItsStepAndCause) {
 
 INSTANTIATE_TEST_SUITE_P(Causes, OutcomeTest, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Brackets around every pattern: shows which parts went through the lookup.
+std::string bracketed(const char* pattern) {
+    return std::string("[") + pattern + "]";
+}
+
+// The faces' line goes through the lookup the faces set, with the values as
+// the device sent them; the worker's English line and the warning stay as
+// they are.
+TEST_F(WarningsTest, TheUserLineTakesTheFacesLookupTheWarningStaysEnglish) {
+    emu::Scenario scenario;
+    scenario.faults = {{FaultKind::WrongTag, emu::onCommand(proto::kDcduStart)}};
+    plugDevice(Dongle, 1, true, scenario);
+    IAPThread& w = startWorker(Dongle);
+    std::optional<WorkerFailure> outcome;
+    {
+        const update::UserTextLookupScope lookup(bracketed);
+        ASSERT_TRUE(w.EnterBootloader());
+        ASSERT_TRUE(waitForResult());
+        outcome = w.lastFailure();
+    }
+    stopWorker();
+
+    ASSERT_TRUE(outcome.has_value());
+    const std::string english = "Start: reply with tag \"23DG\", expected \"DCDU\"";
+    EXPECT_EQ(outcome->text, english + "; unplug it, plug it in again and retry");
+    EXPECT_EQ(outcome->userText,
+              "[[[Start]: [reply with tag \"23DG\", expected \"DCDU\"]]; unplug it, plug it in "
+              "again and retry]");
+    EXPECT_EQ(takeWarnings(),
+              std::vector<std::string>{"Dongle update failed: " + english + kReplug});
+    // Gone with its scope: English again.
+    EXPECT_EQ(update::userTextLookup()("the device is gone"), "the device is gone");
+}
 
 }  // namespace
 }  // namespace update_test
