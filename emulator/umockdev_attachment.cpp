@@ -32,6 +32,7 @@
 #include <iterator>
 #include <mutex>
 #include <stdexcept>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -507,7 +508,6 @@ using NodePtr = std::shared_ptr<UmockdevAttachment::Node>;
 
 struct HandlerData {
     NodePtr node;
-    Scheduler* scheduler;  // the attachment's; valid while the node is present
 };
 
 void freeHandlerData(gpointer data, GClosure*) {
@@ -634,9 +634,24 @@ gboolean onRead(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer data) 
     return TRUE;
 }
 
+// The replies a paced write's own frame brings, gathered while umockdev's
+// thread hands the frame to the device (see onWrite).
+struct WriteReplies {
+    const UmockdevAttachment::Node* node;
+    std::vector<std::pair<Clock::time_point, std::vector<uint8_t>>> due;
+};
+thread_local WriteReplies* tWriteReplies = nullptr;
+
+class GatherReplies {
+public:
+    explicit GatherReplies(WriteReplies& replies) { tWriteReplies = &replies; }
+    ~GatherReplies() { tWriteReplies = nullptr; }
+    GatherReplies(const GatherReplies&) = delete;
+    GatherReplies& operator=(const GatherReplies&) = delete;
+};
+
 gboolean onWrite(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer data) {
-    auto* handlerData = static_cast<HandlerData*>(data);
-    auto node = handlerData->node;
+    auto node = static_cast<HandlerData*>(data)->node;
     UMockdevIoctlData* arg = umockdev_ioctl_client_get_arg(client);
     const long length = arg->data_len;
     Clock::time_point slot{};
@@ -653,25 +668,36 @@ gboolean onWrite(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer data)
             node->nextSlot = slot + kFullSpeedSlot;
         }
     }
-    if (slot > Clock::now()) {
-        std::vector<uint8_t> copy(arg->data, arg->data + length);
-        g_object_ref(client);
-        handlerData->scheduler->postAt(
-            slot,
-            [node, client, copy, length] {
-                node->deliverOutput(copy.data(), copy.size());
-                umockdev_ioctl_client_complete(client, length, 0);
-                g_object_unref(client);
-            },
-            [client] {
-                // The attachment went before the slot: the client still
-                // needs its answer.
-                umockdev_ioctl_client_complete(client, -1, ENODEV);
-                g_object_unref(client);
-            });
+    if (!node->spec.fullSpeedPacing) {
+        node->deliverOutput(arg->data, static_cast<size_t>(length));
+        umockdev_ioctl_client_complete(client, length, 0);
         return TRUE;
     }
-    node->deliverOutput(arg->data, static_cast<size_t>(length));
+    // Paced: the write waits for its slot here, and its frame's replies (due
+    // a slot later) are queued by this thread before the write returns. With
+    // a timer on another thread, the reply would wait for that thread to be
+    // scheduled, which a loaded machine may put off for longer than the
+    // host polls (over 100 ms was seen); a real device's reply waits for no
+    // process. This blocks umockdev's thread for a slot or two per write.
+    std::this_thread::sleep_until(slot);
+    {
+        std::lock_guard<std::mutex> lock(node->mutex);
+        if (!node->present) {
+            umockdev_ioctl_client_complete(client, -1, ENODEV);
+            return TRUE;
+        }
+    }
+    WriteReplies replies{node.get(), {}};
+    {
+        GatherReplies gather(replies);
+        node->deliverOutput(arg->data, static_cast<size_t>(length));
+    }
+    std::stable_sort(replies.due.begin(), replies.due.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (auto& [due, report] : replies.due) {
+        std::this_thread::sleep_until(due);
+        node->deliverInput(std::move(report));
+    }
     umockdev_ioctl_client_complete(client, length, 0);
     return TRUE;
 }
@@ -800,15 +826,12 @@ std::string UmockdevAttachment::plug(const InterfaceSpec& spec,
     // Handlers before the node's add event: a client that opens the node
     // earlier gets umockdev's default handler, where every ioctl fails.
     node->ioctl = umockdev_ioctl_base_new();
-    g_signal_connect_data(node->ioctl, "handle-ioctl", G_CALLBACK(onIoctl),
-                          new HandlerData{node, scheduler_.get()}, freeHandlerData,
-                          GConnectFlags{});
-    g_signal_connect_data(node->ioctl, "handle-read", G_CALLBACK(onRead),
-                          new HandlerData{node, scheduler_.get()}, freeHandlerData,
-                          GConnectFlags{});
-    g_signal_connect_data(node->ioctl, "handle-write", G_CALLBACK(onWrite),
-                          new HandlerData{node, scheduler_.get()}, freeHandlerData,
-                          GConnectFlags{});
+    g_signal_connect_data(node->ioctl, "handle-ioctl", G_CALLBACK(onIoctl), new HandlerData{node},
+                          freeHandlerData, GConnectFlags{});
+    g_signal_connect_data(node->ioctl, "handle-read", G_CALLBACK(onRead), new HandlerData{node},
+                          freeHandlerData, GConnectFlags{});
+    g_signal_connect_data(node->ioctl, "handle-write", G_CALLBACK(onWrite), new HandlerData{node},
+                          freeHandlerData, GConnectFlags{});
     if (!umockdev_testbed_attach_ioctl(bed_->bed, node->devPath.c_str(), node->ioctl, &error)) {
         std::string message = error ? error->message : "unknown error";
         if (error) g_error_free(error);
@@ -972,6 +995,14 @@ void UmockdevAttachment::pushInput(const std::string& path, const uint8_t* data,
         node = it->second;
     }
     std::vector<uint8_t> report(data, data + length);
+    // A reply to the paced write being delivered on this thread: the write
+    // queues it itself when it is due (see onWrite).
+    if (tWriteReplies && tWriteReplies->node == node.get() && delayMs > 0 &&
+        std::chrono::milliseconds(delayMs) <= kFullSpeedSlot) {
+        tWriteReplies->due.emplace_back(Clock::now() + std::chrono::milliseconds(delayMs),
+                                        std::move(report));
+        return;
+    }
     if (delayMs == 0) {
         node->deliverInput(std::move(report));
         return;

@@ -6,7 +6,10 @@
 //
 // The node's reads, writes and ioctls are served on umockdev's own thread, so
 // InterfaceHandler::onOutputReport runs there. Every method but the destructor
-// may be called from any thread, including from inside onOutputReport.
+// may be called from any thread, including from inside onOutputReport. A paced
+// write (fullSpeedPacing) waits for its slot on that thread, and returns only
+// once the replies its frame brings within a slot are readable, so that no
+// reply depends on another thread of the test being scheduled in time.
 //
 // What a host sees: reads give one queued report, or EAGAIN, and poll() on the
 // node says whether one is queued; after unplug() the node is readable for

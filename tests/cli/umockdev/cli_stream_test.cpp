@@ -479,7 +479,7 @@ TEST_P(StoppedAndContinued, TheUpdateSucceedsAsIfNeverStopped) {
         stopped = true;
     }
     const int status = child.wait();
-    ASSERT_TRUE(stopped) << text;
+    ASSERT_TRUE(stopped) << text << files.readErr();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << describe(status) << "\n"
                                                                << text << files.readErr();
     EXPECT_NE(text.find(std::string(c.family.target) + " updated: firmware"), std::string::npos)

@@ -474,4 +474,54 @@ TEST_F(AttachmentTest, FullSpeedPacingAcceptsOneReportPerMillisecond) {
     }
 }
 
+// A paced device's reply to a frame, due a slot after it, is readable when
+// the write returns: no thread of the test has to be scheduled in time for
+// it, so a loaded machine cannot make the host's polls miss it. A reply held
+// back longer (a fault) is not waited for by the write.
+TEST_F(AttachmentTest, APacedWriteReturnsWithItsFramesRepliesReadable) {
+    const struct {
+        const char* name;
+        unsigned delayMs;
+        bool readableOnReturn;
+        int writes;
+    } cases[] = {
+        {"at once", 0, true, 5},
+        {"a slot later", 1, true, 5},
+        // Far longer than a write takes even on a loaded machine.
+        {"held back", 3000, false, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        emu::InterfaceSpec s = spec(0x3A1F, 0x1001, 0x0105, 2);
+        s.fullSpeedPacing = true;
+        std::string path;
+        path = plugRecorded(s, nullptr, [&](const std::vector<uint8_t>& frame) {
+            const std::vector<uint8_t> reply = report(frame[1]);
+            attachment().pushInput(path, reply.data(), reply.size(), c.delayMs);
+        });
+        Fd fd(openNode(path));
+        ASSERT_GE(fd.get(), 0);
+
+        uint8_t frame[65] = {0, 7};
+        for (int i = 0; i < c.writes; ++i) {
+            frame[1] = static_cast<uint8_t>(10 * i);
+            const auto sent = std::chrono::steady_clock::now();
+            ASSERT_EQ(::write(fd.get(), frame, sizeof frame), 65);
+            EXPECT_EQ(attachment().readableReports(path), c.readableOnReturn ? 1u : 0u)
+                << "write " << i;
+            if (c.readableOnReturn) {
+                // Never earlier than the device's delay.
+                EXPECT_GE(std::chrono::steady_clock::now() - sent, c.delayMs * 1ms);
+            } else {
+                ASSERT_TRUE(readable(fd.get(), 5000));
+            }
+            uint8_t in[64];
+            ASSERT_EQ(::read(fd.get(), in, sizeof in), 64);
+            EXPECT_EQ(std::vector<uint8_t>(in, in + 64), report(frame[1]));
+        }
+        fd.close();
+        attachment().unplug(path);
+    }
+}
+
 }  // namespace
