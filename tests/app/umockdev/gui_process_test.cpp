@@ -29,8 +29,12 @@ using namespace std::chrono_literals;
 
 // Generous: an update lasts a few seconds.
 constexpr auto kRunLimit = 120s;
-// Long enough that the signal lands while bootloader entry holds the window.
-constexpr const char* kSlowSwitchMs = "1500";
+// Long enough that a signal sent when "entering" shows lands while bootloader
+// entry holds the window, and short enough that the bootloader comes well
+// within the 2.2 s the window searches for it, also on a loaded machine,
+// where the device's timer and its plug into the testbed run late (1.5 s
+// left them 0.7 s).
+constexpr const char* kSlowSwitchMs = "800";
 constexpr unsigned kNewFirmware = 0x1016;
 
 using test_support::Report;
@@ -151,7 +155,7 @@ void expectEndedAfterTheResult(const CloseCase& c, const Run& run) {
         EXPECT_EQ(run.out.find("box "), std::string::npos) << run.out;
     }
     ASSERT_TRUE(run.report.read) << run.out << run.err;
-    EXPECT_EQ(run.report.firmware, kNewFirmware);
+    EXPECT_EQ(run.report.firmware, kNewFirmware) << run.out << run.err;
     EXPECT_EQ(run.report.updates, 1u);
     EXPECT_EQ(run.report.errors, 0u);
 }
