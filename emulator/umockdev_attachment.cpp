@@ -692,8 +692,7 @@ gboolean onWrite(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer data)
         GatherReplies gather(replies);
         node->deliverOutput(arg->data, static_cast<size_t>(length));
     }
-    std::stable_sort(replies.due.begin(), replies.due.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    // All gathered replies have the same delay: their order is their due order.
     for (auto& [due, report] : replies.due) {
         std::this_thread::sleep_until(due);
         node->deliverInput(std::move(report));
