@@ -35,7 +35,8 @@ namespace {
 const QColor kLabelText(255, 251, 240);
 const QColor kWarningText(255, 0, 0);
 
-// Dialog template 102, in template order (x, y, width, height in dialog units).
+// The window's controls in the order of the dialog template (x, y, width,
+// height in dialog units).
 struct DialogItem {
     enum Kind { Picture, Button, Static, Progress };
     int id;
@@ -769,7 +770,7 @@ intptr_t CZorvikUpdaterDlg::OnAccessDenied(uintptr_t, intptr_t) {
 
 void CZorvikUpdaterDlg::showPermissionBox() {
     permissionBoxShown_ = true;
-    MessageBox(translated(texts::kPermission), translated(texts::kBoxCaption));
+    MessageBox(control::withUdevRule(translated(texts::kPermission)), translated(texts::kBoxCaption));
 }
 
 bool CZorvikUpdaterDlg::claimedElsewhere(uint8_t target) {

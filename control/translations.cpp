@@ -26,6 +26,14 @@ std::string failureText(const char* pattern) {
 
 }  // namespace
 
+QString installedUdevRule() {
+    return QStringLiteral(ZORVIK_UDEV_RULE_PATH);
+}
+
+QString withUdevRule(QString text, const QString& installed) {
+    return text.replace(QLatin1String(kPackagedUdevRule), installed);
+}
+
 QString translated(const char* text) {
     return QCoreApplication::translate(kTextContext, text);
 }

@@ -56,6 +56,15 @@ private:
     std::unique_ptr<QTranslator> qt_;
 };
 
+// The udev rule's path as the permission texts carry it (where packages
+// install it), and where this build installs it.
+inline constexpr char kPackagedUdevRule[] = "/usr/lib/udev/rules.d/70-zorvik-updater.rules";
+QString installedUdevRule();
+// `text` with the packaged rule's path replaced by `installed`: the texts and
+// their translations name one path, and a build that installs the rule
+// elsewhere (e.g. /etc/udev/rules.d) must name its own.
+QString withUdevRule(QString text, const QString& installed = installedUdevRule());
+
 // "the mouse is being updated by another zorvik-updater (pid N); try again
 // when it has finished." for the mouse (0) or the dongle (1).
 QString claimedElsewhereText(uint8_t target, pid_t holder);
