@@ -63,10 +63,10 @@ run_suite build-asan
 
 echo "== ThreadSanitizer =="
 # Every thread that is not Qt Widgets: the areas below, without the dialog's
-# (app/gui, app/umockdev, platform/umockdev) and the packaging tests. The
+# (app/gui, app/umockdev) and the packaging tests. The
 # application is still built: the command line's process tests run the
 # product executable.
-tsan_areas="platform/unit;worker/unit;hid/unit;hid/umockdev;emulator/unit;emulator/umockdev"
+tsan_areas="platform/unit;platform/umockdev;worker/unit;hid/unit;hid/umockdev;emulator/unit;emulator/umockdev"
 tsan_areas+=";devices/unit;devices/umockdev;update/unit;update/umockdev;cli/unit;cli/umockdev"
 tsan_areas+=";soak/unit;soak/umockdev"
 # -O1 keeps the umockdev and soak runs short; assertions stay on.
