@@ -25,6 +25,9 @@ if command -v ld.lld >/dev/null; then
              -DCMAKE_MODULE_LINKER_FLAGS=-fuse-ld=lld)
 fi
 
+# Each phase's header says how long the script has run, so a slow phase shows.
+phase() { echo "== $* == (at $((SECONDS / 60)) min $((SECONDS % 60)) s)"; }
+
 # Two tests a core: most of their time is spent waiting for emulated devices
 # and 1 ms polls, and they are built to pass on a loaded machine.
 run_suite() {  # <build dir> <ctest args...>
@@ -32,14 +35,14 @@ run_suite() {  # <build dir> <ctest args...>
   ctest --test-dir "$dir" --output-on-failure --no-tests=error -j "$((jobs * 2))" "$@"
 }
 
-echo "== normal build =="
+phase "normal build"
 # Line tables only: enough for backtraces, and a quarter less compile time.
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORVIK_WERROR=ON "${speedups[@]}" \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
 cmake --build build -j "$jobs"
 run_suite build
 
-echo "== the product alone (no tests, demo or benchmarks) =="
+phase "the product alone (no tests, demo or benchmarks)"
 # The same flags as the normal build, so that ccache has most objects already.
 rm -rf build-product && mkdir build-product
 cmake -S . -B build-product -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORVIK_WERROR=ON "${speedups[@]}" \
@@ -53,7 +56,7 @@ if grep -i umockdev build-product/CMakeCache.txt build-product/configure.log; th
 fi
 cmake --build build-product -j "$jobs" --target zorvik-updater
 
-echo "== AddressSanitizer + UndefinedBehaviorSanitizer =="
+phase "AddressSanitizer + UndefinedBehaviorSanitizer"
 # Line tables only, as in the other trees: reports keep file and line.
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZORVIK_WERROR=ON "${speedups[@]}" \
   -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 \
@@ -61,7 +64,7 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZORVIK_WERROR=ON "$
 cmake --build build-asan -j "$jobs"
 run_suite build-asan
 
-echo "== ThreadSanitizer =="
+phase "ThreadSanitizer"
 # Every thread that is not Qt Widgets: the areas below, without the dialog's
 # (app/gui, app/umockdev) and the packaging tests. The
 # application is still built: the command line's process tests run the
@@ -76,10 +79,10 @@ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORVIK_WER
 cmake --build build-tsan -j "$jobs"
 run_suite build-tsan -LE gui
 
-echo "== fuzz smoke runs =="
+phase "fuzz smoke runs"
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${speedups[@]}" \
   -DZORVIK_WERROR=ON -DZORVIK_BUILD_FUZZ=ON -DZORVIK_BUILD_TESTS=OFF -DZORVIK_BUILD_GUI=OFF -DZORVIK_BUILD_BENCH=OFF
 cmake --build build-fuzz -j "$jobs" --target zorvik_fuzzers
 run_suite build-fuzz -L fuzz
 
-echo "== all suites passed =="
+phase "all suites passed"
