@@ -346,7 +346,9 @@ TEST_F(OneWriterTest, NothingAtTheOldLockPathStopsAnUpdate) {
         { std::ofstream(victim) << "keep"; }
         ASSERT_EQ(plant.make(path.c_str(), victim.c_str()), 0) << std::strerror(errno);
         // Another user's, as far as we can make it.
-        if (::geteuid() == 0) ::lchown(path.c_str(), 65534, 65534);
+        if (::geteuid() == 0) {
+            ASSERT_EQ(::lchown(path.c_str(), 65534, 65534), 0);
+        }
         struct stat before {};
         ASSERT_EQ(::lstat(path.c_str(), &before), 0);
 
