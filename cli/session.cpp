@@ -1,5 +1,7 @@
 #include "cli/session.h"
 
+#include <unistd.h>
+
 #include "cli/device_list.h"
 #include "cli/verbose.h"
 #include "control/targets.h"
@@ -106,7 +108,7 @@ int Session::update(UpdateTarget target, UpdateGuards guards) {
         case platform::DeviceClaim::State::Held:
             break;
         case platform::DeviceClaim::State::HeldElsewhere:
-            complain(control::claimedElsewhereText(target, claim_.holder()));
+            complain(control::claimedElsewhereText(target, claim_.holder(), ::getuid()));
             return kClaimed;
         default:
             complain(translated(texts::of(target).cannotClaim)

@@ -16,7 +16,7 @@ find_program(ENV_PROGRAM env REQUIRED)
 
 function(zorvik_add_gtest name)
   cmake_parse_arguments(T "UMOCKDEV;GUI" "ASAN_OPTIONS" "SOURCES;LIBS;LABELS" ${ARGN})
-  add_executable(${name} ${T_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/private_lock_dir.cpp)
+  add_executable(${name} ${T_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/private_claim_space.cpp)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/xdg-runtime)
