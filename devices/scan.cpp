@@ -2,6 +2,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "devices/watcher.h"
 #include "hid/hid_internal.h"
 #include "worker/iap_thread.h"
 
@@ -31,20 +32,13 @@ void IAPThread::scanDevices() {
             }
             hid_set_nonblocking(device, 1);
 
-            auto found = std::make_unique<FoundDevice>();
-            found->device = device;
-            found->firmwareVersion = entry->release_number;
-            found->dcduFamily = row.dcduFamily;
-            found->vendorId = entry->vendor_id;
-            found->productId = entry->product_id;
-            found->inBootloader = row.inBootloader;
-            found->interfaceNumber = entry->interface_number;
-            std::memcpy(found->path, entry->path, pathLength + 1);
-
-            report->present = 1;
-            report->firmwareVersion = entry->release_number;
-            report->dcduFamily = row.dcduFamily;
-            report->inBootloader = row.inBootloader != 0 ? 1 : 0;
+            auto found = foundDeviceFrom(device, row,
+                                         {.vendorId = entry->vendor_id,
+                                          .productId = entry->product_id,
+                                          .firmwareVersion = entry->release_number,
+                                          .interfaceNumber = entry->interface_number},
+                                         {entry->path, pathLength});
+            reportFrom(*found, *report);
 
             std::lock_guard<std::mutex> lock(foundDevicesLock);
             foundDevices.push_back(std::move(found));

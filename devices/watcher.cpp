@@ -39,6 +39,29 @@ std::unique_ptr<DeviceReport> newReport(const WatchedWorker& worker) {
 
 }  // namespace
 
+std::unique_ptr<FoundDevice> foundDeviceFrom(hid_device* device, const SupportedDevice& row,
+                                             const InterfaceIdentity& identity,
+                                             std::string_view path) {
+    auto found = std::make_unique<FoundDevice>();
+    found->device = device;
+    found->firmwareVersion = identity.firmwareVersion;
+    found->dcduFamily = row.dcduFamily;
+    found->vendorId = identity.vendorId;
+    found->productId = identity.productId;
+    found->inBootloader = row.inBootloader;
+    found->interfaceNumber = identity.interfaceNumber;
+    std::memcpy(found->path, path.data(), path.size());
+    found->path[path.size()] = '\0';
+    return found;
+}
+
+void reportFrom(const FoundDevice& found, DeviceReport& report) {
+    report.present = 1;
+    report.firmwareVersion = found.firmwareVersion;
+    report.dcduFamily = found.dcduFamily;
+    report.inBootloader = found.inBootloader != 0 ? 1 : 0;
+}
+
 DeviceWatcher::DeviceWatcher(const WatchedWorker& worker,
                              std::unique_ptr<platform::DeviceEventSource> source)
     : worker_(worker), source_(std::move(source)) {}
@@ -118,31 +141,22 @@ bool DeviceWatcher::onArrival(const DeviceEvent& event) {
                 hid_set_nonblocking(device, 1);
                 auto report = newReport(worker_);
 
-                auto found = std::make_unique<FoundDevice>();
-                found->device = device;
                 unsigned short vendorId = 0, productId = 0, release = 0;
+                InterfaceIdentity identity{.vendorId = event.vendorId,
+                                           .productId = event.productId,
+                                           .firmwareVersion = event.releaseNumber,
+                                           .interfaceNumber = event.interfaceNumber};
+                // udev read the same descriptor when the node appeared; the
+                // open device's own answer comes first when it gives one.
                 if (hid_get_release_num(hid_platform_handle(device), &vendorId, &productId,
                                         &release) != 0 &&
                     vendorId != 0) {
-                    found->vendorId = vendorId;
-                    found->productId = productId;
-                    found->firmwareVersion = release;
-                } else {
-                    // The open device would not say; udev read the same
-                    // descriptor when the node appeared.
-                    found->vendorId = event.vendorId;
-                    found->productId = event.productId;
-                    found->firmwareVersion = event.releaseNumber;
+                    identity.vendorId = vendorId;
+                    identity.productId = productId;
+                    identity.firmwareVersion = release;
                 }
-                found->dcduFamily = row->dcduFamily;
-                found->inBootloader = row->inBootloader;
-                found->interfaceNumber = event.interfaceNumber;
-                std::memcpy(found->path, path.data(), event.path.size() + 1);
-
-                report->present = 1;
-                report->firmwareVersion = found->firmwareVersion;
-                report->dcduFamily = row->dcduFamily;
-                report->inBootloader = row->inBootloader != 0 ? 1 : 0;
+                auto found = foundDeviceFrom(device, *row, identity, event.path);
+                reportFrom(*found, *report);
                 {
                     std::lock_guard<std::mutex> lock(worker_.foundDevicesLock);
                     worker_.foundDevices.push_back(std::move(found));
@@ -195,11 +209,7 @@ void DeviceWatcher::onRemoval(const DeviceEvent& event) {
         if (matched) {
             if (listed != list.end()) list.erase(listed);  // closes its device
             if (!list.empty()) {
-                const FoundDevice& oldest = *list.front();
-                report->present = 1;
-                report->firmwareVersion = oldest.firmwareVersion;
-                report->dcduFamily = oldest.dcduFamily;
-                report->inBootloader = oldest.inBootloader != 0 ? 1 : 0;
+                reportFrom(*list.front(), *report);
             }
         }
     }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 #include "devices/device_tables.h"
 #include "devices/found_device.h"
@@ -28,6 +29,23 @@ struct WatchedWorker {
     std::mutex& foundDevicesLock;
     std::list<std::unique_ptr<FoundDevice>>& foundDevices;
 };
+
+// What an opened interface says of itself.
+struct InterfaceIdentity {
+    uint16_t vendorId = 0;
+    uint16_t productId = 0;
+    uint16_t firmwareVersion = 0;  // the release number
+    int interfaceNumber = -1;
+};
+
+// The record of an opened interface that matches `row`; it owns `device`.
+// The path must fit the record's buffer (with its NUL).
+std::unique_ptr<FoundDevice> foundDeviceFrom(hid_device* device, const SupportedDevice& row,
+                                             const InterfaceIdentity& identity,
+                                             std::string_view path);
+
+// Shows `found` as the target's present device in the report.
+void reportFrom(const FoundDevice& found, DeviceReport& report);
 
 // One HID interface that arrived while the watcher ran, matching or not.
 struct TrackedInterface {

@@ -14,64 +14,8 @@ namespace emu {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-namespace {
-
-uint16_t le16(const uint8_t* p) {
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
-uint32_t le32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-
-uint16_t sum64(const uint8_t* frame) {
-    unsigned sum = 0;
-    for (size_t i = 0; i < proto::kFrameSize; ++i) sum += frame[i];
-    return static_cast<uint16_t>(sum);
-}
-
-using Frame = std::vector<uint8_t>;  // always kFrameSize bytes
-
-struct Reply {
-    Frame bytes;
-    unsigned delayMs = 0;
-};
-
-bool matches(const Step& step, const Step& at) {
-    if (step.kind != at.kind) return false;
-    if (step.kind == Step::Command) return step.command == at.command;
-    return step.image == at.image && (step.frame == 0 || step.frame == at.frame);
-}
-
-}  // namespace
-
-uint16_t frameRuleChecksum(const std::vector<uint8_t>& image) {
-    uint8_t frame[proto::kFrameSize] = {};
-    uint16_t checksum = 0;
-    for (size_t at = 0; at < image.size(); at += proto::kFrameSize) {
-        const size_t count = std::min(proto::kFrameSize, image.size() - at);
-        std::memcpy(frame, image.data() + at, count);  // the rest keeps the last frame's bytes
-        checksum = static_cast<uint16_t>(checksum + sum64(frame));
-    }
-    return checksum;
-}
-
-std::vector<uint8_t> ReceivedFrame::frame() const {
-    std::vector<uint8_t> bytes(proto::kFrameSize, 0);
-    if (report.size() > 1)
-        std::copy_n(report.begin() + 1, std::min(report.size() - 1, proto::kFrameSize),
-                    bytes.begin());
-    return bytes;
-}
-
 std::vector<uint8_t> EmulatedDevice::unsolicitedReport() {
-    // Neither a tag nor a plausible acknowledgement number (0x5AA5).
-    std::vector<uint8_t> report(proto::kFrameSize, 0);
-    report[0] = 0xA5;
-    report[1] = 0x5A;
-    report[2] = 0x03;
-    report[3] = 0xFD;
-    return report;
+    return unsolicitedInputReport();
 }
 
 // ---------------------------------------------------------------------------
@@ -88,7 +32,8 @@ public:
           options_(std::move(options)),
           scenario_(std::move(scenario)),
           resting_(startInBootloader ? Mode::Bootloader : Mode::Normal),
-          firmware_(firmwareVersion) {}
+          firmware_(firmwareVersion),
+          conversation_(normalRow.dcduFamily != 0) {}
 
     void onReport(uint64_t portId, const uint8_t* data, size_t length);
     void connect();
@@ -140,7 +85,6 @@ public:
 
 private:
     class PortHandler;
-    enum class Phase { Idle, Started, Data, AwaitEnd, BetweenImages, Done };
 
     struct Port {
         std::string path;  // empty until plug() has returned
@@ -160,27 +104,6 @@ private:
             if (port.main && !port.leaving && !port.path.empty()) return port.path;
         return {};
     }
-    void protocolError(std::string what) { recording_.protocolErrors.push_back(std::move(what)); }
-    const uint8_t* ownTag() const {
-        return normalRow_.dcduFamily ? proto::kDcduTag : proto::kDg23Tag;
-    }
-    const uint8_t* otherTag() const {
-        return normalRow_.dcduFamily ? proto::kDg23Tag : proto::kDcduTag;
-    }
-    unsigned baseDelay() const { return scenario_.timingModel ? 1 : 0; }
-    Reply commandReply(uint16_t word, uint8_t status) const;
-    void onNormalFrame(const Frame& frame, std::vector<Reply>& replies);
-    void onBootloaderFrame(const Frame& frame, std::vector<Reply>& replies);
-    void takeDataFrame(const Frame& frame, std::vector<Reply>& replies);
-    std::optional<Reply> dcduCommand(uint16_t word, const Frame& frame);
-    std::optional<Reply> dg23Command(uint16_t word, const Frame& frame);
-    std::optional<Reply> outOfOrder(uint16_t word, const char* what);
-    void beginImage(uint32_t length);
-    void finish();
-    // Faults acting before the frame is taken: true when the device dropped off.
-    bool faultsBefore(const Step& at, std::vector<Reply>& replies);
-    // Faults acting on the reply; false when it is not sent.
-    bool faultsOnReply(const Step& at, Reply& reply, bool endReply);
     // Leaves the bus after leaveMs; returns as `back` after a further backMs,
     // or stays off (resting in `back`) without backMs.
     void scheduleLeave(unsigned leaveMs, Mode back, std::optional<unsigned> backMs);
@@ -207,8 +130,8 @@ private:
     std::map<uint64_t, Port> ports_;  // by id: plug order
     uint64_t nextPort_ = 1;
     uint64_t generation_ = 0;  // bumped when the owner pulls the plug
-    Phase phase_ = Phase::Idle;
     Recording recording_;
+    BootloaderConversation conversation_;
 
     // Serialises plugging and unplugging. Never taken by onReport, and never
     // held with mutex_ around an attachment call, so a reader blocked in
@@ -229,15 +152,6 @@ private:
     uint64_t port_;
 };
 
-Reply EmulatedDevice::Core::commandReply(uint16_t word, uint8_t status) const {
-    Reply reply{Frame(proto::kFrameSize, 0), baseDelay()};
-    std::memcpy(reply.bytes.data(), ownTag(), 4);
-    reply.bytes[4] = static_cast<uint8_t>(word & 0xFF);
-    reply.bytes[5] = static_cast<uint8_t>(word >> 8);
-    reply.bytes[6] = status;
-    return reply;
-}
-
 void EmulatedDevice::Core::onReport(uint64_t portId, const uint8_t* data, size_t length) {
     std::vector<Outgoing> out;
     {
@@ -247,16 +161,16 @@ void EmulatedDevice::Core::onReport(uint64_t portId, const uint8_t* data, size_t
         recording_.frames.push_back(
             ReceivedFrame{mode_, std::vector<uint8_t>(data, data + length), Clock::now()});
         if (length == 0 || data[0] != 0) {
-            protocolError("output report without report ID 0");
+            recording_.protocolErrors.push_back("output report without report ID 0");
             return;
         }
-        const Frame frame = recording_.frames.back().frame();
         const std::string path = port->second.path;
-        std::vector<Reply> replies;
-        if (mode_ == Mode::Normal)
-            onNormalFrame(frame, replies);
-        else if (mode_ == Mode::Bootloader)
-            onBootloaderFrame(frame, replies);
+        Outcome outcome =
+            conversation_.onFrame(mode_, recording_.frames.back().frame(), scenario_, recording_);
+        if (outcome.firmwareVersion) firmware_ = *outcome.firmwareVersion;
+        if (outcome.leave)
+            scheduleLeave(outcome.leave->afterMs, outcome.leave->back, outcome.leave->backMs);
+        std::vector<Reply>& replies = outcome.replies;
         if (replies.empty()) return;
         // The frame may have sent the device away; its replies still go out
         // on the node it came in on while that node exists.
@@ -271,217 +185,6 @@ void EmulatedDevice::Core::onReport(uint64_t portId, const uint8_t* data, size_t
         attachment_.pushInput(o.path, o.reply.bytes.data(), o.reply.bytes.size(), o.reply.delayMs);
 }
 
-void EmulatedDevice::Core::onNormalFrame(const Frame& frame, std::vector<Reply>& replies) {
-    // The normal firmware reacts to its family's enter-bootloader frame only.
-    if (std::memcmp(frame.data(), ownTag(), 4) != 0) return;
-    const uint16_t word = le16(&frame[4]);
-    if (faultsBefore(onCommand(word), replies)) return;
-    const bool enter = normalRow_.dcduFamily ? word == proto::kDcduEnterBootloader
-                                             : word == proto::kDg23EnterBootloader &&
-                                                   le16(&frame[6]) == dg23EntryCode;
-    if (!enter) return;
-    ++recording_.bootloaderEntries;
-    if (scenario_.bootloaderNeverAppears)
-        scheduleLeave(0, Mode::Bootloader, std::nullopt);
-    else
-        scheduleLeave(0, Mode::Bootloader, scenario_.switchDelayMs);
-}
-
-void EmulatedDevice::Core::onBootloaderFrame(const Frame& frame, std::vector<Reply>& replies) {
-    if (phase_ == Phase::Data) {
-        takeDataFrame(frame, replies);
-        return;
-    }
-    if (std::memcmp(frame.data(), ownTag(), 4) != 0) {
-        protocolError("bootloader: frame without the family's tag");
-        return;
-    }
-    const uint16_t word = le16(&frame[4]);
-    const Step at = onCommand(word);
-    if (faultsBefore(at, replies)) return;
-    std::optional<Reply> reply =
-        normalRow_.dcduFamily ? dcduCommand(word, frame) : dg23Command(word, frame);
-    const bool endReply =
-        word == proto::kDcduEnd || word == proto::kDg23End1 || word == proto::kDg23End2;
-    if (reply && faultsOnReply(at, *reply, endReply)) replies.push_back(std::move(*reply));
-}
-
-std::optional<Reply> EmulatedDevice::Core::outOfOrder(uint16_t word, const char* what) {
-    protocolError(what);
-    return commandReply(word, 0x00);
-}
-
-void EmulatedDevice::Core::beginImage(uint32_t length) {
-    ImageRecord image;
-    image.announcedLength = length;
-    recording_.images.push_back(std::move(image));
-    phase_ = length == 0 ? Phase::AwaitEnd : Phase::Data;
-}
-
-std::optional<Reply> EmulatedDevice::Core::dcduCommand(uint16_t word, const Frame& frame) {
-    switch (word) {
-        case proto::kDcduStart:
-            recording_.images.clear();
-            phase_ = Phase::Started;
-            return commandReply(word, 0x01);
-        case proto::kDcduLength:
-            if (phase_ != Phase::Started)
-                return outOfOrder(word, "DCDU: Image length out of order");
-            beginImage(le32(&frame[6]));
-            return commandReply(word, 0x01);
-        case proto::kDcduEnd: {
-            if (phase_ != Phase::AwaitEnd) return outOfOrder(word, "DCDU: Image end out of order");
-            ImageRecord& image = recording_.images.back();
-            image.ended = true;
-            phase_ = Phase::Done;
-            Reply reply = commandReply(word, 0x01);
-            reply.bytes[7] = static_cast<uint8_t>(image.checksum & 0xFF);
-            reply.bytes[8] = static_cast<uint8_t>(image.checksum >> 8);
-            return reply;
-        }
-        case proto::kDcduFinish:
-            finish();
-            return std::nullopt;
-        default:
-            return outOfOrder(word, "DCDU: unknown command in the bootloader");
-    }
-}
-
-std::optional<Reply> EmulatedDevice::Core::dg23Command(uint16_t word, const Frame& frame) {
-    auto endReply = [&](Phase next) {
-        ImageRecord& image = recording_.images.back();
-        image.ended = true;
-        phase_ = next;
-        Reply reply = commandReply(word, 0x00);
-        reply.bytes[6] = static_cast<uint8_t>(image.checksum & 0xFF);
-        reply.bytes[7] = static_cast<uint8_t>(image.checksum >> 8);
-        return reply;
-    };
-    switch (word) {
-        case proto::kDg23Start:
-            recording_.images.clear();
-            phase_ = Phase::Started;
-            return commandReply(word, 0x01);
-        case proto::kDg23Length1:
-            if (phase_ != Phase::Started)
-                return outOfOrder(word, "23DG: first length out of order");
-            beginImage(le32(&frame[6]));
-            return commandReply(word, 0x01);
-        case proto::kDg23End1:
-            if (phase_ != Phase::AwaitEnd || recording_.images.size() != 1)
-                return outOfOrder(word, "23DG: first image end out of order");
-            return endReply(Phase::BetweenImages);
-        case proto::kDg23Length2:
-            if (phase_ != Phase::BetweenImages)
-                return outOfOrder(word, "23DG: second length out of order");
-            beginImage(le32(&frame[6]));
-            return commandReply(word, 0x01);
-        case proto::kDg23End2:
-            if (phase_ != Phase::AwaitEnd || recording_.images.size() != 2)
-                return outOfOrder(word, "23DG: second image end out of order");
-            return endReply(Phase::Done);
-        case proto::kDg23Finish:
-            finish();
-            return std::nullopt;
-        default:
-            return outOfOrder(word, "23DG: unknown command in the bootloader");
-    }
-}
-
-void EmulatedDevice::Core::takeDataFrame(const Frame& frame, std::vector<Reply>& replies) {
-    ImageRecord& image = recording_.images.back();
-    const unsigned number = image.framesReceived + 1;
-    const Step at = emu::onDataFrame(number, static_cast<unsigned>(recording_.images.size()));
-    if (faultsBefore(at, replies)) return;
-    image.framesReceived = number;
-    image.checksum = static_cast<uint16_t>(image.checksum + sum64(frame.data()));
-    const size_t take =
-        std::min<size_t>(proto::kFrameSize, image.announcedLength - image.data.size());
-    image.data.insert(image.data.end(), frame.begin(), frame.begin() + take);
-    if (take < proto::kFrameSize) image.trailing.assign(frame.begin() + take, frame.end());
-    if (image.data.size() == image.announcedLength) phase_ = Phase::AwaitEnd;
-    if (normalRow_.dcduFamily) return;  // DCDU data frames get no reply
-    Reply ack{Frame(proto::kFrameSize, 0), baseDelay()};
-    ack.bytes[0] = static_cast<uint8_t>(number & 0xFF);
-    ack.bytes[1] = static_cast<uint8_t>(number >> 8);
-    if (faultsOnReply(at, ack, false)) replies.push_back(std::move(ack));
-}
-
-void EmulatedDevice::Core::finish() {
-    ++recording_.finishes;
-    const size_t imageCount = normalRow_.dcduFamily ? 1 : 2;
-    bool good = phase_ == Phase::Done && recording_.images.size() == imageCount;
-    if (good && !scenario_.expectedImages.empty()) {
-        good = scenario_.expectedImages.size() == imageCount;
-        for (size_t i = 0; good && i < imageCount; ++i) {
-            const ImageRecord& image = recording_.images[i];
-            good = image.data == scenario_.expectedImages[i] &&
-                   image.checksum == frameRuleChecksum(scenario_.expectedImages[i]);
-        }
-    }
-    if (good) {
-        ++recording_.firmwareUpdates;
-        if (scenario_.newFirmwareVersion) firmware_ = *scenario_.newFirmwareVersion;
-    }
-    scheduleLeave(scenario_.finishLeaveDelayMs, good ? Mode::Normal : Mode::Bootloader,
-                  scenario_.restartDelayMs);
-}
-
-bool EmulatedDevice::Core::faultsBefore(const Step& at, std::vector<Reply>& replies) {
-    for (const Fault& fault : scenario_.faults) {
-        if (!matches(fault.step, at)) continue;
-        if (fault.kind == FaultKind::DropOff) {
-            const Mode here = mode_;
-            scheduleLeave(0, here, std::nullopt);
-            return true;
-        }
-        if (fault.kind == FaultKind::Unsolicited)
-            replies.push_back(Reply{unsolicitedReport(), baseDelay()});
-    }
-    return false;
-}
-
-bool EmulatedDevice::Core::faultsOnReply(const Step& at, Reply& reply, bool endReply) {
-    Frame& bytes = reply.bytes;
-    for (const Fault& fault : scenario_.faults) {
-        if (!matches(fault.step, at)) continue;
-        switch (fault.kind) {
-            case FaultKind::NoReply:
-                return false;
-            case FaultKind::StatusZero:
-                bytes[6] = 0x00;
-                break;
-            case FaultKind::WrongTag:
-                std::memcpy(bytes.data(), otherTag(), 4);
-                break;
-            case FaultKind::WrongCommandWord:
-                std::swap(bytes[4], bytes[5]);
-                break;
-            case FaultKind::SwapChecksum:
-                if (!endReply) break;
-                if (normalRow_.dcduFamily)
-                    std::swap(bytes[7], bytes[8]);
-                else
-                    std::swap(bytes[6], bytes[7]);
-                break;
-            case FaultKind::DelayReply:
-                reply.delayMs += fault.delayMs;
-                break;
-            case FaultKind::WrongAck:
-                if (at.kind == Step::DataFrame) {
-                    const auto number = static_cast<uint16_t>(le16(bytes.data()) + fault.ackOffset);
-                    bytes[0] = static_cast<uint8_t>(number & 0xFF);
-                    bytes[1] = static_cast<uint8_t>(number >> 8);
-                }
-                break;
-            case FaultKind::DropOff:
-            case FaultKind::Unsolicited:
-                break;  // acted on before the frame was taken
-        }
-    }
-    return true;
-}
-
 void EmulatedDevice::Core::scheduleLeave(unsigned leaveMs, Mode back,
                                          std::optional<unsigned> backMs) {
     // From now on frames to the current nodes are lost; the nodes leave the
@@ -489,7 +192,6 @@ void EmulatedDevice::Core::scheduleLeave(unsigned leaveMs, Mode back,
     for (auto& [id, port] : ports_) port.leaving = true;
     mode_ = Mode::Away;
     resting_ = back;
-    phase_ = Phase::Idle;
     const uint64_t generation = generation_;
     const bool stayOff = !backMs.has_value();
     scheduler_.post(milliseconds(leaveMs),
@@ -597,7 +299,7 @@ void EmulatedDevice::Core::plugIn(Mode mode) {
         mode_ = mode;
         resting_ = mode;
         plugging_ = true;
-        phase_ = Phase::Idle;
+        conversation_.reset();
         std::vector<bool> isMain;
         std::vector<InterfaceSpec> specs = specsFor(mode, isMain);
         for (size_t i = 0; i < specs.size(); ++i) {
@@ -666,7 +368,7 @@ void EmulatedDevice::Core::disconnect() {
         ports_.clear();
         if (mode_ == Mode::Normal || mode_ == Mode::Bootloader) resting_ = mode_;
         mode_ = Mode::Off;
-        phase_ = Phase::Idle;
+        conversation_.reset();
     }
     for (const auto& path : paths) attachment_.unplug(path);
     std::lock_guard<std::mutex> lock(mutex_);
@@ -684,7 +386,7 @@ void EmulatedDevice::Core::sendUnsolicited() {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         path = mainPathLocked();
-        delay = baseDelay();
+        delay = baseReplyDelay(scenario_);
     }
     if (path.empty()) return;
     const std::vector<uint8_t> report = unsolicitedReport();

@@ -2,8 +2,6 @@
 // extensions, over the link-time backend seam (hid_backend.h).
 #include <atomic>
 #include <cerrno>
-#include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -11,84 +9,19 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <unordered_set>
 #include <vector>
 
+#include "hid/bounded_writer.h"
 #include "hid/hid_api.h"
 #include "hid/hid_backend.h"
 #include "hid/hid_internal.h"
-#include "platform/counted_time.h"
-
-namespace {
-
-// Counted in slices actually waited (platform/counted_time.h): after a stop
-// and continue, the device must get its chance at the write before the
-// caller gives up on it.
-constexpr auto kWriteBound = std::chrono::milliseconds(1000);
-constexpr auto kWriteSlice = std::chrono::milliseconds(10);
-
-// Runs a device's backend writes so that hid_write can give up after the
-// bound: a write stuck in the kernel cannot be abandoned by its caller.
-// Started on the first write; shared with its thread so that a write still
-// stuck at hid_close can finish (and close the device) on its own.
-struct Writer {
-    hidbackend::Device* device = nullptr;
-    std::mutex lock;
-    std::condition_variable wake;  // to the writer thread
-    std::condition_variable done;  // to the caller
-    std::vector<unsigned char> buffer;
-    bool pending = false;   // submitted, not yet taken
-    bool inFlight = false;  // inside hidbackend::write
-    bool stop = false;
-    bool closeOnExit = false;  // the device was closed during a stuck write
-    unsigned long long submitted = 0;
-    unsigned long long completed = 0;
-    int result = -1;
-    std::wstring error;
-    std::thread thread;
-
-    // Caller side reads this without the lock before touching the backend.
-    std::atomic<bool> busy{false};
-
-    static void run(std::shared_ptr<Writer> self);
-};
-
-void Writer::run(std::shared_ptr<Writer> self) {
-    Writer& w = *self;
-    std::unique_lock lk(w.lock);
-    for (;;) {
-        w.wake.wait(lk, [&] { return w.pending || w.stop; });
-        if (w.stop) break;  // a write not yet started is dropped at close
-        w.pending = false;
-        w.inFlight = true;
-        lk.unlock();
-        int result = hidbackend::write(w.device, w.buffer.data(), w.buffer.size());
-        std::wstring error;
-        if (result < 0) {
-            const wchar_t* text = hidbackend::error(w.device);
-            if (text) error = text;
-        }
-        lk.lock();
-        w.inFlight = false;
-        w.result = result;
-        w.error = std::move(error);
-        w.completed = w.submitted;
-        w.busy.store(false, std::memory_order_release);
-        w.done.notify_all();
-    }
-    bool closeDevice = w.closeOnExit;
-    lk.unlock();
-    if (closeDevice) hidbackend::close(w.device);
-}
-
-}  // namespace
 
 struct hid_device_ {
     hidbackend::Device* backend = nullptr;
     int platformHandle = -1;
     std::atomic<bool> nonblocking{false};
-    std::shared_ptr<Writer> writer;
+    std::shared_ptr<hidlayer::BoundedWriter> writer;
     std::wstring error;  // the last failure's text, owned here so hid_error never races
 };
 
@@ -132,7 +65,7 @@ void recordBackendError(hid_device* dev) {
 // A write that timed out may still be running in the backend on its own
 // thread; nothing else may enter the backend for that device until it ends.
 bool writeStillRunning(hid_device* dev) {
-    if (dev->writer && dev->writer->busy.load(std::memory_order_acquire)) {
+    if (dev->writer && dev->writer->busy()) {
         setError(dev, L"An earlier write has not completed");
         return true;
     }
@@ -339,42 +272,12 @@ int HID_API_EXPORT hid_write(hid_device* dev, const unsigned char* data, size_t 
         setError(dev, L"Nothing to write");
         return -1;
     }
-    platform::CountedTime waited(kWriteSlice);
     try {
-        if (!dev->writer) {
-            auto writer = std::make_shared<Writer>();
-            writer->device = dev->backend;
-            writer->thread = std::thread(&Writer::run, writer);
-            dev->writer = std::move(writer);
-        }
-        Writer& w = *dev->writer;
-        std::unique_lock lk(w.lock);
-        const auto waitFor = [&](auto ready) {
-            while (!ready()) {
-                const std::chrono::nanoseconds left = kWriteBound - waited.counted();
-                if (left <= left.zero()) return false;
-                w.done.wait_for(lk, std::min<std::chrono::nanoseconds>(left, kWriteSlice));
-                waited.step();
-            }
-            return true;
-        };
-        // An earlier write that timed out may still be running: it shares
-        // this write's bound.
-        if (!waitFor([&] { return !w.pending && !w.inFlight; })) {
-            setError(dev, L"Write timed out");
-            return -1;
-        }
-        w.buffer.assign(data, data + length);
-        w.pending = true;
-        w.busy.store(true, std::memory_order_relaxed);
-        const unsigned long long ticket = ++w.submitted;
-        w.wake.notify_one();
-        if (!waitFor([&] { return w.completed == ticket; })) {
-            setError(dev, L"Write timed out");
-            return -1;
-        }
-        if (w.result < 0) setError(dev, w.error.empty() ? nullptr : w.error.c_str());
-        return w.result;
+        if (!dev->writer) dev->writer = hidlayer::BoundedWriter::start(dev->backend);
+        std::wstring error;
+        const int result = dev->writer->write(data, length, error);
+        if (result < 0) setError(dev, error.empty() ? nullptr : error.c_str());
+        return result;
     } catch (...) {
         setError(dev, L"Write could not be started");
         return -1;
@@ -435,26 +338,7 @@ void HID_API_EXPORT hid_close(hid_device* dev) {
         hidbackend::close(reinterpret_cast<hidbackend::Device*>(dev));
         return;
     }
-    bool closeHere = true;
-    if (dev->writer) {
-        Writer& w = *dev->writer;
-        {
-            std::lock_guard g(w.lock);
-            w.stop = true;
-            if (w.inFlight) {
-                // The stuck write keeps the device; its thread closes it
-                // when the write returns.
-                w.closeOnExit = true;
-                closeHere = false;
-            }
-        }
-        w.wake.notify_one();
-        if (closeHere) {
-            w.thread.join();
-        } else {
-            w.thread.detach();
-        }
-    }
+    const bool closeHere = !dev->writer || dev->writer->stop();
     if (closeHere) hidbackend::close(dev->backend);
     delete dev;
 }

@@ -5,18 +5,9 @@
 #include <string>
 
 #include "control/translations.h"
+#include "tests/support/core_application.h"
 
 namespace {
-
-// installTranslator needs an application object.
-void ensureApplication() {
-    static int argc = 1;
-    static char name[] = "control_tests";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication* application =
-        QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
-    (void)application;
-}
 
 // Each target has a whole sentence of its own, so a language can give the
 // device's word its grammar.

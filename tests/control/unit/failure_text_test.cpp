@@ -8,18 +8,10 @@
 #include <string>
 
 #include "control/translations.h"
+#include "tests/support/core_application.h"
 #include "update/failure.h"
 
 namespace {
-
-void ensureApplication() {
-    static int argc = 1;
-    static char name[] = "failure_text_tests";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication* application =
-        QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
-    (void)application;
-}
 
 update::Failure dataFrameWriteFailed() {
     update::Failure f = update::failureAt(update::Step::DataFrame);

@@ -19,6 +19,7 @@
 
 #include "control/texts.h"
 #include "control/translations.h"
+#include "tests/support/core_application.h"
 
 // Readable texts in failure messages.
 void PrintTo(const QString& text, std::ostream* out) {
@@ -26,16 +27,6 @@ void PrintTo(const QString& text, std::ostream* out) {
 }
 
 namespace {
-
-// installTranslator needs an application object.
-void ensureApplication() {
-    static int argc = 1;
-    static char name[] = "control_tests";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication* application =
-        QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
-    (void)application;
-}
 
 // --- the languages asked for ---
 TEST(UiLanguages, FollowTheLocaleVariablesAsGettextDoes) {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "emulator/emu_bus.h"
@@ -157,13 +158,39 @@ const std::vector<LockCase> kLockCases{
              {{emu::FaultKind::DropOff, emu::onDataFrame(1500)}},
              kUpdateFailed}};
 
+// The two providers of the lock an update holds: logind's sleep lock on the
+// system bus, the portal's logout lock on the session bus.
+enum class Provider { Logind, Portal };
+const char* nameOf(Provider provider) {
+    return provider == Provider::Logind ? "Logind" : "Portal";
+}
+void PrintTo(Provider provider, std::ostream* os) {
+    *os << nameOf(provider);
+}
+
+PortalInhibition logoutFor(UpdateTarget target, const char* state) {
+    return {kLogoutFlag,
+            target == Mouse ? "Updating the mouse firmware" : "Updating the dongle firmware",
+            state};
+}
+
 class HeldDuringUpdateTest : public SleepLockTest,
-                             public ::testing::WithParamInterface<LockCase> {};
+                             public ::testing::WithParamInterface<std::tuple<Provider, LockCase>> {
+protected:
+    HeldDuringUpdateTest()
+        : SleepLockTest(logind() ? platform::logindSleepLocks() : platform::portalLogoutLocks()) {}
+    static bool logind() { return std::get<0>(GetParam()) == Provider::Logind; }
+};
 
 TEST_P(HeldDuringUpdateTest, HeldOnceWhileWritingAndReleasedAfterTheResult) {
-    const LockCase& c = GetParam();
-    ASSERT_TRUE(system.startBus());
-    ASSERT_TRUE(system.startLogind());
+    const LockCase& c = std::get<1>(GetParam());
+    if (logind()) {
+        ASSERT_TRUE(system.startBus());
+        ASSERT_TRUE(system.startLogind());
+    } else {
+        ASSERT_TRUE(session.startBus());
+        ASSERT_TRUE(session.startPortal());
+    }
     emu::Scenario scenario;
     scenario.newFirmwareVersion = 0x0207;
     scenario.faults = c.faults;
@@ -175,30 +202,50 @@ TEST_P(HeldDuringUpdateTest, HeldOnceWhileWritingAndReleasedAfterTheResult) {
         if (!rec.images.empty()) firstImage = rec.images.front();
     };
     IAPThread& worker = startWorker(c.target);
-    EXPECT_EQ(system.inhibitors(), kNone);
+    if (logind())
+        EXPECT_EQ(system.inhibitors(), kNone);
+    else
+        EXPECT_EQ(session.inhibitions(), std::vector<PortalInhibition>{});
 
     ASSERT_TRUE(worker.EnterBootloader());
     ASSERT_TRUE(receiver.waitForCount(WM_UPDATE_RESULT, 1, 60s));
     EXPECT_EQ(results(), std::vector<uintptr_t>{c.result});
 
-    // Halfway through the first image, as the device counts it.
+    // Looked at halfway through the first image, as the device counts it,
+    // and as the result goes out.
     const InhibitorProbe::Look halfway = probe.halfway();
     ASSERT_TRUE(halfway.taken);
     EXPECT_GT(firstImage.framesReceived, 0u);
     EXPECT_LT(firstImage.framesReceived * 64u, firstImage.announcedLength);
-    EXPECT_EQ(halfway.inhibitors, kHeld);
-    EXPECT_EQ(halfway.inhibitCalls, 1);
-    // Still held as the result goes out, gone after it.
     const InhibitorProbe::Look atResult = probe.atResult();
     ASSERT_TRUE(atResult.taken);
-    EXPECT_EQ(atResult.inhibitors, kHeld);
-    EXPECT_TRUE(released());
-    EXPECT_EQ(system.inhibitCalls(), 1);
+    if (logind()) {
+        // Held, asked once; gone after the result.
+        EXPECT_EQ(halfway.inhibitors, kHeld);
+        EXPECT_EQ(halfway.inhibitCalls, 1);
+        EXPECT_EQ(atResult.inhibitors, kHeld);
+        EXPECT_TRUE(released());
+        EXPECT_EQ(system.inhibitCalls(), 1);
+    } else {
+        // Held on the connection that asked (a dropped one ends it); closed
+        // after the result.
+        const std::vector<PortalInhibition> held{logoutFor(c.target, "held")};
+        EXPECT_EQ(halfway.portal, held);
+        EXPECT_EQ(atResult.portal, held);
+        const std::vector<PortalInhibition> closed{logoutFor(c.target, "closed")};
+        EXPECT_TRUE(eventually([&] { return session.inhibitions() == closed; }, 30s))
+            << ::testing::PrintToString(session.inhibitions());
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Updates, HeldDuringUpdateTest, ::testing::ValuesIn(kLockCases),
-                         [](const ::testing::TestParamInfo<LockCase>& info) {
-                             return std::string(info.param.name);
+INSTANTIATE_TEST_SUITE_P(Updates, HeldDuringUpdateTest,
+                         ::testing::Combine(::testing::Values(Provider::Logind, Provider::Portal),
+                                            ::testing::ValuesIn(kLockCases)),
+                         [](const ::testing::TestParamInfo<std::tuple<Provider, LockCase>>& info) {
+                             return std::string(std::get<0>(info.param) == Provider::Logind
+                                                    ? "Logind"
+                                                    : "Portal") +
+                                    std::get<1>(info.param).name;
                          });
 
 // An update that waits for its bootloader queues itself again and again;
@@ -275,49 +322,6 @@ class LogoutLockTest : public SleepLockTest {
 protected:
     LogoutLockTest() : SleepLockTest(platform::portalLogoutLocks()) {}
 };
-
-PortalInhibition logoutFor(UpdateTarget target, const char* state) {
-    return {kLogoutFlag,
-            target == Mouse ? "Updating the mouse firmware" : "Updating the dongle firmware",
-            state};
-}
-
-class LogoutHeldDuringUpdateTest : public LogoutLockTest,
-                                   public ::testing::WithParamInterface<LockCase> {};
-
-TEST_P(LogoutHeldDuringUpdateTest, AskedOnceWhileWritingAndClosedAfterTheResult) {
-    const LockCase& c = GetParam();
-    ASSERT_TRUE(session.startBus());
-    ASSERT_TRUE(session.startPortal());
-    emu::Scenario scenario;
-    scenario.newFirmwareVersion = 0x0207;
-    scenario.faults = c.faults;
-    plug(c.target, c.dcduFamily, 0, scenario);
-    IAPThread& worker = startWorker(c.target);
-    EXPECT_EQ(session.inhibitions(), std::vector<PortalInhibition>{});
-
-    ASSERT_TRUE(worker.EnterBootloader());
-    ASSERT_TRUE(receiver.waitForCount(WM_UPDATE_RESULT, 1, 60s));
-    EXPECT_EQ(results(), std::vector<uintptr_t>{c.result});
-
-    // Held on the connection that asked (a dropped one ends it) while the
-    // firmware is written and as the result goes out; closed after it.
-    const std::vector<PortalInhibition> held{logoutFor(c.target, "held")};
-    const InhibitorProbe::Look halfway = probe.halfway();
-    ASSERT_TRUE(halfway.taken);
-    EXPECT_EQ(halfway.portal, held);
-    const InhibitorProbe::Look atResult = probe.atResult();
-    ASSERT_TRUE(atResult.taken);
-    EXPECT_EQ(atResult.portal, held);
-    const std::vector<PortalInhibition> closed{logoutFor(c.target, "closed")};
-    EXPECT_TRUE(eventually([&] { return session.inhibitions() == closed; }, 30s))
-        << ::testing::PrintToString(session.inhibitions());
-}
-
-INSTANTIATE_TEST_SUITE_P(Updates, LogoutHeldDuringUpdateTest, ::testing::ValuesIn(kLockCases),
-                         [](const ::testing::TestParamInfo<LockCase>& info) {
-                             return std::string(info.param.name);
-                         });
 
 class WithoutPortalTest : public LogoutLockTest,
                           public ::testing::WithParamInterface<MissingCase> {};
