@@ -285,7 +285,7 @@ struct Language {
 const Language kEnglish{nullptr, "mouse update", "mouse updated: firmware 1016"};
 // Two columns a character: the bar's room is counted in columns, not bytes.
 const Language kJapanese{"LANG=ja_JP.UTF-8", "マウスの更新",
-                         "マウスを更新しました: ファームウェア 1016"};
+                         "マウスを更新しました：ファームウェア 1016"};
 
 struct TerminalCase {
     const char* name;

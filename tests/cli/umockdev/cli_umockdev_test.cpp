@@ -388,7 +388,7 @@ TEST_F(UpdateTest, AFailedTransferSaysWhereAndWhyAndExitsOne) {
          "de_DE.UTF-8"},
         {"DcduLengthRefusedJapanese", kDcduMouse,
          emu::Fault{emu::FaultKind::StatusZero, emu::onCommand(emu::proto::kDcduLength)},
-         "zorvik-updater: マウスの更新に失敗しました: イメージの長さ：応答のステータスが 0x00 "
+         "zorvik-updater: マウスの更新に失敗しました：イメージの長さ：応答のステータスが 0x00 "
          "です（期待値 0x01）。\n",
          "ja_JP.UTF-8"},
     };
