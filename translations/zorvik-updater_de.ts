@@ -184,7 +184,7 @@ Without an option the updater opens its window.
   --list                 list the connected mice and dongles with their firmware
   --json                 with --list: the same as a JSON array
   --update mouse|dongle  update the firmware of the mouse or of the dongle
-  --force                with --update: write the version the device already runs
+  --force                with --update: rewrite the version the device runs
   --allow-older          with --update: write over a newer version on the device
   -v, --verbose          print debug output on stderr
   -V, --version          print the updater&apos;s version
@@ -204,11 +204,15 @@ did not come back with the new firmware; 7 the device runs a newer version
         <translation>Aufruf: zorvik-updater [OPTION]...
 Ohne Option öffnet der Updater sein Fenster.
 
-  --list                 die angeschlossenen Mäuse und Dongles mit ihrer Firmware auflisten
+  --list                 die angeschlossenen Mäuse und Dongles mit ihrer
+                         Firmware auflisten
   --json                 mit --list: dasselbe als JSON-Array
-  --update mouse|dongle  die Firmware der Maus (mouse) oder des Dongles (dongle) aktualisieren
-  --force                mit --update: die Version schreiben, die das Gerät bereits hat
-  --allow-older          mit --update: eine neuere Version auf dem Gerät überschreiben
+  --update mouse|dongle  die Firmware der Maus (mouse) oder des Dongles (dongle)
+                         aktualisieren
+  --force                mit --update: die Version schreiben, die das Gerät
+                         bereits hat
+  --allow-older          mit --update: eine neuere Version auf dem Gerät
+                         überschreiben
   -v, --verbose          Debug-Ausgaben auf stderr ausgeben
   -V, --version          die Version des Updaters ausgeben
   -h, --help             diese Hilfe ausgeben

@@ -184,7 +184,7 @@ Without an option the updater opens its window.
   --list                 list the connected mice and dongles with their firmware
   --json                 with --list: the same as a JSON array
   --update mouse|dongle  update the firmware of the mouse or of the dongle
-  --force                with --update: write the version the device already runs
+  --force                with --update: rewrite the version the device runs
   --allow-older          with --update: write over a newer version on the device
   -v, --verbose          print debug output on stderr
   -V, --version          print the updater&apos;s version
@@ -206,9 +206,12 @@ Sin opciones, el actualizador abre su ventana.
 
   --list                 listar los ratones y dongles conectados con su firmware
   --json                 con --list: lo mismo como una matriz JSON
-  --update mouse|dongle  actualizar el firmware del ratón (mouse) o del dongle (dongle)
-  --force                con --update: escribir la versión que el dispositivo ya ejecuta
-  --allow-older          con --update: sobrescribir una versión más reciente del dispositivo
+  --update mouse|dongle  actualizar el firmware del ratón (mouse) o del dongle
+                         (dongle)
+  --force                con --update: escribir la versión que el dispositivo ya
+                         ejecuta
+  --allow-older          con --update: sobrescribir una versión más reciente del
+                         dispositivo
   -v, --verbose          mostrar la salida de depuración en stderr
   -V, --version          mostrar la versión del actualizador
   -h, --help             mostrar esta ayuda

@@ -184,7 +184,7 @@ Without an option the updater opens its window.
   --list                 list the connected mice and dongles with their firmware
   --json                 with --list: the same as a JSON array
   --update mouse|dongle  update the firmware of the mouse or of the dongle
-  --force                with --update: write the version the device already runs
+  --force                with --update: rewrite the version the device runs
   --allow-older          with --update: write over a newer version on the device
   -v, --verbose          print debug output on stderr
   -V, --version          print the updater&apos;s version
@@ -204,11 +204,15 @@ did not come back with the new firmware; 7 the device runs a newer version
         <translation>Utilisation : zorvik-updater [OPTION]...
 Sans option, le programme de mise à jour ouvre sa fenêtre.
 
-  --list                 lister les souris et dongles connectés avec leur firmware
+  --list                 lister les souris et dongles connectés avec leur
+                         firmware
   --json                 avec --list : la même liste sous forme de tableau JSON
-  --update mouse|dongle  mettre à jour le firmware de la souris (mouse) ou du dongle (dongle)
-  --force                avec --update : écrire la version que l&apos;appareil exécute déjà
-  --allow-older          avec --update : remplacer une version plus récente sur l&apos;appareil
+  --update mouse|dongle  mettre à jour le firmware de la souris (mouse) ou du
+                         dongle (dongle)
+  --force                avec --update : écrire la version que l&apos;appareil
+                         exécute déjà
+  --allow-older          avec --update : remplacer une version plus récente sur
+                         l&apos;appareil
   -v, --verbose          afficher les messages de débogage sur stderr
   -V, --version          afficher la version du programme de mise à jour
   -h, --help             afficher cette aide

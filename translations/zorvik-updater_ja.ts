@@ -184,7 +184,7 @@ Without an option the updater opens its window.
   --list                 list the connected mice and dongles with their firmware
   --json                 with --list: the same as a JSON array
   --update mouse|dongle  update the firmware of the mouse or of the dongle
-  --force                with --update: write the version the device already runs
+  --force                with --update: rewrite the version the device runs
   --allow-older          with --update: write over a newer version on the device
   -v, --verbose          print debug output on stderr
   -V, --version          print the updater&apos;s version
@@ -204,11 +204,15 @@ did not come back with the new firmware; 7 the device runs a newer version
         <translation>使い方：zorvik-updater [オプション]...
 オプションなしで起動すると、アップデーターのウィンドウを開きます。
 
-  --list                 接続されているマウスとドングルをファームウェアとともに一覧表示
+  --list                 接続されているマウスとドングルを
+                         ファームウェアとともに一覧表示
   --json                 --list と併用：同じ内容を JSON 配列で出力
-  --update mouse|dongle  マウス (mouse) またはドングル (dongle) のファームウェアを更新
-  --force                --update と併用：デバイスで動作中のバージョンを再度書き込む
-  --allow-older          --update と併用：デバイス上の新しいバージョンを上書きする
+  --update mouse|dongle  マウス (mouse) またはドングル (dongle) の
+                         ファームウェアを更新
+  --force                --update と併用：デバイスで動作中の
+                         バージョンを再度書き込む
+  --allow-older          --update と併用：デバイス上の
+                         新しいバージョンを上書きする
   -v, --verbose          デバッグ出力を stderr に出力
   -V, --version          アップデーターのバージョンを表示
   -h, --help             このヘルプを表示

@@ -184,7 +184,7 @@ Without an option the updater opens its window.
   --list                 list the connected mice and dongles with their firmware
   --json                 with --list: the same as a JSON array
   --update mouse|dongle  update the firmware of the mouse or of the dongle
-  --force                with --update: write the version the device already runs
+  --force                with --update: rewrite the version the device runs
   --allow-older          with --update: write over a newer version on the device
   -v, --verbose          print debug output on stderr
   -V, --version          print the updater&apos;s version
@@ -206,9 +206,12 @@ Sem opções, o atualizador abre sua janela.
 
   --list                 listar os mouses e dongles conectados com seu firmware
   --json                 com --list: o mesmo como um array JSON
-  --update mouse|dongle  atualizar o firmware do mouse (mouse) ou do dongle (dongle)
-  --force                com --update: gravar a versão que o dispositivo já executa
-  --allow-older          com --update: sobrescrever uma versão mais recente no dispositivo
+  --update mouse|dongle  atualizar o firmware do mouse (mouse) ou do dongle
+                         (dongle)
+  --force                com --update: gravar a versão que o dispositivo já
+                         executa
+  --allow-older          com --update: sobrescrever uma versão mais recente no
+                         dispositivo
   -v, --verbose          exibir a saída de depuração em stderr
   -V, --version          exibir a versão do atualizador
   -h, --help             exibir esta ajuda

@@ -184,7 +184,7 @@ Without an option the updater opens its window.
   --list                 list the connected mice and dongles with their firmware
   --json                 with --list: the same as a JSON array
   --update mouse|dongle  update the firmware of the mouse or of the dongle
-  --force                with --update: write the version the device already runs
+  --force                with --update: rewrite the version the device runs
   --allow-older          with --update: write over a newer version on the device
   -v, --verbose          print debug output on stderr
   -V, --version          print the updater&apos;s version

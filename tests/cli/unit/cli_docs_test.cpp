@@ -10,6 +10,9 @@
 #include <ostream>
 #include <set>
 #include <string>
+#include <utility>
+
+#include "cli/display_width.h"
 
 // Readable sets in failure messages.
 void PrintTo(const QString& text, std::ostream* os) {
@@ -343,6 +346,62 @@ TEST(Completion, EveryShellOffersWhatHelpDocuments) {
             SCOPED_TRACE(c.words.join(QLatin1Char(' ')).toStdString() + "|");
             const Names offered = shell.complete(c.words);
             EXPECT_EQ(offered, c.expected);
+        }
+    }
+}
+
+// --- --help's width ---
+
+// Terminal columns as a test counts them: two for the East Asian wide and
+// full-width blocks that the translations use, none for a combining mark.
+int columnsCounted(const QString& line) {
+    int columns = 0;
+    for (const QChar c : line) {
+        const char16_t u = c.unicode();
+        if (c.category() == QChar::Mark_NonSpacing) continue;
+        const bool wide = (u >= 0x1100 && u <= 0x115f) || (u >= 0x2e80 && u <= 0xa4cf) ||
+                          (u >= 0xac00 && u <= 0xd7a3) || (u >= 0xf900 && u <= 0xfaff) ||
+                          (u >= 0xfe30 && u <= 0xfe4f) || (u >= 0xff00 && u <= 0xff60) ||
+                          (u >= 0xffe0 && u <= 0xffe6);
+        columns += wide ? 2 : 1;
+    }
+    return columns;
+}
+
+TEST(Help, FitsEightyColumnsInEveryLanguage) {
+    // The count itself, on strings of known width.
+    const std::pair<const char*, int> known[] = {
+        {"  --force                with --update", 38},
+        {"die Firmware der Maus (mouse) oder des Dongles (dongle) \u00fcberschreiben", 69},
+        {"\u30de\u30a6\u30b9\uff1a36% \u5b8c\u4e86", 16},  // "マウス：36% 完了"
+        {"\u9f20\u6807\uff1a\u5df2\u5b8c\u6210 36%", 16},   // "鼠标：已完成 36%"
+        {"e\u0301", 1},
+    };
+    for (const auto& [text, columns] : known)
+        EXPECT_EQ(columnsCounted(QString::fromUtf8(text)), columns) << text;
+
+    const ProgramRun english =
+        runProgram(QStringLiteral(ZORVIK_UPDATER_EXE), {QStringLiteral("--help")});
+    for (const char* locale :
+         {"C.UTF-8", "de_DE.UTF-8", "es_ES.UTF-8", "fr_FR.UTF-8", "ja_JP.UTF-8", "pt_BR.UTF-8",
+          "zh_CN.UTF-8"}) {
+        SCOPED_TRACE(locale);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("LC_ALL"));
+        env.remove(QStringLiteral("LC_MESSAGES"));
+        env.remove(QStringLiteral("LANGUAGE"));
+        env.insert(QStringLiteral("LANG"), QString::fromLatin1(locale));
+        const ProgramRun help =
+            runProgram(QStringLiteral(ZORVIK_UPDATER_EXE), {QStringLiteral("--help")}, env);
+        EXPECT_EQ(help.code, 0);
+        if (QByteArray(locale) != "C.UTF-8") {
+            EXPECT_NE(help.out, english.out);
+        }
+        const QStringList lines = help.out.split(QLatin1Char('\n'));
+        EXPECT_GT(lines.size(), 15);
+        for (const QString& line : lines) {
+            EXPECT_LE(columnsCounted(line), 80) << line.toStdString();
+            EXPECT_EQ(cli::displayColumns(line), columnsCounted(line)) << line.toStdString();
         }
     }
 }

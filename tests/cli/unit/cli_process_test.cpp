@@ -248,7 +248,7 @@ QProcessEnvironment withLocale(std::initializer_list<std::pair<const char*, cons
 TEST(CommandLine, SpeaksTheEnvironmentsLanguage) {
     const std::string english = cli::usage().toStdString();
     const std::string german = "Aufruf: zorvik-updater [OPTION]...\n";
-    const std::string japanese = "使い方: zorvik-updater [オプション]...\n";
+    const std::string japanese = "使い方：zorvik-updater [オプション]...\n";
     struct Case {
         std::initializer_list<std::pair<const char*, const char*>> env;
         std::string start;  // empty: the English usage, whole
@@ -272,7 +272,7 @@ TEST(CommandLine, SpeaksTheEnvironmentsLanguage) {
         {{{"LANG", "pt_BR.UTF-8"}}, "Uso: zorvik-updater [OPÇÃO]...\n"},
         // Brazilian Portuguese is not European Portuguese.
         {{{"LANG", "pt_PT.UTF-8"}}, ""},
-        {{{"LANG", "zh_CN.UTF-8"}}, "用法: zorvik-updater [选项]...\n"},
+        {{{"LANG", "zh_CN.UTF-8"}}, "用法：zorvik-updater [选项]...\n"},
         {{{"LANG", "ja_JP.UTF-8"}}, japanese},
     };
     for (const Case& c : cases) {
