@@ -266,8 +266,9 @@ Names fishCompletes(const QStringList& words) {
 }
 
 // zsh: the script's _arguments specs, as zsh expands them, applied to the
-// word: options by prefix, the device list after --update. zsh itself only
-// completes on a terminal.
+// word: options by prefix, the device list after --update, less the options
+// that a word already typed excludes (its spec's "(...)" list, and itself).
+// zsh itself only completes on a terminal.
 Names zshCompletes(const QStringList& words) {
     const ProgramRun run = runProgram(
         QStringLiteral("zsh"), {QStringLiteral("-f"), QStringLiteral("-c"),
@@ -276,14 +277,19 @@ Names zshCompletes(const QStringList& words) {
     EXPECT_EQ(run.code, 0) << run.err.toStdString();
     Names options;
     std::map<QString, Names> values;
-    static const QRegularExpression spec(
-        QStringLiteral("^(?:\\([^)]*\\))?(-[^[=]+)=?\\[[^]]*\\](?::[^:]*:\\(([^)]*)\\))?$"));
+    std::map<QString, Names> excludes;
+    static const QRegularExpression spec(QStringLiteral(
+        "^(?:\\(([^)]*)\\))?(-[^[=]+)=?\\[[^]]*\\](?::[^:]*:\\(([^)]*)\\))?$"));
     for (const QString& line : run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
         const auto m = spec.match(line);
         if (!m.hasMatch()) continue;  // the flags before the specs
-        options.insert(m.captured(1));
-        for (const QString& value : m.captured(2).split(QLatin1Char(' '), Qt::SkipEmptyParts))
-            values[m.captured(1)].insert(value);
+        const QString option = m.captured(2);
+        options.insert(option);
+        for (const QString& value : m.captured(3).split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            values[option].insert(value);
+        for (const QString& name : m.captured(1).split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            excludes[option].insert(name);
+        excludes[option].insert(option);
     }
     QString previous = words.size() > 1 ? words[words.size() - 2] : QString();
     QString current = words.last();
@@ -291,7 +297,16 @@ Names zshCompletes(const QStringList& words) {
         previous = current.left(eq);
         current = current.mid(eq + 1);
     }
-    const Names& pool = values.count(previous) ? values[previous] : options;
+    if (values.count(previous)) {
+        Names names;
+        for (const QString& name : values[previous])
+            if (name.startsWith(current)) names.insert(name);
+        return names;
+    }
+    Names pool = options;
+    for (qsizetype i = 0; i + 1 < words.size(); ++i)
+        for (const QString& name : excludes[words[i].section(QLatin1Char('='), 0, 0)])
+            pool.erase(name);
     Names names;
     for (const QString& name : pool)
         if (name.startsWith(current)) names.insert(name);
@@ -330,6 +345,26 @@ TEST(Completion, EveryShellOffersWhatHelpDocuments) {
         {{QStringLiteral("--update=")}, devices},
         {{QStringLiteral("--update=mo")}, {QStringLiteral("mouse")}},
         {{QStringLiteral("--update"), QStringLiteral("x")}, {}},
+        // Each option once, and none that cannot go with those typed.
+        {{QStringLiteral("--list"), QStringLiteral("-")},
+         {QStringLiteral("--json"), QStringLiteral("-v"), QStringLiteral("--verbose")}},
+        {{QStringLiteral("--list"), QStringLiteral("--l")}, {}},
+        {{QStringLiteral("--update"), QStringLiteral("mouse"), QStringLiteral("-")},
+         {QStringLiteral("--force"), QStringLiteral("--allow-older"), QStringLiteral("-v"),
+          QStringLiteral("--verbose")}},
+        {{QStringLiteral("--update=dongle"), QStringLiteral("--force"), QStringLiteral("--")},
+         {QStringLiteral("--allow-older"), QStringLiteral("--verbose")}},
+        {{QStringLiteral("--json"), QStringLiteral("-")},
+         {QStringLiteral("--list"), QStringLiteral("-v"), QStringLiteral("--verbose")}},
+        {{QStringLiteral("--allow-older"), QStringLiteral("-")},
+         {QStringLiteral("--update"), QStringLiteral("--force"), QStringLiteral("-v"),
+          QStringLiteral("--verbose")}},
+        {{QStringLiteral("-h"), QStringLiteral("-")},
+         {QStringLiteral("-v"), QStringLiteral("--verbose")}},
+        {{QStringLiteral("--verbose"), QStringLiteral("--")},
+         {QStringLiteral("--list"), QStringLiteral("--json"), QStringLiteral("--update"),
+          QStringLiteral("--force"), QStringLiteral("--allow-older"), QStringLiteral("--version"),
+          QStringLiteral("--help")}},
     };
     const Shell shells[] = {
         {"bash", "-n", kBash, bashCompletes},
