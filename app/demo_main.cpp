@@ -7,6 +7,7 @@
 // After "--" the options go to the command line instead, on the same devices.
 //   zorvik-updater-demo [screenshot folder]
 //   zorvik-updater-demo -- --list | --list --json | --update mouse|dongle | ...
+//   zorvik-updater-demo --help
 #include <QDir>
 #include <QGuiApplication>
 #include <QProcess>
@@ -15,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 #include "app/demo_driver.h"
 #include "app/display_check.h"
@@ -91,9 +93,46 @@ bool runInLanguage(const QDir& parentDir, const ScreenshotLanguage& language) {
     return ok;
 }
 
+constexpr char kDemoUsage[] =
+    "Usage: zorvik-updater-demo [SCREENSHOT-FOLDER]\n"
+    "  or:  zorvik-updater-demo -- [OPTION]...\n"
+    "The updater's window on emulated devices: a mouse with firmware 1010 and a\n"
+    "dongle with firmware 0120. With a display the window opens. Without one the\n"
+    "demo updates both devices by itself and saves screenshots in\n"
+    "SCREENSHOT-FOLDER (demo-screenshots beside the program if none is given), and\n"
+    "the German and Japanese ones in its de and ja folders.\n"
+    "After \"--\" the options are the command line's (zorvik-updater --help), on\n"
+    "the same emulated devices.\n"
+    "\n"
+    "  -h, --help  print this help\n";
+
+// The demo's own arguments: none, a folder, or --help. Anything else that
+// looks like an option is refused rather than taken for a folder's name (a
+// folder named so is given as ./-name). Returns the exit status when the
+// demo is not to run.
+std::optional<int> refusedOrHelped(int argc, char** argv) {
+    if (argc < 2 || std::strcmp(argv[1], "--") == 0) return std::nullopt;
+    const char* first = argv[1];
+    if (std::strcmp(first, "-h") == 0 || std::strcmp(first, "--help") == 0) {
+        std::fputs(kDemoUsage, stdout);
+        return 0;
+    }
+    if (first[0] == '-') {
+        std::fprintf(stderr, "zorvik-updater-demo: unknown option '%s'\n", first);
+    } else if (argc > 2) {
+        std::fprintf(stderr, "zorvik-updater-demo: unexpected argument '%s'\n", argv[2]);
+    } else {
+        return std::nullopt;
+    }
+    std::fputs("Try 'zorvik-updater-demo --help'.\n", stderr);
+    return control::kUsage;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (const std::optional<int> status = refusedOrHelped(argc, argv)) return *status;
+
     // What the emulated devices boot after a good update: the versions the
     // dialog announces for them.
     constexpr uint16_t kMouseNew = 0x1016;
@@ -122,6 +161,7 @@ int main(int argc, char** argv) {
     }
 
     CZorvikUpdaterApp app(argc, argv);
+    if (!driveItself) displayOpened();
 
     DemoOutcome outcome;
     const QDir dir(argc > 1 ? QString::fromLocal8Bit(argv[1])
