@@ -163,7 +163,9 @@ TEST_F(RpmPackage, OwnsItsFilesButNoSharedFolder) {
           data + "applications/" + ZORVIK_APP_ID + ".desktop",
           data + "icons/hicolor/256x256/apps/" + ZORVIK_APP_ID + ".png",
           data + "icons/hicolor/scalable/apps/" + ZORVIK_APP_ID + ".svg",
-          std::string("/usr/") + ZORVIK_INSTALL_MANDIR + "/man1/zorvik-updater.1.gz"})
+          std::string("/usr/") + ZORVIK_INSTALL_MANDIR + "/man1/zorvik-updater.1.gz",
+          std::string("/usr/") + ZORVIK_INSTALL_MANDIR + "/de/man1/zorvik-updater.1.gz",
+          std::string("/usr/") + ZORVIK_INSTALL_MANDIR + "/zh_CN/man1/zorvik-updater.1.gz"})
         EXPECT_EQ(files.count(file), 1u) << file << " missing:\n" << listing;
 }
 
