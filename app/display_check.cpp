@@ -77,6 +77,7 @@ QByteArray unreachableMessage() {
 }
 
 QtMessageHandler previousHandler = nullptr;
+bool guarding = false;
 // Qt's own lines about the platform (qt.qpa.*) while the display opens:
 // said only if it opens, since on failure ours say it better.
 QStringList heldPlatformLines;
@@ -108,13 +109,14 @@ bool checkDisplay() {
         return false;
     }
     previousHandler = qInstallMessageHandler(displayGuard);
+    guarding = true;
     return true;
 }
 
 void displayOpened() {
-    if (!previousHandler) return;
+    if (!guarding) return;
+    guarding = false;
     qInstallMessageHandler(previousHandler);
-    previousHandler = nullptr;
     for (const QString& line : std::as_const(heldPlatformLines))
         std::fprintf(stderr, "%s\n", qPrintable(line));
     heldPlatformLines.clear();
