@@ -7,6 +7,7 @@
 // After "--" the options go to the command line instead, on the same devices.
 //   zorvik-updater-demo [screenshot folder]
 //   zorvik-updater-demo -- --list | --list --json | --update mouse|dongle | ...
+//   zorvik-updater-demo --help
 #include <unistd.h>
 
 #include <QDir>
@@ -17,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/demo_driver.h"
@@ -95,9 +97,45 @@ bool runInLanguage(const QDir& parentDir, const ScreenshotLanguage& language) {
     return ok;
 }
 
+constexpr char kDemoUsage[] =
+    "Usage: zorvik-updater-demo [SCREENSHOT-FOLDER]\n"
+    "  or:  zorvik-updater-demo -- [OPTION]...\n"
+    "The updater's window on emulated devices: a mouse with firmware 1010 and a\n"
+    "dongle with firmware 0120. With a display the window opens. Without one the\n"
+    "demo updates both devices by itself and saves screenshots in\n"
+    "SCREENSHOT-FOLDER (demo-screenshots beside the program if none is given), and\n"
+    "the German and Japanese ones in its de and ja folders.\n"
+    "After \"--\" the options are the command line's (zorvik-updater --help), on\n"
+    "the same emulated devices.\n"
+    "\n"
+    "  -h, --help  print this help\n";
+
+// The demo's own arguments: none, a folder, or --help. Anything else that
+// looks like an option is refused rather than taken for a folder's name (a
+// folder named so is given as ./-name). Returns the exit status when the
+// demo is not to run.
+std::optional<int> refusedOrHelped(int argc, char** argv) {
+    if (argc < 2 || std::strcmp(argv[1], "--") == 0) return std::nullopt;
+    const char* first = argv[1];
+    if (std::strcmp(first, "-h") == 0 || std::strcmp(first, "--help") == 0) {
+        std::fputs(kDemoUsage, stdout);
+        return 0;
+    }
+    if (first[0] == '-') {
+        std::fprintf(stderr, "zorvik-updater-demo: unknown option '%s'\n", first);
+    } else if (argc > 2) {
+        std::fprintf(stderr, "zorvik-updater-demo: unexpected argument '%s'\n", argv[2]);
+    } else {
+        return std::nullopt;
+    }
+    std::fputs("Try 'zorvik-updater-demo --help'.\n", stderr);
+    return control::kUsage;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (const std::optional<int> status = refusedOrHelped(argc, argv)) return *status;
     // Its devices live in this process: its updates claim them in a space of
     // their own, never the machine's real mouse or dongle.
     platform::setClaimScope("demo-" + std::to_string(::getpid()));
@@ -129,6 +167,7 @@ int main(int argc, char** argv) {
     }
 
     CZorvikUpdaterApp app(argc, argv);
+    if (!driveItself) displayOpened();
 
     DemoOutcome outcome;
     const QDir dir(argc > 1 ? QString::fromLocal8Bit(argv[1])

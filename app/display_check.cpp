@@ -77,6 +77,10 @@ QByteArray unreachableMessage() {
 }
 
 QtMessageHandler previousHandler = nullptr;
+bool guarding = false;
+// Qt's own lines about the platform (qt.qpa.*) while the display opens:
+// said only if it opens, since on failure ours say it better.
+QStringList heldPlatformLines;
 
 // Qt gives up on a display it cannot open with a fatal message and an abort.
 void displayGuard(QtMsgType type, const QMessageLogContext& context, const QString& message) {
@@ -84,6 +88,11 @@ void displayGuard(QtMsgType type, const QMessageLogContext& context, const QStri
         message.contains(QLatin1String("no Qt platform plugin could be initialized"))) {
         std::fputs(unreachableMessage().constData(), stderr);
         std::_Exit(control::kUsage);
+    }
+    if (type != QtFatalMsg && context.category &&
+        QLatin1String(context.category).startsWith(QLatin1String("qt.qpa."))) {
+        heldPlatformLines << qFormatLogMessage(type, context, message);
+        return;
     }
     if (previousHandler) previousHandler(type, context, message);
 }
@@ -100,5 +109,15 @@ bool checkDisplay() {
         return false;
     }
     previousHandler = qInstallMessageHandler(displayGuard);
+    guarding = true;
     return true;
+}
+
+void displayOpened() {
+    if (!guarding) return;
+    guarding = false;
+    qInstallMessageHandler(previousHandler);
+    for (const QString& line : std::as_const(heldPlatformLines))
+        std::fprintf(stderr, "%s\n", qPrintable(line));
+    heldPlatformLines.clear();
 }

@@ -6,3 +6,7 @@
 // but cannot be opened, Qt's abort becomes a message that names the displays
 // tried (and a missing Wayland plugin) and exit status control::kUsage.
 bool checkDisplay();
+
+// The display opened (the application exists): Qt's platform lines held
+// meanwhile are printed, and messages go where they went before.
+void displayOpened();

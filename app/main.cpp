@@ -14,6 +14,7 @@ int main(int argc, char** argv) {
     if (argc > 1) return control::commandLineMain(argc, argv);
     if (!checkDisplay()) return control::kUsage;
     CZorvikUpdaterApp app(argc, argv);
+    displayOpened();
     app.InitInstance();
     return 0;
 }

@@ -47,7 +47,7 @@ QString usage() {
         "  --list                 list the connected mice and dongles with their firmware\n"
         "  --json                 with --list: the same as a JSON array\n"
         "  --update mouse|dongle  update the firmware of the mouse or of the dongle\n"
-        "  --force                with --update: write the version the device already runs\n"
+        "  --force                with --update: rewrite the version the device runs\n"
         "  --allow-older          with --update: write over a newer version on the device\n"
         "  -v, --verbose          print debug output on stderr\n"
         "  -V, --version          print the updater's version\n"

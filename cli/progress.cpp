@@ -11,9 +11,10 @@ constexpr int kMaxBarWidth = 40;
 constexpr int kMinBarWidth = 5;
 // Narrower than this, only the percentage.
 constexpr int kMinLabelColumns = 20;
-// Erases from the cursor to the end of the line: what was longer before a
-// resize, and what the terminal echoed.
-constexpr char kClearToEnd[] = "\x1b[K";
+// Erases from the cursor to the end of the screen: the rest of the bar's
+// row, what the terminal echoed, and the rows a terminal that reflows its
+// lines on a resize (VTE, kitty, Konsole) made of a wider bar.
+constexpr char kClearToEnd[] = "\x1b[J";
 
 // The bar line for a terminal of `columns`, at most columns - 3 wide.
 QString barText(const QString& label, int percent, int columns) {
@@ -48,7 +49,11 @@ void ProgressPrinter::show(int percent) {
         const int columns = width_->columns();
         if (shown == lastPercent_ && columns == lastColumns_ && lineOpen_) return;
         lastColumns_ = columns;
-        out_.write(QByteArray("\r") + barText(label_, shown, columns).toUtf8() + kClearToEnd);
+        // The cursor waits at the bar's first column: when a narrower terminal
+        // reflows the line, it stays at the line's start, so the next redraw
+        // covers it all; a cursor at the end would be on its last row.
+        out_.write(QByteArray("\r") + barText(label_, shown, columns).toUtf8() + kClearToEnd +
+                   "\r");
         lineOpen_ = true;
     } else {
         const int tenth = shown / 10;

@@ -103,3 +103,42 @@ execute_process(COMMAND "${GZIP}" -9 -n -c "${CHANGELOG}" OUTPUT_FILE "${CHANGEL
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "${GZIP} failed on ${CHANGELOG}")
 endif()
+
+# The RPM's %changelog from the same entries, newest first as there:
+#   * Wed Dec 16 2026 Name <mail> - 1.0.1.6-1
+#   - First release: ...
+#     its continuation
+# Only when -DRPM_CHANGELOG=<out> (and -DRPM_RELEASE=<release>) are given.
+if(RPM_CHANGELOG)
+  if(NOT RPM_RELEASE)
+    message(FATAL_ERROR "${CMAKE_CURRENT_LIST_FILE}: -DRPM_RELEASE=... missing")
+  endif()
+  file(STRINGS "${CHANGELOG}" lines)
+  set(rpm_changelog "")
+  set(items "")
+  set(entry_version "")
+  foreach(line IN LISTS lines)
+    # A spec reads % as a macro's start.
+    string(REPLACE "%" "%%" line "${line}")
+    if(line MATCHES "^${PACKAGE} \\(([^)]+)\\) ")
+      set(entry_version "${CMAKE_MATCH_1}")
+      set(items "")
+    elseif(line MATCHES "^  \\* (.*)$")
+      string(APPEND items "- ${CMAKE_MATCH_1}\n")
+    elseif(line MATCHES "^    +(.*)$")
+      string(APPEND items "  ${CMAKE_MATCH_1}\n")
+    elseif(line MATCHES "^ -- (.+)  ([A-Z][a-z][a-z]), 0?([0-9]+) ([A-Z][a-z][a-z]) ([0-9]+) ")
+      if(entry_version STREQUAL "")
+        message(FATAL_ERROR "${CHANGELOG}: a trailer without its entry: ${line}")
+      endif()
+      if(NOT rpm_changelog STREQUAL "")
+        string(APPEND rpm_changelog "\n")
+      endif()
+      string(APPEND rpm_changelog
+             "* ${CMAKE_MATCH_2} ${CMAKE_MATCH_4} ${CMAKE_MATCH_3} ${CMAKE_MATCH_5} "
+             "${CMAKE_MATCH_1} - ${entry_version}-${RPM_RELEASE}\n${items}")
+      set(entry_version "")
+    endif()
+  endforeach()
+  file(WRITE "${RPM_CHANGELOG}" "${rpm_changelog}")
+endif()

@@ -7,12 +7,12 @@
 #
 #   Build   Debian/Ubuntu  g++ cmake ninja-build pkg-config libhidapi-dev
 #                          libudev-dev qt6-base-dev qt6-base-dev-tools libgl-dev
-#                          qt6-tools-dev qt6-l10n-tools gettext
+#                          qt6-tools-dev qt6-l10n-tools gettext po4a
 #           Fedora         gcc-c++ cmake ninja-build pkgconf-pkg-config
 #                          hidapi-devel systemd-devel qt6-qtbase-devel rpm-build
-#                          qt6-qttools-devel qt6-linguist gettext
+#                          qt6-qttools-devel qt6-linguist gettext po4a
 #           Arch           gcc cmake ninja pkgconf hidapi systemd-libs qt6-base
-#                          qt6-tools gettext
+#                          qt6-tools gettext po4a
 #   Run     Debian/Ubuntu  libqt6widgets6 libqt6dbus6 libhidapi-hidraw0 libudev1
 #                          (qt6-wayland for a native Wayland window,
 #                          qt6-translations-l10n for Qt's own texts translated)
@@ -35,7 +35,7 @@ packages=(
   appstream desktop-file-utils lintian rpm rpmlint
   clang libclang-rt-14-dev
   dbus python3-dbusmock
-  man-db bash-completion zsh fish
+  man-db bash-completion zsh fish po4a
 )
 missing=()
 for p in "${packages[@]}"; do

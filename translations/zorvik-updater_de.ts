@@ -5,7 +5,7 @@
     <name>zorvik</name>
     <message>
         <source>Zorvik Mouse - Firmware Updater</source>
-        <translation>Zorvik Maus - Firmware-Updater</translation>
+        <translation>Zorvik-Maus - Firmware-Updater</translation>
     </message>
     <message>
         <source>Firmware Updater</source>
@@ -35,12 +35,12 @@ Installieren Sie die udev-Regel /usr/lib/udev/rules.d/70-zorvik-updater.rules, z
     <message>
         <source>Current Firmware Version:%04X</source>
         <extracomment>%04X: the firmware version, four hexadecimal digits.</extracomment>
-        <translation>Aktuelle Firmware-Version:%04X</translation>
+        <translation>Aktuelle Firmware-Version: %04X</translation>
     </message>
     <message>
         <source>New Firmware Version:%04X</source>
         <extracomment>The version this updater writes. %04X: four hexadecimal digits.</extracomment>
-        <translation>Neue Firmware-Version:%04X</translation>
+        <translation>Neue Firmware-Version: %04X</translation>
     </message>
     <message>
         <source>Zorvik</source>
@@ -61,11 +61,11 @@ Installieren Sie die udev-Regel /usr/lib/udev/rules.d/70-zorvik-updater.rules, z
     </message>
     <message>
         <source>New Firmware Version:0000</source>
-        <translation>Neue Firmware-Version:0000</translation>
+        <translation>Neue Firmware-Version: 0000</translation>
     </message>
     <message>
         <source>Current Firmware Version:0000</source>
-        <translation>Aktuelle Firmware-Version:0000</translation>
+        <translation>Aktuelle Firmware-Version: 0000</translation>
     </message>
     <message>
         <source>Mouse:</source>
@@ -78,11 +78,11 @@ Installieren Sie die udev-Regel /usr/lib/udev/rules.d/70-zorvik-updater.rules, z
     <message>
         <source>Mouse Completed 0%</source>
         <extracomment>&quot;Completed&quot; is the progress of the update: here 0 per cent done.</extracomment>
-        <translation>Maus abgeschlossen 0%</translation>
+        <translation>Maus: 0 % abgeschlossen</translation>
     </message>
     <message>
         <source>Dongle Completed 0%</source>
-        <translation>Dongle abgeschlossen 0%</translation>
+        <translation>Dongle: 0 % abgeschlossen</translation>
     </message>
     <message>
         <source>Please DO NOT unplug Device</source>
@@ -108,12 +108,12 @@ Installieren Sie die udev-Regel /usr/lib/udev/rules.d/70-zorvik-updater.rules, z
     </message>
     <message>
         <source>Mouse Completed:0%</source>
-        <translation>Maus abgeschlossen:0%</translation>
+        <translation>Maus: 0 % abgeschlossen</translation>
     </message>
     <message>
         <source>Mouse Completed:%d%%</source>
         <extracomment>The update&apos;s progress: %d%% is the per cent done (keep both %).</extracomment>
-        <translation>Maus abgeschlossen:%d%%</translation>
+        <translation>Maus: %d %% abgeschlossen</translation>
     </message>
     <message>
         <source>Progress of the mouse update</source>
@@ -137,11 +137,11 @@ Installieren Sie die udev-Regel /usr/lib/udev/rules.d/70-zorvik-updater.rules, z
     </message>
     <message>
         <source>Dongle Completed:0%</source>
-        <translation>Dongle abgeschlossen:0%</translation>
+        <translation>Dongle: 0 % abgeschlossen</translation>
     </message>
     <message>
         <source>Dongle Completed:%d%%</source>
-        <translation>Dongle abgeschlossen:%d%%</translation>
+        <translation>Dongle: %d %% abgeschlossen</translation>
     </message>
     <message>
         <source>Progress of the dongle update</source>
@@ -184,7 +184,7 @@ Without an option the updater opens its window.
   --list                 list the connected mice and dongles with their firmware
   --json                 with --list: the same as a JSON array
   --update mouse|dongle  update the firmware of the mouse or of the dongle
-  --force                with --update: write the version the device already runs
+  --force                with --update: rewrite the version the device runs
   --allow-older          with --update: write over a newer version on the device
   -v, --verbose          print debug output on stderr
   -V, --version          print the updater&apos;s version
@@ -204,11 +204,15 @@ did not come back with the new firmware; 7 the device runs a newer version
         <translation>Aufruf: zorvik-updater [OPTION]...
 Ohne Option öffnet der Updater sein Fenster.
 
-  --list                 die angeschlossenen Mäuse und Dongles mit ihrer Firmware auflisten
+  --list                 die angeschlossenen Mäuse und Dongles mit ihrer
+                         Firmware auflisten
   --json                 mit --list: dasselbe als JSON-Array
-  --update mouse|dongle  die Firmware der Maus (mouse) oder des Dongles (dongle) aktualisieren
-  --force                mit --update: die Version schreiben, die das Gerät bereits hat
-  --allow-older          mit --update: eine neuere Version auf dem Gerät überschreiben
+  --update mouse|dongle  die Firmware der Maus (mouse) oder des Dongles (dongle)
+                         aktualisieren
+  --force                mit --update: die Version schreiben, die das Gerät
+                         bereits hat
+  --allow-older          mit --update: eine neuere Version auf dem Gerät
+                         überschreiben
   -v, --verbose          Debug-Ausgaben auf stderr ausgeben
   -V, --version          die Version des Updaters ausgeben
   -h, --help             diese Hilfe ausgeben

@@ -30,17 +30,17 @@ Instale la regla de udev /usr/lib/udev/rules.d/70-zorvik-updater.rules y despué
     <message>
         <source>In Bootloader</source>
         <extracomment>The row&apos;s firmware line while the device runs its bootloader (the program that receives new firmware), instead of &quot;Current Firmware Version&quot;.</extracomment>
-        <translation>En el bootloader</translation>
+        <translation>En modo bootloader</translation>
     </message>
     <message>
         <source>Current Firmware Version:%04X</source>
         <extracomment>%04X: the firmware version, four hexadecimal digits.</extracomment>
-        <translation>Versión de firmware actual:%04X</translation>
+        <translation>Versión de firmware actual: %04X</translation>
     </message>
     <message>
         <source>New Firmware Version:%04X</source>
         <extracomment>The version this updater writes. %04X: four hexadecimal digits.</extracomment>
-        <translation>Versión de firmware nueva:%04X</translation>
+        <translation>Versión de firmware nueva: %04X</translation>
     </message>
     <message>
         <source>Zorvik</source>
@@ -61,11 +61,11 @@ Instale la regla de udev /usr/lib/udev/rules.d/70-zorvik-updater.rules y despué
     </message>
     <message>
         <source>New Firmware Version:0000</source>
-        <translation>Versión de firmware nueva:0000</translation>
+        <translation>Versión de firmware nueva: 0000</translation>
     </message>
     <message>
         <source>Current Firmware Version:0000</source>
-        <translation>Versión de firmware actual:0000</translation>
+        <translation>Versión de firmware actual: 0000</translation>
     </message>
     <message>
         <source>Mouse:</source>
@@ -78,11 +78,11 @@ Instale la regla de udev /usr/lib/udev/rules.d/70-zorvik-updater.rules y despué
     <message>
         <source>Mouse Completed 0%</source>
         <extracomment>&quot;Completed&quot; is the progress of the update: here 0 per cent done.</extracomment>
-        <translation>Ratón completado 0%</translation>
+        <translation>Ratón: 0 % completado</translation>
     </message>
     <message>
         <source>Dongle Completed 0%</source>
-        <translation>Dongle completado 0%</translation>
+        <translation>Dongle: 0 % completado</translation>
     </message>
     <message>
         <source>Please DO NOT unplug Device</source>
@@ -108,12 +108,12 @@ Instale la regla de udev /usr/lib/udev/rules.d/70-zorvik-updater.rules y despué
     </message>
     <message>
         <source>Mouse Completed:0%</source>
-        <translation>Ratón completado:0%</translation>
+        <translation>Ratón: 0 % completado</translation>
     </message>
     <message>
         <source>Mouse Completed:%d%%</source>
         <extracomment>The update&apos;s progress: %d%% is the per cent done (keep both %).</extracomment>
-        <translation>Ratón completado:%d%%</translation>
+        <translation>Ratón: %d %% completado</translation>
     </message>
     <message>
         <source>Progress of the mouse update</source>
@@ -137,11 +137,11 @@ Instale la regla de udev /usr/lib/udev/rules.d/70-zorvik-updater.rules y despué
     </message>
     <message>
         <source>Dongle Completed:0%</source>
-        <translation>Dongle completado:0%</translation>
+        <translation>Dongle: 0 % completado</translation>
     </message>
     <message>
         <source>Dongle Completed:%d%%</source>
-        <translation>Dongle completado:%d%%</translation>
+        <translation>Dongle: %d %% completado</translation>
     </message>
     <message>
         <source>Progress of the dongle update</source>
@@ -184,7 +184,7 @@ Without an option the updater opens its window.
   --list                 list the connected mice and dongles with their firmware
   --json                 with --list: the same as a JSON array
   --update mouse|dongle  update the firmware of the mouse or of the dongle
-  --force                with --update: write the version the device already runs
+  --force                with --update: rewrite the version the device runs
   --allow-older          with --update: write over a newer version on the device
   -v, --verbose          print debug output on stderr
   -V, --version          print the updater&apos;s version
@@ -206,9 +206,12 @@ Sin opciones, el actualizador abre su ventana.
 
   --list                 listar los ratones y dongles conectados con su firmware
   --json                 con --list: lo mismo como una matriz JSON
-  --update mouse|dongle  actualizar el firmware del ratón (mouse) o del dongle (dongle)
-  --force                con --update: escribir la versión que el dispositivo ya ejecuta
-  --allow-older          con --update: sobrescribir una versión más reciente del dispositivo
+  --update mouse|dongle  actualizar el firmware del ratón (mouse) o del dongle
+                         (dongle)
+  --force                con --update: escribir la versión que el dispositivo ya
+                         ejecuta
+  --allow-older          con --update: sobrescribir una versión más reciente del
+                         dispositivo
   -v, --verbose          mostrar la salida de depuración en stderr
   -V, --version          mostrar la versión del actualizador
   -h, --help             mostrar esta ayuda
@@ -319,7 +322,7 @@ No lo desconecte.</translation>
         <source>Updating the mouse (%1:%2, in bootloader) to firmware %3.
 Do not unplug it.</source>
         <extracomment>The mouse runs its bootloader (the program that receives new firmware). %1:%2: the USB vendor and product ids; %3: the version written.</extracomment>
-        <translation>Actualizando el ratón (%1:%2, en el bootloader) al firmware %3.
+        <translation>Actualizando el ratón (%1:%2, en modo bootloader) al firmware %3.
 No lo desconecte.</translation>
     </message>
     <message>
@@ -330,7 +333,7 @@ No lo desconecte.</translation>
     <message>
         <source>The mouse did not switch to its bootloader;
 unplug it, plug it in again and retry.</source>
-        <translation>El ratón no cambió a su bootloader;
+        <translation>El ratón no cambió a modo bootloader;
 desconéctelo, vuelva a conectarlo e inténtelo de nuevo.</translation>
     </message>
     <message>
@@ -350,7 +353,7 @@ desconéctelo, vuelva a conectarlo e inténtelo de nuevo.</translation>
     <message>
         <source>The mouse came back in its bootloader, not with firmware %1.</source>
         <extracomment>%1: the version written.</extracomment>
-        <translation>El ratón volvió en su bootloader, no con el firmware %1.</translation>
+        <translation>El ratón volvió en modo bootloader, no con el firmware %1.</translation>
     </message>
     <message>
         <source>The mouse did not come back within %1 s.</source>
@@ -398,7 +401,7 @@ No lo desconecte.</translation>
         <source>Updating the dongle (%1:%2, in bootloader) to firmware %3.
 Do not unplug it.</source>
         <extracomment>The dongle runs its bootloader (the program that receives new firmware). %1:%2: the USB vendor and product ids; %3: the version written.</extracomment>
-        <translation>Actualizando el dongle (%1:%2, en el bootloader) al firmware %3.
+        <translation>Actualizando el dongle (%1:%2, en modo bootloader) al firmware %3.
 No lo desconecte.</translation>
     </message>
     <message>
@@ -409,7 +412,7 @@ No lo desconecte.</translation>
     <message>
         <source>The dongle did not switch to its bootloader;
 unplug it, plug it in again and retry.</source>
-        <translation>El dongle no cambió a su bootloader;
+        <translation>El dongle no cambió a modo bootloader;
 desconéctelo, vuelva a conectarlo e inténtelo de nuevo.</translation>
     </message>
     <message>
@@ -429,7 +432,7 @@ desconéctelo, vuelva a conectarlo e inténtelo de nuevo.</translation>
     <message>
         <source>The dongle came back in its bootloader, not with firmware %1.</source>
         <extracomment>%1: the version written.</extracomment>
-        <translation>El dongle volvió en su bootloader, no con el firmware %1.</translation>
+        <translation>El dongle volvió en modo bootloader, no con el firmware %1.</translation>
     </message>
     <message>
         <source>The dongle did not come back within %1 s.</source>
@@ -566,7 +569,7 @@ No desconecte el dongle.</translation>
     </message>
     <message>
         <source>came back in its bootloader</source>
-        <translation>volvió en su bootloader</translation>
+        <translation>volvió en modo bootloader</translation>
     </message>
     <message>
         <source>did not come back within %1 s</source>

@@ -35,12 +35,12 @@ Installez la règle udev /usr/lib/udev/rules.d/70-zorvik-updater.rules, puis dé
     <message>
         <source>Current Firmware Version:%04X</source>
         <extracomment>%04X: the firmware version, four hexadecimal digits.</extracomment>
-        <translation>Version actuelle du firmware :%04X</translation>
+        <translation>Version actuelle du firmware : %04X</translation>
     </message>
     <message>
         <source>New Firmware Version:%04X</source>
         <extracomment>The version this updater writes. %04X: four hexadecimal digits.</extracomment>
-        <translation>Nouvelle version du firmware :%04X</translation>
+        <translation>Nouvelle version du firmware : %04X</translation>
     </message>
     <message>
         <source>Zorvik</source>
@@ -61,11 +61,11 @@ Installez la règle udev /usr/lib/udev/rules.d/70-zorvik-updater.rules, puis dé
     </message>
     <message>
         <source>New Firmware Version:0000</source>
-        <translation>Nouvelle version du firmware :0000</translation>
+        <translation>Nouvelle version du firmware : 0000</translation>
     </message>
     <message>
         <source>Current Firmware Version:0000</source>
-        <translation>Version actuelle du firmware :0000</translation>
+        <translation>Version actuelle du firmware : 0000</translation>
     </message>
     <message>
         <source>Mouse:</source>
@@ -78,11 +78,11 @@ Installez la règle udev /usr/lib/udev/rules.d/70-zorvik-updater.rules, puis dé
     <message>
         <source>Mouse Completed 0%</source>
         <extracomment>&quot;Completed&quot; is the progress of the update: here 0 per cent done.</extracomment>
-        <translation>Souris terminée 0%</translation>
+        <translation>Souris : 0 % terminé</translation>
     </message>
     <message>
         <source>Dongle Completed 0%</source>
-        <translation>Dongle terminé 0%</translation>
+        <translation>Dongle : 0 % terminé</translation>
     </message>
     <message>
         <source>Please DO NOT unplug Device</source>
@@ -108,12 +108,12 @@ Installez la règle udev /usr/lib/udev/rules.d/70-zorvik-updater.rules, puis dé
     </message>
     <message>
         <source>Mouse Completed:0%</source>
-        <translation>Souris terminée :0%</translation>
+        <translation>Souris : 0 % terminé</translation>
     </message>
     <message>
         <source>Mouse Completed:%d%%</source>
         <extracomment>The update&apos;s progress: %d%% is the per cent done (keep both %).</extracomment>
-        <translation>Souris terminée :%d%%</translation>
+        <translation>Souris : %d %% terminé</translation>
     </message>
     <message>
         <source>Progress of the mouse update</source>
@@ -137,11 +137,11 @@ Installez la règle udev /usr/lib/udev/rules.d/70-zorvik-updater.rules, puis dé
     </message>
     <message>
         <source>Dongle Completed:0%</source>
-        <translation>Dongle terminé :0%</translation>
+        <translation>Dongle : 0 % terminé</translation>
     </message>
     <message>
         <source>Dongle Completed:%d%%</source>
-        <translation>Dongle terminé :%d%%</translation>
+        <translation>Dongle : %d %% terminé</translation>
     </message>
     <message>
         <source>Progress of the dongle update</source>
@@ -184,7 +184,7 @@ Without an option the updater opens its window.
   --list                 list the connected mice and dongles with their firmware
   --json                 with --list: the same as a JSON array
   --update mouse|dongle  update the firmware of the mouse or of the dongle
-  --force                with --update: write the version the device already runs
+  --force                with --update: rewrite the version the device runs
   --allow-older          with --update: write over a newer version on the device
   -v, --verbose          print debug output on stderr
   -V, --version          print the updater&apos;s version
@@ -204,11 +204,15 @@ did not come back with the new firmware; 7 the device runs a newer version
         <translation>Utilisation : zorvik-updater [OPTION]...
 Sans option, le programme de mise à jour ouvre sa fenêtre.
 
-  --list                 lister les souris et dongles connectés avec leur firmware
+  --list                 lister les souris et dongles connectés avec leur
+                         firmware
   --json                 avec --list : la même liste sous forme de tableau JSON
-  --update mouse|dongle  mettre à jour le firmware de la souris (mouse) ou du dongle (dongle)
-  --force                avec --update : écrire la version que l&apos;appareil exécute déjà
-  --allow-older          avec --update : remplacer une version plus récente sur l&apos;appareil
+  --update mouse|dongle  mettre à jour le firmware de la souris (mouse) ou du
+                         dongle (dongle)
+  --force                avec --update : écrire la version que l&apos;appareil
+                         exécute déjà
+  --allow-older          avec --update : remplacer une version plus récente sur
+                         l&apos;appareil
   -v, --verbose          afficher les messages de débogage sur stderr
   -V, --version          afficher la version du programme de mise à jour
   -h, --help             afficher cette aide

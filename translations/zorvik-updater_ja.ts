@@ -35,12 +35,12 @@ udev ルール /usr/lib/udev/rules.d/70-zorvik-updater.rules をインストー�
     <message>
         <source>Current Firmware Version:%04X</source>
         <extracomment>%04X: the firmware version, four hexadecimal digits.</extracomment>
-        <translation>現在のファームウェア バージョン:%04X</translation>
+        <translation>現在のファームウェア バージョン：%04X</translation>
     </message>
     <message>
         <source>New Firmware Version:%04X</source>
         <extracomment>The version this updater writes. %04X: four hexadecimal digits.</extracomment>
-        <translation>新しいファームウェア バージョン:%04X</translation>
+        <translation>新しいファームウェア バージョン：%04X</translation>
     </message>
     <message>
         <source>Zorvik</source>
@@ -61,28 +61,28 @@ udev ルール /usr/lib/udev/rules.d/70-zorvik-updater.rules をインストー�
     </message>
     <message>
         <source>New Firmware Version:0000</source>
-        <translation>新しいファームウェア バージョン:0000</translation>
+        <translation>新しいファームウェア バージョン：0000</translation>
     </message>
     <message>
         <source>Current Firmware Version:0000</source>
-        <translation>現在のファームウェア バージョン:0000</translation>
+        <translation>現在のファームウェア バージョン：0000</translation>
     </message>
     <message>
         <source>Mouse:</source>
-        <translation>マウス:</translation>
+        <translation>マウス：</translation>
     </message>
     <message>
         <source>Dongle:</source>
-        <translation>ドングル:</translation>
+        <translation>ドングル：</translation>
     </message>
     <message>
         <source>Mouse Completed 0%</source>
         <extracomment>&quot;Completed&quot; is the progress of the update: here 0 per cent done.</extracomment>
-        <translation>マウス 完了 0%</translation>
+        <translation>マウス：0% 完了</translation>
     </message>
     <message>
         <source>Dongle Completed 0%</source>
-        <translation>ドングル 完了 0%</translation>
+        <translation>ドングル：0% 完了</translation>
     </message>
     <message>
         <source>Please DO NOT unplug Device</source>
@@ -104,16 +104,16 @@ udev ルール /usr/lib/udev/rules.d/70-zorvik-updater.rules をインストー�
     </message>
     <message>
         <source>Mouse: </source>
-        <translation>マウス: </translation>
+        <translation>マウス：</translation>
     </message>
     <message>
         <source>Mouse Completed:0%</source>
-        <translation>マウス 完了:0%</translation>
+        <translation>マウス：0% 完了</translation>
     </message>
     <message>
         <source>Mouse Completed:%d%%</source>
         <extracomment>The update&apos;s progress: %d%% is the per cent done (keep both %).</extracomment>
-        <translation>マウス 完了:%d%%</translation>
+        <translation>マウス：%d%% 完了</translation>
     </message>
     <message>
         <source>Progress of the mouse update</source>
@@ -121,7 +121,7 @@ udev ルール /usr/lib/udev/rules.d/70-zorvik-updater.rules をインストー�
     </message>
     <message>
         <source>Failed:Two or more mouse detected</source>
-        <translation>失敗: マウスが 2 台以上検出されました</translation>
+        <translation>失敗：マウスが 2 台以上検出されました</translation>
     </message>
     <message>
         <source>Your mouse has been successfully updated.</source>
@@ -133,15 +133,15 @@ udev ルール /usr/lib/udev/rules.d/70-zorvik-updater.rules をインストー�
     </message>
     <message>
         <source>Dongle: </source>
-        <translation>ドングル: </translation>
+        <translation>ドングル：</translation>
     </message>
     <message>
         <source>Dongle Completed:0%</source>
-        <translation>ドングル 完了:0%</translation>
+        <translation>ドングル：0% 完了</translation>
     </message>
     <message>
         <source>Dongle Completed:%d%%</source>
-        <translation>ドングル 完了:%d%%</translation>
+        <translation>ドングル：%d%% 完了</translation>
     </message>
     <message>
         <source>Progress of the dongle update</source>
@@ -149,7 +149,7 @@ udev ルール /usr/lib/udev/rules.d/70-zorvik-updater.rules をインストー�
     </message>
     <message>
         <source>Failed:Two or more dongle detected</source>
-        <translation>失敗: ドングルが 2 台以上検出されました</translation>
+        <translation>失敗：ドングルが 2 台以上検出されました</translation>
     </message>
     <message>
         <source>Your dongle has been successfully updated.</source>
@@ -184,7 +184,7 @@ Without an option the updater opens its window.
   --list                 list the connected mice and dongles with their firmware
   --json                 with --list: the same as a JSON array
   --update mouse|dongle  update the firmware of the mouse or of the dongle
-  --force                with --update: write the version the device already runs
+  --force                with --update: rewrite the version the device runs
   --allow-older          with --update: write over a newer version on the device
   -v, --verbose          print debug output on stderr
   -V, --version          print the updater&apos;s version
@@ -201,14 +201,18 @@ did not come back with the new firmware; 7 the device runs a newer version
 130 interrupted.
 </source>
         <extracomment>The --help text. Keep the options, &quot;mouse|dongle&quot;, QT_LOGGING_RULES=... and the numbers of the exit statuses as they are; the columns may move.</extracomment>
-        <translation>使い方: zorvik-updater [オプション]...
+        <translation>使い方：zorvik-updater [オプション]...
 オプションなしで起動すると、アップデーターのウィンドウを開きます。
 
-  --list                 接続されているマウスとドングルをファームウェアとともに一覧表示
-  --json                 --list と併用: 同じ内容を JSON 配列で出力
-  --update mouse|dongle  マウス (mouse) またはドングル (dongle) のファームウェアを更新
-  --force                --update と併用: デバイスで動作中のバージョンを再度書き込む
-  --allow-older          --update と併用: デバイス上の新しいバージョンを上書きする
+  --list                 接続されているマウスとドングルを
+                         ファームウェアとともに一覧表示
+  --json                 --list と併用：同じ内容を JSON 配列で出力
+  --update mouse|dongle  マウス (mouse) またはドングル (dongle) の
+                         ファームウェアを更新
+  --force                --update と併用：デバイスで動作中の
+                         バージョンを再度書き込む
+  --allow-older          --update と併用：デバイス上の
+                         新しいバージョンを上書きする
   -v, --verbose          デバッグ出力を stderr に出力
   -V, --version          アップデーターのバージョンを表示
   -h, --help             このヘルプを表示
@@ -216,7 +220,7 @@ did not come back with the new firmware; 7 the device runs a newer version
 環境変数に QT_LOGGING_RULES=&quot;zorvik.debug.debug=true&quot; を設定して起動すると、
 ウィンドウも同じデバッグ出力を行います。
 
-終了ステータス: 0 完了、または何もすることがない; 1 更新に失敗; 2 使い方の誤り、
+終了ステータス：0 完了、または何もすることがない; 1 更新に失敗; 2 使い方の誤り、
 またはウィンドウ用のディスプレイがない; 3 デバイスがない; 4 デバイスはあるが
 開けない (udev ルールがない); 5 対象のデバイスが 2 台以上; 6 デバイスが新しい
 ファームウェアで戻ってこなかった; 7 デバイスがより新しいバージョンで動作している
@@ -230,7 +234,7 @@ did not come back with the new firmware; 7 the device runs a newer version
     </message>
     <message>
         <source>--update needs a device: mouse or dongle</source>
-        <translation>--update にはデバイスが必要です: mouse または dongle</translation>
+        <translation>--update にはデバイスが必要です：mouse または dongle</translation>
     </message>
     <message>
         <source>give only one of --list, --update, --version and --help</source>
@@ -238,7 +242,7 @@ did not come back with the new firmware; 7 the device runs a newer version
     </message>
     <message>
         <source>--update: give one device, not %1</source>
-        <translation>--update: デバイスは 1 つだけ指定してください (%1 ではなく)</translation>
+        <translation>--update：デバイスは 1 つだけ指定してください (%1 ではなく)</translation>
     </message>
     <message>
         <source> and </source>
@@ -247,7 +251,7 @@ did not come back with the new firmware; 7 the device runs a newer version
     </message>
     <message>
         <source>--update: unknown device &apos;%1&apos; (mouse or dongle)</source>
-        <translation>--update: 不明なデバイス &apos;%1&apos; (mouse または dongle)</translation>
+        <translation>--update：不明なデバイス &apos;%1&apos; (mouse または dongle)</translation>
     </message>
     <message>
         <source>unexpected argument &apos;%1&apos;</source>
@@ -277,7 +281,7 @@ did not come back with the new firmware; 7 the device runs a newer version
     <message>
         <source>cannot claim the mouse for the update: %1</source>
         <extracomment>To claim: to become the one program that writes to the device. %1: the system&apos;s error message (English).</extracomment>
-        <translation>更新のためにマウスを確保できません: %1</translation>
+        <translation>更新のためにマウスを確保できません：%1</translation>
     </message>
     <message>
         <source>the dongle is being updated by another zorvik-updater (pid %1); try again when it has finished.</source>
@@ -287,7 +291,7 @@ did not come back with the new firmware; 7 the device runs a newer version
     <message>
         <source>cannot claim the dongle for the update: %1</source>
         <extracomment>To claim: to become the one program that writes to the device. %1: the system&apos;s error message (English).</extracomment>
-        <translation>更新のためにドングルを確保できません: %1</translation>
+        <translation>更新のためにドングルを確保できません：%1</translation>
     </message>
     <message>
         <source>cannot start the mouse worker</source>
@@ -340,7 +344,7 @@ unplug it, plug it in again and retry.</source>
     <message>
         <source>mouse updated: firmware %1</source>
         <extracomment>%1: the firmware version the mouse now runs.</extracomment>
-        <translation>マウスを更新しました: ファームウェア %1</translation>
+        <translation>マウスを更新しました：ファームウェア %1</translation>
     </message>
     <message>
         <source>The mouse came back with firmware %1, not %2.</source>
@@ -365,7 +369,7 @@ unplug it, plug it in again and retry.</source>
     <message>
         <source>Interrupted: the update is finishing; waiting for its result.
 Do not unplug the mouse.</source>
-        <translation>中断されました: 更新を完了しています。結果を待っています。
+        <translation>中断されました：更新を完了しています。結果を待っています。
 マウスを抜かないでください。</translation>
     </message>
     <message>
@@ -419,7 +423,7 @@ unplug it, plug it in again and retry.</source>
     <message>
         <source>dongle updated: firmware %1</source>
         <extracomment>%1: the firmware version the dongle now runs.</extracomment>
-        <translation>ドングルを更新しました: ファームウェア %1</translation>
+        <translation>ドングルを更新しました：ファームウェア %1</translation>
     </message>
     <message>
         <source>The dongle came back with firmware %1, not %2.</source>
@@ -444,7 +448,7 @@ unplug it, plug it in again and retry.</source>
     <message>
         <source>Interrupted: the update is finishing; waiting for its result.
 Do not unplug the dongle.</source>
-        <translation>中断されました: 更新を完了しています。結果を待っています。
+        <translation>中断されました：更新を完了しています。結果を待っています。
 ドングルを抜かないでください。</translation>
     </message>
     <message>
@@ -529,17 +533,17 @@ Do not unplug the dongle.</source>
     <message>
         <source>the device could not be opened: %1</source>
         <extracomment>%1: the system&apos;s error text, kept in its own language.</extracomment>
-        <translation>デバイスを開けませんでした: %1</translation>
+        <translation>デバイスを開けませんでした：%1</translation>
     </message>
     <message>
         <source>the write failed: %1</source>
         <extracomment>%1: the system&apos;s error text, kept in its own language.</extracomment>
-        <translation>書き込みに失敗しました: %1</translation>
+        <translation>書き込みに失敗しました：%1</translation>
     </message>
     <message>
         <source>the read failed: %1</source>
         <extracomment>%1: the system&apos;s error text, kept in its own language.</extracomment>
-        <translation>読み取りに失敗しました: %1</translation>
+        <translation>読み取りに失敗しました：%1</translation>
     </message>
     <message>
         <source>the device is gone</source>
@@ -596,12 +600,12 @@ Do not unplug the dongle.</source>
     <message>
         <source>Mouse update failed: %1.</source>
         <extracomment>%1: the step that failed and why, e.g. &quot;data frame 12 of 300: the write failed: Input/output error&quot; (translated as its own texts).</extracomment>
-        <translation>マウスの更新に失敗しました: %1。</translation>
+        <translation>マウスの更新に失敗しました：%1。</translation>
     </message>
     <message>
         <source>Dongle update failed: %1.</source>
         <extracomment>%1: the step that failed and why, e.g. &quot;data frame 12 of 300: the write failed: Input/output error&quot; (translated as its own texts).</extracomment>
-        <translation>ドングルの更新に失敗しました: %1。</translation>
+        <translation>ドングルの更新に失敗しました：%1。</translation>
     </message>
     <message>
         <source>%1, %2. %3</source>

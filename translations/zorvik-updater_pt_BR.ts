@@ -30,17 +30,17 @@ Instale a regra do udev /usr/lib/udev/rules.d/70-zorvik-updater.rules e depois d
     <message>
         <source>In Bootloader</source>
         <extracomment>The row&apos;s firmware line while the device runs its bootloader (the program that receives new firmware), instead of &quot;Current Firmware Version&quot;.</extracomment>
-        <translation>No bootloader</translation>
+        <translation>Em modo bootloader</translation>
     </message>
     <message>
         <source>Current Firmware Version:%04X</source>
         <extracomment>%04X: the firmware version, four hexadecimal digits.</extracomment>
-        <translation>Versão atual do firmware:%04X</translation>
+        <translation>Versão atual do firmware: %04X</translation>
     </message>
     <message>
         <source>New Firmware Version:%04X</source>
         <extracomment>The version this updater writes. %04X: four hexadecimal digits.</extracomment>
-        <translation>Nova versão do firmware:%04X</translation>
+        <translation>Nova versão do firmware: %04X</translation>
     </message>
     <message>
         <source>Zorvik</source>
@@ -61,11 +61,11 @@ Instale a regra do udev /usr/lib/udev/rules.d/70-zorvik-updater.rules e depois d
     </message>
     <message>
         <source>New Firmware Version:0000</source>
-        <translation>Nova versão do firmware:0000</translation>
+        <translation>Nova versão do firmware: 0000</translation>
     </message>
     <message>
         <source>Current Firmware Version:0000</source>
-        <translation>Versão atual do firmware:0000</translation>
+        <translation>Versão atual do firmware: 0000</translation>
     </message>
     <message>
         <source>Mouse:</source>
@@ -78,11 +78,11 @@ Instale a regra do udev /usr/lib/udev/rules.d/70-zorvik-updater.rules e depois d
     <message>
         <source>Mouse Completed 0%</source>
         <extracomment>&quot;Completed&quot; is the progress of the update: here 0 per cent done.</extracomment>
-        <translation>Mouse concluído 0%</translation>
+        <translation>Mouse: 0% concluído</translation>
     </message>
     <message>
         <source>Dongle Completed 0%</source>
-        <translation>Dongle concluído 0%</translation>
+        <translation>Dongle: 0% concluído</translation>
     </message>
     <message>
         <source>Please DO NOT unplug Device</source>
@@ -108,12 +108,12 @@ Instale a regra do udev /usr/lib/udev/rules.d/70-zorvik-updater.rules e depois d
     </message>
     <message>
         <source>Mouse Completed:0%</source>
-        <translation>Mouse concluído:0%</translation>
+        <translation>Mouse: 0% concluído</translation>
     </message>
     <message>
         <source>Mouse Completed:%d%%</source>
         <extracomment>The update&apos;s progress: %d%% is the per cent done (keep both %).</extracomment>
-        <translation>Mouse concluído:%d%%</translation>
+        <translation>Mouse: %d%% concluído</translation>
     </message>
     <message>
         <source>Progress of the mouse update</source>
@@ -137,11 +137,11 @@ Instale a regra do udev /usr/lib/udev/rules.d/70-zorvik-updater.rules e depois d
     </message>
     <message>
         <source>Dongle Completed:0%</source>
-        <translation>Dongle concluído:0%</translation>
+        <translation>Dongle: 0% concluído</translation>
     </message>
     <message>
         <source>Dongle Completed:%d%%</source>
-        <translation>Dongle concluído:%d%%</translation>
+        <translation>Dongle: %d%% concluído</translation>
     </message>
     <message>
         <source>Progress of the dongle update</source>
@@ -184,7 +184,7 @@ Without an option the updater opens its window.
   --list                 list the connected mice and dongles with their firmware
   --json                 with --list: the same as a JSON array
   --update mouse|dongle  update the firmware of the mouse or of the dongle
-  --force                with --update: write the version the device already runs
+  --force                with --update: rewrite the version the device runs
   --allow-older          with --update: write over a newer version on the device
   -v, --verbose          print debug output on stderr
   -V, --version          print the updater&apos;s version
@@ -206,9 +206,12 @@ Sem opções, o atualizador abre sua janela.
 
   --list                 listar os mouses e dongles conectados com seu firmware
   --json                 com --list: o mesmo como um array JSON
-  --update mouse|dongle  atualizar o firmware do mouse (mouse) ou do dongle (dongle)
-  --force                com --update: gravar a versão que o dispositivo já executa
-  --allow-older          com --update: sobrescrever uma versão mais recente no dispositivo
+  --update mouse|dongle  atualizar o firmware do mouse (mouse) ou do dongle
+                         (dongle)
+  --force                com --update: gravar a versão que o dispositivo já
+                         executa
+  --allow-older          com --update: sobrescrever uma versão mais recente no
+                         dispositivo
   -v, --verbose          exibir a saída de depuração em stderr
   -V, --version          exibir a versão do atualizador
   -h, --help             exibir esta ajuda
@@ -319,7 +322,7 @@ Não o desconecte.</translation>
         <source>Updating the mouse (%1:%2, in bootloader) to firmware %3.
 Do not unplug it.</source>
         <extracomment>The mouse runs its bootloader (the program that receives new firmware). %1:%2: the USB vendor and product ids; %3: the version written.</extracomment>
-        <translation>Atualizando o mouse (%1:%2, no bootloader) para o firmware %3.
+        <translation>Atualizando o mouse (%1:%2, em modo bootloader) para o firmware %3.
 Não o desconecte.</translation>
     </message>
     <message>
@@ -330,7 +333,7 @@ Não o desconecte.</translation>
     <message>
         <source>The mouse did not switch to its bootloader;
 unplug it, plug it in again and retry.</source>
-        <translation>O mouse não mudou para o bootloader;
+        <translation>O mouse não entrou em modo bootloader;
 desconecte-o, conecte-o novamente e tente de novo.</translation>
     </message>
     <message>
@@ -350,7 +353,7 @@ desconecte-o, conecte-o novamente e tente de novo.</translation>
     <message>
         <source>The mouse came back in its bootloader, not with firmware %1.</source>
         <extracomment>%1: the version written.</extracomment>
-        <translation>O mouse voltou no bootloader, não com o firmware %1.</translation>
+        <translation>O mouse voltou em modo bootloader, não com o firmware %1.</translation>
     </message>
     <message>
         <source>The mouse did not come back within %1 s.</source>
@@ -398,7 +401,7 @@ Não o desconecte.</translation>
         <source>Updating the dongle (%1:%2, in bootloader) to firmware %3.
 Do not unplug it.</source>
         <extracomment>The dongle runs its bootloader (the program that receives new firmware). %1:%2: the USB vendor and product ids; %3: the version written.</extracomment>
-        <translation>Atualizando o dongle (%1:%2, no bootloader) para o firmware %3.
+        <translation>Atualizando o dongle (%1:%2, em modo bootloader) para o firmware %3.
 Não o desconecte.</translation>
     </message>
     <message>
@@ -409,7 +412,7 @@ Não o desconecte.</translation>
     <message>
         <source>The dongle did not switch to its bootloader;
 unplug it, plug it in again and retry.</source>
-        <translation>O dongle não mudou para o bootloader;
+        <translation>O dongle não entrou em modo bootloader;
 desconecte-o, conecte-o novamente e tente de novo.</translation>
     </message>
     <message>
@@ -429,7 +432,7 @@ desconecte-o, conecte-o novamente e tente de novo.</translation>
     <message>
         <source>The dongle came back in its bootloader, not with firmware %1.</source>
         <extracomment>%1: the version written.</extracomment>
-        <translation>O dongle voltou no bootloader, não com o firmware %1.</translation>
+        <translation>O dongle voltou em modo bootloader, não com o firmware %1.</translation>
     </message>
     <message>
         <source>The dongle did not come back within %1 s.</source>
@@ -566,7 +569,7 @@ Não desconecte o dongle.</translation>
     </message>
     <message>
         <source>came back in its bootloader</source>
-        <translation>voltou no bootloader</translation>
+        <translation>voltou em modo bootloader</translation>
     </message>
     <message>
         <source>did not come back within %1 s</source>

@@ -30,17 +30,17 @@ Install the udev rule /usr/lib/udev/rules.d/70-zorvik-updater.rules, then unplug
     <message>
         <source>In Bootloader</source>
         <extracomment>The row&apos;s firmware line while the device runs its bootloader (the program that receives new firmware), instead of &quot;Current Firmware Version&quot;.</extracomment>
-        <translation>处于引导加载程序</translation>
+        <translation>处于引导加载程序模式</translation>
     </message>
     <message>
         <source>Current Firmware Version:%04X</source>
         <extracomment>%04X: the firmware version, four hexadecimal digits.</extracomment>
-        <translation>当前固件版本:%04X</translation>
+        <translation>当前固件版本：%04X</translation>
     </message>
     <message>
         <source>New Firmware Version:%04X</source>
         <extracomment>The version this updater writes. %04X: four hexadecimal digits.</extracomment>
-        <translation>新固件版本:%04X</translation>
+        <translation>新固件版本：%04X</translation>
     </message>
     <message>
         <source>Zorvik</source>
@@ -61,28 +61,28 @@ Install the udev rule /usr/lib/udev/rules.d/70-zorvik-updater.rules, then unplug
     </message>
     <message>
         <source>New Firmware Version:0000</source>
-        <translation>新固件版本:0000</translation>
+        <translation>新固件版本：0000</translation>
     </message>
     <message>
         <source>Current Firmware Version:0000</source>
-        <translation>当前固件版本:0000</translation>
+        <translation>当前固件版本：0000</translation>
     </message>
     <message>
         <source>Mouse:</source>
-        <translation>鼠标:</translation>
+        <translation>鼠标：</translation>
     </message>
     <message>
         <source>Dongle:</source>
-        <translation>接收器:</translation>
+        <translation>接收器：</translation>
     </message>
     <message>
         <source>Mouse Completed 0%</source>
         <extracomment>&quot;Completed&quot; is the progress of the update: here 0 per cent done.</extracomment>
-        <translation>鼠标 已完成 0%</translation>
+        <translation>鼠标：已完成 0%</translation>
     </message>
     <message>
         <source>Dongle Completed 0%</source>
-        <translation>接收器 已完成 0%</translation>
+        <translation>接收器：已完成 0%</translation>
     </message>
     <message>
         <source>Please DO NOT unplug Device</source>
@@ -104,16 +104,16 @@ Install the udev rule /usr/lib/udev/rules.d/70-zorvik-updater.rules, then unplug
     </message>
     <message>
         <source>Mouse: </source>
-        <translation>鼠标: </translation>
+        <translation>鼠标：</translation>
     </message>
     <message>
         <source>Mouse Completed:0%</source>
-        <translation>鼠标 已完成:0%</translation>
+        <translation>鼠标：已完成 0%</translation>
     </message>
     <message>
         <source>Mouse Completed:%d%%</source>
         <extracomment>The update&apos;s progress: %d%% is the per cent done (keep both %).</extracomment>
-        <translation>鼠标 已完成:%d%%</translation>
+        <translation>鼠标：已完成 %d%%</translation>
     </message>
     <message>
         <source>Progress of the mouse update</source>
@@ -121,7 +121,7 @@ Install the udev rule /usr/lib/udev/rules.d/70-zorvik-updater.rules, then unplug
     </message>
     <message>
         <source>Failed:Two or more mouse detected</source>
-        <translation>失败: 检测到两个或更多鼠标</translation>
+        <translation>失败：检测到两个或更多鼠标</translation>
     </message>
     <message>
         <source>Your mouse has been successfully updated.</source>
@@ -133,15 +133,15 @@ Install the udev rule /usr/lib/udev/rules.d/70-zorvik-updater.rules, then unplug
     </message>
     <message>
         <source>Dongle: </source>
-        <translation>接收器: </translation>
+        <translation>接收器：</translation>
     </message>
     <message>
         <source>Dongle Completed:0%</source>
-        <translation>接收器 已完成:0%</translation>
+        <translation>接收器：已完成 0%</translation>
     </message>
     <message>
         <source>Dongle Completed:%d%%</source>
-        <translation>接收器 已完成:%d%%</translation>
+        <translation>接收器：已完成 %d%%</translation>
     </message>
     <message>
         <source>Progress of the dongle update</source>
@@ -149,7 +149,7 @@ Install the udev rule /usr/lib/udev/rules.d/70-zorvik-updater.rules, then unplug
     </message>
     <message>
         <source>Failed:Two or more dongle detected</source>
-        <translation>失败: 检测到两个或更多接收器</translation>
+        <translation>失败：检测到两个或更多接收器</translation>
     </message>
     <message>
         <source>Your dongle has been successfully updated.</source>
@@ -184,7 +184,7 @@ Without an option the updater opens its window.
   --list                 list the connected mice and dongles with their firmware
   --json                 with --list: the same as a JSON array
   --update mouse|dongle  update the firmware of the mouse or of the dongle
-  --force                with --update: write the version the device already runs
+  --force                with --update: rewrite the version the device runs
   --allow-older          with --update: write over a newer version on the device
   -v, --verbose          print debug output on stderr
   -V, --version          print the updater&apos;s version
@@ -201,14 +201,14 @@ did not come back with the new firmware; 7 the device runs a newer version
 130 interrupted.
 </source>
         <extracomment>The --help text. Keep the options, &quot;mouse|dongle&quot;, QT_LOGGING_RULES=... and the numbers of the exit statuses as they are; the columns may move.</extracomment>
-        <translation>用法: zorvik-updater [选项]...
+        <translation>用法：zorvik-updater [选项]...
 不带选项时，更新程序打开其窗口。
 
   --list                 列出已连接的鼠标和接收器及其固件
-  --json                 与 --list 一起使用: 以 JSON 数组输出同样的内容
+  --json                 与 --list 一起使用：以 JSON 数组输出同样的内容
   --update mouse|dongle  更新鼠标 (mouse) 或接收器 (dongle) 的固件
-  --force                与 --update 一起使用: 重新写入设备当前运行的版本
-  --allow-older          与 --update 一起使用: 覆盖设备上较新的版本
+  --force                与 --update 一起使用：重新写入设备当前运行的版本
+  --allow-older          与 --update 一起使用：覆盖设备上较新的版本
   -v, --verbose          在 stderr 上输出调试信息
   -V, --version          显示更新程序的版本
   -h, --help             显示此帮助
@@ -216,7 +216,7 @@ did not come back with the new firmware; 7 the device runs a newer version
 在环境中设置 QT_LOGGING_RULES=&quot;zorvik.debug.debug=true&quot; 启动时，
 窗口也会输出同样的调试信息。
 
-退出状态: 0 完成，或无需操作; 1 更新失败; 2 用法错误，或窗口没有可用的显示;
+退出状态：0 完成，或无需操作; 1 更新失败; 2 用法错误，或窗口没有可用的显示;
 3 没有设备; 4 找到设备但无法打开 (缺少 udev 规则); 5 目标设备有两个或更多;
 6 设备未以新固件返回; 7 设备运行的版本较新 (参见 --allow-older);
 8 另一个 zorvik-updater 正在更新该设备; 130 已中断。
@@ -228,7 +228,7 @@ did not come back with the new firmware; 7 the device runs a newer version
     </message>
     <message>
         <source>--update needs a device: mouse or dongle</source>
-        <translation>--update 需要指定设备: mouse 或 dongle</translation>
+        <translation>--update 需要指定设备：mouse 或 dongle</translation>
     </message>
     <message>
         <source>give only one of --list, --update, --version and --help</source>
@@ -236,7 +236,7 @@ did not come back with the new firmware; 7 the device runs a newer version
     </message>
     <message>
         <source>--update: give one device, not %1</source>
-        <translation>--update: 只能指定一个设备，而不是 %1</translation>
+        <translation>--update：只能指定一个设备，而不是 %1</translation>
     </message>
     <message>
         <source> and </source>
@@ -245,7 +245,7 @@ did not come back with the new firmware; 7 the device runs a newer version
     </message>
     <message>
         <source>--update: unknown device &apos;%1&apos; (mouse or dongle)</source>
-        <translation>--update: 未知设备 &apos;%1&apos; (mouse 或 dongle)</translation>
+        <translation>--update：未知设备 &apos;%1&apos; (mouse 或 dongle)</translation>
     </message>
     <message>
         <source>unexpected argument &apos;%1&apos;</source>
@@ -275,7 +275,7 @@ did not come back with the new firmware; 7 the device runs a newer version
     <message>
         <source>cannot claim the mouse for the update: %1</source>
         <extracomment>To claim: to become the one program that writes to the device. %1: the system&apos;s error message (English).</extracomment>
-        <translation>无法为更新占用鼠标: %1</translation>
+        <translation>无法为更新占用鼠标：%1</translation>
     </message>
     <message>
         <source>the dongle is being updated by another zorvik-updater (pid %1); try again when it has finished.</source>
@@ -285,7 +285,7 @@ did not come back with the new firmware; 7 the device runs a newer version
     <message>
         <source>cannot claim the dongle for the update: %1</source>
         <extracomment>To claim: to become the one program that writes to the device. %1: the system&apos;s error message (English).</extracomment>
-        <translation>无法为更新占用接收器: %1</translation>
+        <translation>无法为更新占用接收器：%1</translation>
     </message>
     <message>
         <source>cannot start the mouse worker</source>
@@ -317,7 +317,7 @@ Do not unplug it.</source>
         <source>Updating the mouse (%1:%2, in bootloader) to firmware %3.
 Do not unplug it.</source>
         <extracomment>The mouse runs its bootloader (the program that receives new firmware). %1:%2: the USB vendor and product ids; %3: the version written.</extracomment>
-        <translation>正在将鼠标 (%1:%2，处于引导加载程序) 更新到固件 %3。
+        <translation>正在将鼠标 (%1:%2，处于引导加载程序模式) 更新到固件 %3。
 请勿拔下。</translation>
     </message>
     <message>
@@ -338,7 +338,7 @@ unplug it, plug it in again and retry.</source>
     <message>
         <source>mouse updated: firmware %1</source>
         <extracomment>%1: the firmware version the mouse now runs.</extracomment>
-        <translation>鼠标已更新: 固件 %1</translation>
+        <translation>鼠标已更新：固件 %1</translation>
     </message>
     <message>
         <source>The mouse came back with firmware %1, not %2.</source>
@@ -348,7 +348,7 @@ unplug it, plug it in again and retry.</source>
     <message>
         <source>The mouse came back in its bootloader, not with firmware %1.</source>
         <extracomment>%1: the version written.</extracomment>
-        <translation>鼠标返回时处于引导加载程序，而不是固件 %1。</translation>
+        <translation>鼠标返回时处于引导加载程序模式，而不是固件 %1。</translation>
     </message>
     <message>
         <source>The mouse did not come back within %1 s.</source>
@@ -363,7 +363,7 @@ unplug it, plug it in again and retry.</source>
     <message>
         <source>Interrupted: the update is finishing; waiting for its result.
 Do not unplug the mouse.</source>
-        <translation>已中断: 更新正在完成；正在等待结果。
+        <translation>已中断：更新正在完成；正在等待结果。
 请勿拔下鼠标。</translation>
     </message>
     <message>
@@ -396,7 +396,7 @@ Do not unplug it.</source>
         <source>Updating the dongle (%1:%2, in bootloader) to firmware %3.
 Do not unplug it.</source>
         <extracomment>The dongle runs its bootloader (the program that receives new firmware). %1:%2: the USB vendor and product ids; %3: the version written.</extracomment>
-        <translation>正在将接收器 (%1:%2，处于引导加载程序) 更新到固件 %3。
+        <translation>正在将接收器 (%1:%2，处于引导加载程序模式) 更新到固件 %3。
 请勿拔下。</translation>
     </message>
     <message>
@@ -417,7 +417,7 @@ unplug it, plug it in again and retry.</source>
     <message>
         <source>dongle updated: firmware %1</source>
         <extracomment>%1: the firmware version the dongle now runs.</extracomment>
-        <translation>接收器已更新: 固件 %1</translation>
+        <translation>接收器已更新：固件 %1</translation>
     </message>
     <message>
         <source>The dongle came back with firmware %1, not %2.</source>
@@ -427,7 +427,7 @@ unplug it, plug it in again and retry.</source>
     <message>
         <source>The dongle came back in its bootloader, not with firmware %1.</source>
         <extracomment>%1: the version written.</extracomment>
-        <translation>接收器返回时处于引导加载程序，而不是固件 %1。</translation>
+        <translation>接收器返回时处于引导加载程序模式，而不是固件 %1。</translation>
     </message>
     <message>
         <source>The dongle did not come back within %1 s.</source>
@@ -442,7 +442,7 @@ unplug it, plug it in again and retry.</source>
     <message>
         <source>Interrupted: the update is finishing; waiting for its result.
 Do not unplug the dongle.</source>
-        <translation>已中断: 更新正在完成；正在等待结果。
+        <translation>已中断：更新正在完成；正在等待结果。
 请勿拔下接收器。</translation>
     </message>
     <message>

@@ -623,10 +623,10 @@ TEST(DialogLanguage, GermanWhileItsTranslatorsAreInstalledEnglishAfter) {
         ASSERT_TRUE(translations.language().startsWith(QLatin1String("de")));
         TranslatedDialog shown;
         EXPECT_EQ(shown.dialog.updateMouseButton->text(), QStringLiteral("Maus aktualisieren"));
-        EXPECT_EQ(shown.dialog.windowTitle(), QStringLiteral("Zorvik Maus - Firmware-Updater"));
+        EXPECT_EQ(shown.dialog.windowTitle(), QStringLiteral("Zorvik-Maus - Firmware-Updater"));
         // A format the report fills in: its %04X survives the translation.
         EXPECT_EQ(shown.dialog.mouseCurrentVersion->text(),
-                  QStringLiteral("Aktuelle Firmware-Version:1010"));
+                  QStringLiteral("Aktuelle Firmware-Version: 1010"));
     }
     const TranslatedDialog english;
     EXPECT_EQ(english.dialog.updateMouseButton->text(), QStringLiteral("Update Mouse"));

@@ -237,7 +237,8 @@ std::vector<Piece> drawnPieces(const std::string& text) {
 }
 
 // What stays on screen (no wrapping): "\r" returns, "\x1b[K" erases to the
-// end of the line, other characters overwrite.
+// end of the line, "\x1b[J" to the end of the screen, other characters
+// overwrite.
 std::vector<std::string> finalLines(const std::string& text) {
     std::vector<std::string> lines(1);
     size_t column = 0;
@@ -245,7 +246,9 @@ std::vector<std::string> finalLines(const std::string& text) {
         const char c = text[i];
         if (c == '\x1b') {
             const size_t end = skipEscape(text, i);
-            if (text[end - 1] == 'K' && lines.back().size() > column) lines.back().resize(column);
+            const char final = text[end - 1];
+            if ((final == 'K' || final == 'J') && lines.back().size() > column)
+                lines.back().resize(column);
             i = end;
             continue;
         }
@@ -285,7 +288,7 @@ struct Language {
 const Language kEnglish{nullptr, "mouse update", "mouse updated: firmware 1016"};
 // Two columns a character: the bar's room is counted in columns, not bytes.
 const Language kJapanese{"LANG=ja_JP.UTF-8", "マウスの更新",
-                         "マウスを更新しました: ファームウェア 1016"};
+                         "マウスを更新しました：ファームウェア 1016"};
 
 struct TerminalCase {
     const char* name;

@@ -339,9 +339,12 @@ TEST_F(UpdateTest, OnATerminalTheBarIsRedrawnInPlace) {
     const CliResult r = runCli(updateArgs(Mouse), true);
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_NE(r.out.find("\rmouse update ["), std::string::npos) << r.out;
-    // The bar ends at 100%, erasing what was behind it, and its line is
-    // closed before the next text.
-    EXPECT_NE(r.out.find("] 100%\x1b[K\n"), std::string::npos) << r.out;
+    // The bar ends at 100%, erasing what was behind it and below, with the
+    // cursor at its start; its line is closed before the next text.
+    const size_t end = r.out.find("] 100%\x1b[J\r");
+    ASSERT_NE(end, std::string::npos) << r.out;
+    const std::string after = r.out.substr(end + std::strlen("] 100%\x1b[J\r"), 2);
+    EXPECT_TRUE(after.rfind("\n", 0) == 0 || after == "\r\n") << r.out;
     EXPECT_EQ(r.out.find("update 10%\n"), std::string::npos);
 }
 
@@ -388,7 +391,7 @@ TEST_F(UpdateTest, AFailedTransferSaysWhereAndWhyAndExitsOne) {
          "de_DE.UTF-8"},
         {"DcduLengthRefusedJapanese", kDcduMouse,
          emu::Fault{emu::FaultKind::StatusZero, emu::onCommand(emu::proto::kDcduLength)},
-         "zorvik-updater: マウスの更新に失敗しました: イメージの長さ：応答のステータスが 0x00 "
+         "zorvik-updater: マウスの更新に失敗しました：イメージの長さ：応答のステータスが 0x00 "
          "です（期待値 0x01）。\n",
          "ja_JP.UTF-8"},
     };
@@ -673,7 +676,7 @@ TEST_F(UpdateTest, SentencesNameTheDeviceInTheUsersLanguage) {
           "抜かないでください。\n",
           "ドングルの更新 100%\n",
           "ファームウェアを書き込みました。ドングルの再起動を待っています。\n",
-          "ドングルを更新しました: ファームウェア 0125\n"},
+          "ドングルを更新しました：ファームウェア 0125\n"},
          ""},
         {"GermanDongle",
          "de_DE.UTF-8",

@@ -10,6 +10,9 @@
 #include <ostream>
 #include <set>
 #include <string>
+#include <utility>
+
+#include "cli/display_width.h"
 
 // Readable sets in failure messages.
 void PrintTo(const QString& text, std::ostream* os) {
@@ -263,8 +266,9 @@ Names fishCompletes(const QStringList& words) {
 }
 
 // zsh: the script's _arguments specs, as zsh expands them, applied to the
-// word: options by prefix, the device list after --update. zsh itself only
-// completes on a terminal.
+// word: options by prefix, the device list after --update, less the options
+// that a word already typed excludes (its spec's "(...)" list, and itself).
+// zsh itself only completes on a terminal.
 Names zshCompletes(const QStringList& words) {
     const ProgramRun run = runProgram(
         QStringLiteral("zsh"), {QStringLiteral("-f"), QStringLiteral("-c"),
@@ -273,14 +277,19 @@ Names zshCompletes(const QStringList& words) {
     EXPECT_EQ(run.code, 0) << run.err.toStdString();
     Names options;
     std::map<QString, Names> values;
-    static const QRegularExpression spec(
-        QStringLiteral("^(?:\\([^)]*\\))?(-[^[=]+)=?\\[[^]]*\\](?::[^:]*:\\(([^)]*)\\))?$"));
+    std::map<QString, Names> excludes;
+    static const QRegularExpression spec(QStringLiteral(
+        "^(?:\\(([^)]*)\\))?(-[^[=]+)=?\\[[^]]*\\](?::[^:]*:\\(([^)]*)\\))?$"));
     for (const QString& line : run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
         const auto m = spec.match(line);
         if (!m.hasMatch()) continue;  // the flags before the specs
-        options.insert(m.captured(1));
-        for (const QString& value : m.captured(2).split(QLatin1Char(' '), Qt::SkipEmptyParts))
-            values[m.captured(1)].insert(value);
+        const QString option = m.captured(2);
+        options.insert(option);
+        for (const QString& value : m.captured(3).split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            values[option].insert(value);
+        for (const QString& name : m.captured(1).split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            excludes[option].insert(name);
+        excludes[option].insert(option);
     }
     QString previous = words.size() > 1 ? words[words.size() - 2] : QString();
     QString current = words.last();
@@ -288,7 +297,16 @@ Names zshCompletes(const QStringList& words) {
         previous = current.left(eq);
         current = current.mid(eq + 1);
     }
-    const Names& pool = values.count(previous) ? values[previous] : options;
+    if (values.count(previous)) {
+        Names names;
+        for (const QString& name : values[previous])
+            if (name.startsWith(current)) names.insert(name);
+        return names;
+    }
+    Names pool = options;
+    for (qsizetype i = 0; i + 1 < words.size(); ++i)
+        for (const QString& name : excludes[words[i].section(QLatin1Char('='), 0, 0)])
+            pool.erase(name);
     Names names;
     for (const QString& name : pool)
         if (name.startsWith(current)) names.insert(name);
@@ -327,6 +345,26 @@ TEST(Completion, EveryShellOffersWhatHelpDocuments) {
         {{QStringLiteral("--update=")}, devices},
         {{QStringLiteral("--update=mo")}, {QStringLiteral("mouse")}},
         {{QStringLiteral("--update"), QStringLiteral("x")}, {}},
+        // Each option once, and none that cannot go with those typed.
+        {{QStringLiteral("--list"), QStringLiteral("-")},
+         {QStringLiteral("--json"), QStringLiteral("-v"), QStringLiteral("--verbose")}},
+        {{QStringLiteral("--list"), QStringLiteral("--l")}, {}},
+        {{QStringLiteral("--update"), QStringLiteral("mouse"), QStringLiteral("-")},
+         {QStringLiteral("--force"), QStringLiteral("--allow-older"), QStringLiteral("-v"),
+          QStringLiteral("--verbose")}},
+        {{QStringLiteral("--update=dongle"), QStringLiteral("--force"), QStringLiteral("--")},
+         {QStringLiteral("--allow-older"), QStringLiteral("--verbose")}},
+        {{QStringLiteral("--json"), QStringLiteral("-")},
+         {QStringLiteral("--list"), QStringLiteral("-v"), QStringLiteral("--verbose")}},
+        {{QStringLiteral("--allow-older"), QStringLiteral("-")},
+         {QStringLiteral("--update"), QStringLiteral("--force"), QStringLiteral("-v"),
+          QStringLiteral("--verbose")}},
+        {{QStringLiteral("-h"), QStringLiteral("-")},
+         {QStringLiteral("-v"), QStringLiteral("--verbose")}},
+        {{QStringLiteral("--verbose"), QStringLiteral("--")},
+         {QStringLiteral("--list"), QStringLiteral("--json"), QStringLiteral("--update"),
+          QStringLiteral("--force"), QStringLiteral("--allow-older"), QStringLiteral("--version"),
+          QStringLiteral("--help")}},
     };
     const Shell shells[] = {
         {"bash", "-n", kBash, bashCompletes},
@@ -343,6 +381,62 @@ TEST(Completion, EveryShellOffersWhatHelpDocuments) {
             SCOPED_TRACE(c.words.join(QLatin1Char(' ')).toStdString() + "|");
             const Names offered = shell.complete(c.words);
             EXPECT_EQ(offered, c.expected);
+        }
+    }
+}
+
+// --- --help's width ---
+
+// Terminal columns as a test counts them: two for the East Asian wide and
+// full-width blocks that the translations use, none for a combining mark.
+int columnsCounted(const QString& line) {
+    int columns = 0;
+    for (const QChar c : line) {
+        const char16_t u = c.unicode();
+        if (c.category() == QChar::Mark_NonSpacing) continue;
+        const bool wide = (u >= 0x1100 && u <= 0x115f) || (u >= 0x2e80 && u <= 0xa4cf) ||
+                          (u >= 0xac00 && u <= 0xd7a3) || (u >= 0xf900 && u <= 0xfaff) ||
+                          (u >= 0xfe30 && u <= 0xfe4f) || (u >= 0xff00 && u <= 0xff60) ||
+                          (u >= 0xffe0 && u <= 0xffe6);
+        columns += wide ? 2 : 1;
+    }
+    return columns;
+}
+
+TEST(Help, FitsEightyColumnsInEveryLanguage) {
+    // The count itself, on strings of known width.
+    const std::pair<const char*, int> known[] = {
+        {"  --force                with --update", 38},
+        {"die Firmware der Maus (mouse) oder des Dongles (dongle) \u00fcberschreiben", 69},
+        {"\u30de\u30a6\u30b9\uff1a36% \u5b8c\u4e86", 16},  // "マウス：36% 完了"
+        {"\u9f20\u6807\uff1a\u5df2\u5b8c\u6210 36%", 16},   // "鼠标：已完成 36%"
+        {"e\u0301", 1},
+    };
+    for (const auto& [text, columns] : known)
+        EXPECT_EQ(columnsCounted(QString::fromUtf8(text)), columns) << text;
+
+    const ProgramRun english =
+        runProgram(QStringLiteral(ZORVIK_UPDATER_EXE), {QStringLiteral("--help")});
+    for (const char* locale :
+         {"C.UTF-8", "de_DE.UTF-8", "es_ES.UTF-8", "fr_FR.UTF-8", "ja_JP.UTF-8", "pt_BR.UTF-8",
+          "zh_CN.UTF-8"}) {
+        SCOPED_TRACE(locale);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("LC_ALL"));
+        env.remove(QStringLiteral("LC_MESSAGES"));
+        env.remove(QStringLiteral("LANGUAGE"));
+        env.insert(QStringLiteral("LANG"), QString::fromLatin1(locale));
+        const ProgramRun help =
+            runProgram(QStringLiteral(ZORVIK_UPDATER_EXE), {QStringLiteral("--help")}, env);
+        EXPECT_EQ(help.code, 0);
+        if (QByteArray(locale) != "C.UTF-8") {
+            EXPECT_NE(help.out, english.out);
+        }
+        const QStringList lines = help.out.split(QLatin1Char('\n'));
+        EXPECT_GT(lines.size(), 15);
+        for (const QString& line : lines) {
+            EXPECT_LE(columnsCounted(line), 80) << line.toStdString();
+            EXPECT_EQ(cli::displayColumns(line), columnsCounted(line)) << line.toStdString();
         }
     }
 }

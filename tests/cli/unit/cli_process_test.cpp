@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTranslator>
 #include <QThread>
 #include <chrono>
@@ -227,13 +228,60 @@ TEST(CommandLine, AnUnreachableDisplayIsSaidRight) {
             const ProcessRun run = runProgram(path, {}, env);
             EXPECT_EQ(run.status, QProcess::NormalExit);
             EXPECT_EQ(run.code, 2);
-            ASSERT_GE(run.err.size(), c.tail.size()) << run.err;
-            EXPECT_EQ(run.err.substr(run.err.size() - c.tail.size()), c.tail) << run.err;
-            EXPECT_EQ(run.err.find("Reinstalling"), std::string::npos) << run.err;
+            // Only the program's own lines: none of Qt's about its plugins.
+            EXPECT_EQ(run.err, c.tail);
             EXPECT_EQ(run.out, "");
         }
     }
 }
+
+#ifdef ZORVIK_DEMO_EXE
+// The demo's own arguments: --help prints its usage, and an option it does
+// not know is refused; neither becomes a screenshot folder.
+TEST(Demo, HelpsAndRefusesWhatItDoesNotKnow) {
+    struct Case {
+        QStringList args;
+        int code;
+        std::string outStart;
+        std::string err;
+    };
+    const std::string tryHelp = "Try 'zorvik-updater-demo --help'.\n";
+    const Case cases[] = {
+        {{QStringLiteral("--help")}, 0, "Usage: zorvik-updater-demo [SCREENSHOT-FOLDER]\n", ""},
+        {{QStringLiteral("-h")}, 0, "Usage: zorvik-updater-demo [SCREENSHOT-FOLDER]\n", ""},
+        {{QStringLiteral("--shots")}, 2, "",
+         "zorvik-updater-demo: unknown option '--shots'\n" + tryHelp},
+        {{QStringLiteral("-x"), QStringLiteral("folder")}, 2, "",
+         "zorvik-updater-demo: unknown option '-x'\n" + tryHelp},
+        {{QStringLiteral("folder"), QStringLiteral("other")}, 2, "",
+         "zorvik-updater-demo: unexpected argument 'other'\n" + tryHelp},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(QLatin1Char(' ')).toStdString());
+        QTemporaryDir workDir;
+        ASSERT_TRUE(workDir.isValid());
+        QProcess process;
+        process.setProcessEnvironment(headless());
+        process.setWorkingDirectory(workDir.path());
+        process.start(QStringLiteral(ZORVIK_DEMO_EXE), c.args);
+        // Taken for a folder, the demo would run its updates: far longer.
+        if (!process.waitForFinished(20000)) {
+            process.kill();
+            process.waitForFinished();
+            ADD_FAILURE() << "the demo ran";
+        }
+        EXPECT_EQ(process.exitCode(), c.code);
+        const std::string out = process.readAllStandardOutput().toStdString();
+        EXPECT_EQ(out.substr(0, c.outStart.size()), c.outStart) << out;
+        if (c.code != 0) {
+            EXPECT_EQ(out, "");
+        }
+        EXPECT_EQ(process.readAllStandardError().toStdString(), c.err);
+        EXPECT_EQ(QDir(workDir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                  QStringList());
+    }
+}
+#endif
 
 // The locale variables as a session sets them, over a display-less
 // environment that has none of its own.
@@ -251,7 +299,7 @@ QProcessEnvironment withLocale(std::initializer_list<std::pair<const char*, cons
 TEST(CommandLine, SpeaksTheEnvironmentsLanguage) {
     const std::string english = cli::usage().toStdString();
     const std::string german = "Aufruf: zorvik-updater [OPTION]...\n";
-    const std::string japanese = "使い方: zorvik-updater [オプション]...\n";
+    const std::string japanese = "使い方：zorvik-updater [オプション]...\n";
     struct Case {
         std::initializer_list<std::pair<const char*, const char*>> env;
         std::string start;  // empty: the English usage, whole
@@ -275,7 +323,7 @@ TEST(CommandLine, SpeaksTheEnvironmentsLanguage) {
         {{{"LANG", "pt_BR.UTF-8"}}, "Uso: zorvik-updater [OPÇÃO]...\n"},
         // Brazilian Portuguese is not European Portuguese.
         {{{"LANG", "pt_PT.UTF-8"}}, ""},
-        {{{"LANG", "zh_CN.UTF-8"}}, "用法: zorvik-updater [选项]...\n"},
+        {{{"LANG", "zh_CN.UTF-8"}}, "用法：zorvik-updater [选项]...\n"},
         {{{"LANG", "ja_JP.UTF-8"}}, japanese},
     };
     for (const Case& c : cases) {

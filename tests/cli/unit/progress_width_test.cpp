@@ -7,6 +7,10 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
+
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <cstdio>
@@ -66,7 +70,7 @@ std::vector<QString> barLines(const std::string& written) {
     std::vector<QString> lines;
     for (const QString& piece : QString::fromStdString(written).split(QLatin1Char('\r'))) {
         QString line = piece;
-        line.remove(QStringLiteral("\x1b[K"));
+        line.remove(QStringLiteral("\x1b[J"));
         line = line.trimmed();  // and the line break a terminal makes "\r\n"
         if (!line.isEmpty()) lines.push_back(line);
     }
@@ -92,6 +96,103 @@ TEST(ProgressOnATerminal, AWideLabelStaysOnOneLine) {
             EXPECT_LT(cli::displayColumns(line), columns - 2)
                 << columns << ": " << line.toStdString();
         EXPECT_TRUE(lines.back().endsWith(QStringLiteral("100%"))) << columns;
+    }
+}
+
+// A terminal that reflows its lines when its width changes, as VTE, kitty
+// and Konsole do: the text is kept as logical lines and cut into rows of
+// the width of the moment, and the cursor keeps its place in its line.
+// Knows "\r", "\n", "\x1b[K" and "\x1b[J"; one column a character.
+class ReflowingScreen {
+public:
+    explicit ReflowingScreen(int columns) : columns_(columns) {}
+    void resize(int columns) { columns_ = columns; }
+    void write(const QString& text) {
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const QChar c = text[i];
+            if (c == QLatin1Char('\x1b')) {
+                const QChar final = text[i + 2];
+                i += 2;
+                QString& line = lines_[row_];
+                if (final == QLatin1Char('K'))
+                    line.remove(offset_, rowEnd() - offset_);
+                if (final == QLatin1Char('J')) {
+                    line.truncate(offset_);
+                    lines_.resize(row_ + 1);
+                }
+            } else if (c == QLatin1Char('\r')) {
+                offset_ -= offset_ % columns_;
+            } else if (c == QLatin1Char('\n')) {
+                ++row_;
+                offset_ = 0;
+                if (lines_.size() <= static_cast<size_t>(row_)) lines_.emplace_back();
+            } else {
+                QString& line = lines_[row_];
+                if (offset_ < line.size()) {
+                    line[offset_] = c;
+                } else {
+                    line += c;
+                }
+                ++offset_;
+            }
+        }
+    }
+    // The rows shown, each line cut at the width.
+    QStringList rows() const {
+        QStringList shown;
+        for (const QString& line : lines_) {
+            for (qsizetype at = 0; at < line.size(); at += columns_)
+                shown << line.mid(at, columns_);
+            if (line.isEmpty()) shown << QString();
+        }
+        return shown;
+    }
+
+private:
+    qsizetype rowEnd() const {
+        return std::min(lines_[row_].size(), offset_ - offset_ % columns_ + columns_);
+    }
+    int columns_;
+    std::vector<QString> lines_{QString()};
+    int row_ = 0;
+    qsizetype offset_ = 0;
+};
+
+TEST(ProgressOnATerminal, ANarrowerTerminalShowsNoPieceOfTheWiderBar) {
+    struct Case {
+        unsigned short from;
+        unsigned short to;
+    };
+    const Case cases[] = {{100, 40}, {80, 30}, {120, 50}, {60, 30}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.from) + " to " + std::to_string(c.to));
+        Terminal terminal(c.from);
+        ASSERT_NE(terminal.file, nullptr);
+        ReflowingScreen screen(c.from);
+        screen.write(QStringLiteral("Updating the mouse.\n"));
+        {
+            cli::ConsoleStream out(terminal.file);
+            cli::ProgressPrinter progress(out, true, QStringLiteral("mouse update"));
+            progress.show(30);
+            screen.write(QString::fromStdString(terminal.drained()));
+            struct winsize size {};
+            size.ws_col = c.to;
+            size.ws_row = 24;
+            ASSERT_EQ(::ioctl(terminal.master, TIOCSWINSZ, &size), 0);
+            screen.resize(c.to);
+            // The terminal is not this process's own: the resize is told by hand.
+            std::raise(SIGWINCH);
+            progress.show(31);
+            screen.write(QString::fromStdString(terminal.drained()));
+            progress.breakLine();
+            screen.write(QString::fromStdString(terminal.drained()));
+        }
+        QStringList rows = screen.rows();
+        while (!rows.isEmpty() && rows.last().isEmpty()) rows.removeLast();
+        ASSERT_EQ(rows.size(), 2) << rows.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(rows[0], QStringLiteral("Updating the mouse."));
+        static const QRegularExpression bar(QStringLiteral("^mouse update \\[#+-+\\] +31%$"));
+        EXPECT_TRUE(bar.match(rows[1]).hasMatch()) << rows[1].toStdString();
     }
 }
 

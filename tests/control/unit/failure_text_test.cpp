@@ -81,7 +81,7 @@ TEST(FailureText, ReadsInTheUsersLanguageWithTheValuesKept) {
         {"DataFrameWrite", dataFrameWriteFailed(),
          "data frame 12 of 300: the write failed: Input/output error",
          "Datenrahmen 12 von 300: das Schreiben ist fehlgeschlagen: Input/output error",
-         "データフレーム 12/300：書き込みに失敗しました: Input/output error"},
+         "データフレーム 12/300：書き込みに失敗しました：Input/output error"},
         {"WrongStatus", wrongStatusAtStart(),
          "Start: reply with status 0x00, expected 0x01; unplug it, plug it in again and retry",
          "Start: Antwort mit Status 0x00, erwartet 0x01; Gerät abziehen, wieder einstecken und "
@@ -100,7 +100,7 @@ TEST(FailureText, ReadsInTheUsersLanguageWithTheValuesKept) {
         {"SystemTextWithPercentSigns", openFailedWithPercentSigns(),
          "bootloader entry: the device could not be opened: open %1 %2 refused",
          "Wechsel in den Bootloader: das Gerät ließ sich nicht öffnen: open %1 %2 refused",
-         "ブートローダーへの切り替え：デバイスを開けませんでした: open %1 %2 refused"},
+         "ブートローダーへの切り替え：デバイスを開けませんでした：open %1 %2 refused"},
         // Japanese names the expected version first.
         {"OtherVersion", otherVersion(), "restart: came back with firmware 0124, not 0125",
          "Neustart: kam mit Firmware 0124 zurück, nicht mit 0125",

@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTranslator>
 #include <QXmlStreamReader>
+#include <algorithm>
 #include <map>
 #include <ostream>
 #include <string>
@@ -148,6 +149,23 @@ TEST(Translations, PlaceholdersAreCountedAsWritten) {
     EXPECT_NE(placeholders(QStringLiteral("%1 und %2")), placeholders(QStringLiteral("%1 und %3")));
 }
 
+// The placeholders of `translation` that can mean something: a text whose
+// source has no printf conversion never goes through printf, so there
+// "0 % completado" (printf would read "% c") is words, and only %1.. count.
+QStringList placeholdersOfItsKind(const QString& translation, const QString& source) {
+    static const QRegularExpression argument(QStringLiteral("^%L?\\d{1,2}$"));
+    QStringList found = placeholders(translation);
+    const QStringList own = placeholders(source);
+    const bool printf = std::any_of(own.begin(), own.end(), [](const QString& p) {
+        return !argument.match(p).hasMatch();
+    });
+    if (!printf)
+        found.erase(std::remove_if(found.begin(), found.end(),
+                                   [](const QString& p) { return !argument.match(p).hasMatch(); }),
+                    found.end());
+    return found;
+}
+
 struct Message {
     QString source;
     QString translation;
@@ -225,7 +243,8 @@ TEST(TranslationFiles, EveryTextTranslatedWithItsPlaceholders) {
             const QString shown = compiled.translate(control::kTextContext, m.source.toUtf8());
             EXPECT_FALSE(shown.isEmpty());
             EXPECT_EQ(shown, m.translation);
-            EXPECT_EQ(placeholders(shown), placeholders(m.source)) << shown.toStdString();
+            EXPECT_EQ(placeholdersOfItsKind(shown, m.source), placeholders(m.source))
+                << shown.toStdString();
         }
     }
 }
@@ -256,6 +275,109 @@ TEST(TranslationFiles, HoldExactlyTheTextsMarkedInTheSources) {
         translated.sort();
         EXPECT_EQ(translated, marked) << name.toStdString();
     }
+}
+
+// --- the forms a native reader expects (translations/README.md) ---
+
+// `source` as the embedded translation of `language` gives it.
+QString inLanguage(const QString& language, const char* source) {
+    QTranslator translator;
+    EXPECT_TRUE(translator.load(QStringLiteral(":/i18n/zorvik-updater_%1.qm").arg(language)))
+        << language.toStdString();
+    return translator.translate(control::kTextContext, source);
+}
+
+QString progressLine(const QString& language, const char* format, int percent) {
+    return QString::asprintf(qUtf8Printable(inLanguage(language, format)), percent);
+}
+
+TEST(TranslatedForms, ProgressIsTheShareDoneInTheLanguagesOwnSpacing) {
+    struct Case {
+        const char* language;
+        const char* mouse;   // at 36 %
+        const char* dongle;  // at 36 %
+        const char* inBootloader;
+    };
+    const Case cases[] = {
+        {"de", "Maus: 36\u00a0% abgeschlossen", "Dongle: 36\u00a0% abgeschlossen", "Im Bootloader"},
+        {"es", "Ratón: 36\u00a0% completado", "Dongle: 36\u00a0% completado", "En modo bootloader"},
+        {"fr", "Souris : 36\u00a0% terminé", "Dongle : 36\u00a0% terminé", "En mode bootloader"},
+        {"ja", "マウス：36% 完了", "ドングル：36% 完了", "ブートローダー動作中"},
+        {"pt_BR", "Mouse: 36% concluído", "Dongle: 36% concluído", "Em modo bootloader"},
+        {"zh_CN", "鼠标：已完成 36%", "接收器：已完成 36%", "处于引导加载程序模式"},
+    };
+    QStringList covered;
+    for (const Case& c : cases) {
+        const QString language = QString::fromLatin1(c.language);
+        SCOPED_TRACE(c.language);
+        covered << QStringLiteral("zorvik-updater_%1.ts").arg(language);
+        EXPECT_EQ(progressLine(language, texts::kMouse.progressFormat, 36),
+                  QString::fromUtf8(c.mouse));
+        EXPECT_EQ(progressLine(language, texts::kDongle.progressFormat, 36),
+                  QString::fromUtf8(c.dongle));
+        // The line before an update and at its start is the same line at 0.
+        const struct {
+            const char* zero;
+            const char* initial;
+            const char* format;
+        } rows[] = {
+            {texts::kMouse.resetProgress, texts::kInitialMouseProgress,
+             texts::kMouse.progressFormat},
+            {texts::kDongle.resetProgress, texts::kInitialDongleProgress,
+             texts::kDongle.progressFormat},
+        };
+        for (const auto& row : rows) {
+            const QString atZero = progressLine(language, row.format, 0);
+            EXPECT_EQ(inLanguage(language, row.zero), atZero);
+            EXPECT_EQ(inLanguage(language, row.initial), atZero);
+        }
+        EXPECT_EQ(inLanguage(language, texts::kInBootloader), QString::fromUtf8(c.inBootloader));
+    }
+    EXPECT_EQ(covered, tsFiles());
+}
+
+// Punctuation over every text of a file, the --help text included.
+TEST(TranslatedForms, EachLanguageHasItsOwnColons) {
+    // "%1:%2" is a pair of USB ids, not a sentence's colon.
+    static const QRegularExpression ids(QStringLiteral("%\\d:%\\d"));
+    static const QRegularExpression frenchColon(QStringLiteral("\\S[:;]"));
+    static const QRegularExpression hanSpaceHan(
+        QStringLiteral("[\\x{4e00}-\\x{9fff}\\x{3000}-\\x{303f}\\x{ff00}-\\x{ffef}] "
+                       "[\\x{4e00}-\\x{9fff}\\x{3000}-\\x{303f}\\x{ff00}-\\x{ffef}]"));
+    for (const QString& name : tsFiles()) {
+        SCOPED_TRACE(name.toStdString());
+        const QString language = name.section(QLatin1Char('_'), 1, 1).section(QLatin1Char('.'), 0, 0);
+        int checked = 0;
+        for (const Message& m : readTs(QStringLiteral(ZORVIK_TRANSLATIONS_DIR "/") + name)) {
+            const QString text = QString(m.translation).remove(ids);
+            if (!m.source.contains(QLatin1Char(':'))) continue;
+            ++checked;
+            if (language == QLatin1String("ja") || language == QLatin1String("zh")) {
+                EXPECT_FALSE(text.contains(QLatin1Char(':'))) << m.translation.toStdString();
+                EXPECT_FALSE(text.contains(QStringLiteral("： "))) << m.translation.toStdString();
+            } else if (language == QLatin1String("fr")) {
+                EXPECT_FALSE(frenchColon.match(text).hasMatch()) << m.translation.toStdString();
+            } else {
+                EXPECT_FALSE(text.contains(QChar(0xff1a))) << m.translation.toStdString();
+                EXPECT_FALSE(text.contains(QLatin1String(" :"))) << m.translation.toStdString();
+            }
+            if (language == QLatin1String("zh")) {
+                EXPECT_FALSE(hanSpaceHan.match(text).hasMatch()) << m.translation.toStdString();
+            }
+        }
+        EXPECT_GT(checked, 20);
+    }
+}
+
+// One German name for the product, in the window and in the menu.
+TEST(TranslatedForms, GermanSaysZorvikMausWithAHyphen) {
+    EXPECT_EQ(inLanguage(QStringLiteral("de"), texts::kCaption),
+              QStringLiteral("Zorvik-Maus - Firmware-Updater"));
+    QFile desktop(QStringLiteral(ZORVIK_TRANSLATIONS_DIR "/desktop/de.po"));
+    ASSERT_TRUE(desktop.open(QIODevice::ReadOnly));
+    const QString catalogue = QString::fromUtf8(desktop.readAll());
+    EXPECT_TRUE(catalogue.contains(QLatin1String("msgstr \"Zorvik-Maus - Firmware-Updater\"")));
+    EXPECT_FALSE(catalogue.contains(QLatin1String("Zorvik Maus")));
 }
 
 }  // namespace

@@ -114,6 +114,11 @@ TEST_F(DebPackage, ShipsExactlyTheInstalledProduct) {
         expected.insert(data + "icons/hicolor/" + n + "x" + n + "/apps/" + app + ".png");
     }
     expected.insert(data + "icons/hicolor/scalable/apps/" + app + ".svg");
+    // The manual page in the translations' languages too.
+    std::istringstream languages(ZORVIK_MAN_LANGUAGES);
+    for (std::string lang; std::getline(languages, lang, '|');)
+        expected.insert(std::string("usr/") + ZORVIK_INSTALL_MANDIR + "/" + lang +
+                        "/man1/zorvik-updater.1.gz");
     EXPECT_EQ(files, expected) << listing.output;
     // The permission messages of the window and the command line name this path.
     EXPECT_EQ(files.count("usr/lib/udev/rules.d/70-zorvik-updater.rules"), 1u) << listing.output;

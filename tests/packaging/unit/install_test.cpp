@@ -2,12 +2,14 @@
 // as a package build does it) and checks of what lands there.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -68,6 +70,18 @@ std::vector<CliDoc> cliDocs() {
     };
 }
 
+// The languages of the translated manual pages, each in man/<lang>/man1.
+std::vector<std::string> manLanguages() {
+    std::vector<std::string> languages;
+    std::istringstream list(ZORVIK_MAN_LANGUAGES);
+    for (std::string lang; std::getline(list, lang, '|');) languages.push_back(lang);
+    return languages;
+}
+
+std::string translatedManPath(const std::string& lang) {
+    return std::string(ZORVIK_INSTALL_MANDIR) + "/" + lang + "/man1/zorvik-updater.1.gz";
+}
+
 std::string rulePath() {
     return std::string(ZORVIK_UDEV_RULES_DIR) + "/" +
            fs::path(ZORVIK_UDEV_RULES_FILE).filename().string();
@@ -113,6 +127,7 @@ TEST_F(InstalledTree, HoldsExactlyTheProductFiles) {
     for (int size : kIconSizes) expected.insert(iconPath(size));
     expected.insert(scalableIconPath());
     for (const CliDoc& doc : cliDocs()) expected.insert(doc.installed);
+    for (const std::string& lang : manLanguages()) expected.insert(translatedManPath(lang));
     std::set<fs::path> expectedPaths;
     for (const auto& relative : expected) expectedPaths.insert(installed(relative));
 
@@ -386,6 +401,88 @@ TEST_F(InstalledTree, MetainfoValidatesAndListsTheTable) {
     // The tree check also ties the metainfo to the desktop entry and icons.
     CommandResult tree = run({"appstreamcli", "validate-tree", "--no-net", root_->path().string()});
     EXPECT_EQ(tree.status, 0) << tree.output;
+}
+
+// A line of roff as the reader sees it: a font macro's arguments joined as it
+// joins them (the alternating ones without space), font changes and
+// escapes taken out.
+std::string roffPlain(const std::string& line) {
+    std::string text = line;
+    static const std::regex macro(R"(^\.([BIR]{1,2})(?: (.*))?$)");
+    std::smatch m;
+    if (std::regex_match(line, m, macro)) {
+        const bool alternating = m[1].length() == 2;
+        static const std::regex arg(R"re("([^"]*)"|(\S+))re");
+        const std::string args = m[2];
+        text.clear();
+        for (auto it = std::sregex_iterator(args.begin(), args.end(), arg);
+             it != std::sregex_iterator(); ++it) {
+            if (!text.empty() && !alternating) text += ' ';
+            text += (*it)[1].matched ? (*it)[1].str() : (*it)[2].str();
+        }
+    }
+    text = std::regex_replace(text, std::regex(R"(\\f[BIRP])"), "");
+    text = std::regex_replace(text, std::regex(R"(\\-)"), "-");
+    text = std::regex_replace(text, std::regex(R"(\\\(dq)"), "\"");
+    return text;
+}
+
+// Each .TP entry's tag, and the synopsis's commands (its lines between
+// .br), as text. The synopsis is the second section, whatever its heading.
+std::vector<std::string> tagsAndSynopsis(const std::string& page) {
+    std::vector<std::string> found;
+    std::istringstream lines(page);
+    bool tag = false;
+    int section = 0;
+    std::string command;
+    for (std::string line; std::getline(lines, line);) {
+        const bool heading = line.rfind(".SH", 0) == 0;
+        if (section == 2 && (heading || line == ".br") && !command.empty()) {
+            found.push_back(command);
+            command.clear();
+        }
+        if (heading) ++section;
+        if (tag) found.push_back(roffPlain(line));
+        if (section == 2 && !heading && line != ".br")
+            command += (command.empty() ? "" : " ") + roffPlain(line);
+        tag = line.rfind(".TP", 0) == 0;
+    }
+    return found;
+}
+
+// The manual page in each language of the translations: translated, but
+// with every tag of the English page as it is (options, exit statuses,
+// environment variables, files) and its synopsis; where it is installed
+// (the folder names its language for groff's line breaking) it renders
+// without a warning from groff, which lintian would report.
+TEST_F(InstalledTree, ManPageInEveryLanguageKeepsOptionsAndStatuses) {
+    const std::vector<std::string> languages = manLanguages();
+    EXPECT_EQ(languages.size(), 6u);
+    const std::vector<std::string> english =
+        tagsAndSynopsis(readFile(fs::path(ZORVIK_PACKAGING_DIR) / "zorvik-updater.1"));
+    // The reading itself: a command, an option, a status, a variable.
+    for (const char* expected : {"zorvik-updater --list [--json] [-v]", "--update mouse|dongle",
+                                 "-v, --verbose", "130", "QT_LOGGING_RULES"})
+        EXPECT_NE(std::find(english.begin(), english.end(), expected), english.end()) << expected;
+    ASSERT_GT(english.size(), 25u);
+
+    for (const std::string& lang : languages) {
+        SCOPED_TRACE(lang);
+        const fs::path path = installed(translatedManPath(lang));
+        ASSERT_TRUE(fs::is_regular_file(path));
+        const CommandResult unpacked = run({"gzip", "-dc", path.string()});
+        ASSERT_EQ(unpacked.status, 0);
+        EXPECT_EQ(tagsAndSynopsis(unpacked.output), english);
+        // Translated: not the English description, nor its exit statuses'.
+        EXPECT_EQ(unpacked.output.find("finds the Zorvik mouse"), std::string::npos);
+        EXPECT_EQ(unpacked.output.find("The update failed."), std::string::npos);
+
+        const CommandResult man =
+            run({"env", "LC_ALL=C.UTF-8", "MANWIDTH=80", "MANROFFSEQ=", "man", "--warnings", "-E",
+                 "UTF-8", "-l", "-Tutf8", "-Z", path.string()});
+        EXPECT_EQ(man.status, 0);
+        EXPECT_EQ(man.output.find("troff:"), std::string::npos) << man.output;
+    }
 }
 
 }  // namespace

@@ -68,6 +68,55 @@ TEST_F(RpmPackage, NamesItsLicenceAndDescribesItself) {
     EXPECT_NE(description.find("without root."), std::string::npos) << description;
 }
 
+// What the Debian package says of itself, the RPM says too, in Fedora's
+// terms: the project's changelog, the same recommendations under their Fedora
+// names, the licence as a %license file, and no "Group: unknown".
+TEST_F(RpmPackage, IsOnAParWithTheDebianPackage) {
+    // Every entry of the changelog the .deb carries, with its items.
+    const std::string source = readFile(fs::path(ZORVIK_PACKAGING_DIR) / "changelog");
+    const std::string changelog = query({"--changelog"});
+    static const std::regex trailer(
+        R"(^ -- (.+)  ([A-Z][a-z]{2}), 0?(\d+) ([A-Z][a-z]{2}) (\d{4}) )");
+    static const std::regex header(R"(^zorvik-updater \(([^)]+)\) )");
+    std::istringstream lines(source);
+    std::string line, version;
+    int entries = 0;
+    while (std::getline(lines, line)) {
+        std::smatch m;
+        if (std::regex_search(line, m, header)) version = m[1];
+        if (line.rfind("  * ", 0) == 0) {
+            EXPECT_NE(changelog.find("- " + line.substr(4)), std::string::npos) << changelog;
+        }
+        if (std::regex_search(line, m, trailer)) {
+            ++entries;
+            const std::string heading = "* " + m[2].str() + " " + m[4].str() + " " + m[3].str() +
+                                        " " + m[5].str() + " " + m[1].str() + " - " + version +
+                                        "-1";
+            EXPECT_NE(changelog.find(heading), std::string::npos) << heading << "\n" << changelog;
+        }
+    }
+    EXPECT_GE(entries, 1);
+    EXPECT_EQ(changelog.rfind("* ", 0), 0u) << changelog;
+    EXPECT_EQ(changelog.find("CPack"), std::string::npos) << changelog;
+
+    EXPECT_EQ(lineSet(query({"--recommends"})),
+              (std::set<std::string>{"qt6-qttranslations", "qt6-qtwayland"}));
+
+    // "l": rpm's %license flag. The file is the repository's LICENSE.
+    const std::string license =
+        std::string("/usr/") + ZORVIK_INSTALL_DATADIR + "/licenses/zorvik-updater/LICENSE";
+    const std::string expected =
+        "l " + std::to_string(fs::file_size(fs::path(ZORVIK_SOURCE_DIR) / "LICENSE")) + " " + license;
+    EXPECT_EQ(lineSet(query({"--qf", "[%{FILEFLAGS:fflags} %{FILESIZES} %{FILENAMES}\n]"}))
+                  .count(expected),
+              1u)
+        << expected;
+
+    const std::string group = query({"--qf", "%{GROUP}"});
+    EXPECT_NE(group, "unknown");
+    EXPECT_EQ(group.find("rpm -qp failed"), std::string::npos) << group;
+}
+
 // libhidapi-hidraw is dlopened: rpm's dependency finder sees only the linked
 // libraries, so without an explicit requirement the program installs and then
 // cannot open a device.
@@ -101,7 +150,10 @@ TEST_F(RpmPackage, OwnsItsFilesButNoSharedFolder) {
         if (path.rfind("/usr/lib/.build-id", 0) == 0) continue;
         (line[0] == 'd' ? dirs : files).insert(path);
     }
-    EXPECT_EQ(dirs, std::set<std::string>{std::string("/usr/") + ZORVIK_INSTALL_DOCDIR}) << listing;
+    EXPECT_EQ(dirs, (std::set<std::string>{std::string("/usr/") + ZORVIK_INSTALL_DOCDIR,
+                                           std::string("/usr/") + ZORVIK_INSTALL_DATADIR +
+                                               "/licenses/zorvik-updater"}))
+        << listing;
     const std::string rules = ZORVIK_UDEV_RULES_DIR;
     const std::string data = std::string("/usr/") + ZORVIK_INSTALL_DATADIR + "/";
     for (const std::string& file :
@@ -111,7 +163,9 @@ TEST_F(RpmPackage, OwnsItsFilesButNoSharedFolder) {
           data + "applications/" + ZORVIK_APP_ID + ".desktop",
           data + "icons/hicolor/256x256/apps/" + ZORVIK_APP_ID + ".png",
           data + "icons/hicolor/scalable/apps/" + ZORVIK_APP_ID + ".svg",
-          std::string("/usr/") + ZORVIK_INSTALL_MANDIR + "/man1/zorvik-updater.1.gz"})
+          std::string("/usr/") + ZORVIK_INSTALL_MANDIR + "/man1/zorvik-updater.1.gz",
+          std::string("/usr/") + ZORVIK_INSTALL_MANDIR + "/de/man1/zorvik-updater.1.gz",
+          std::string("/usr/") + ZORVIK_INSTALL_MANDIR + "/zh_CN/man1/zorvik-updater.1.gz"})
         EXPECT_EQ(files.count(file), 1u) << file << " missing:\n" << listing;
 }
 
