@@ -98,72 +98,78 @@ struct TargetTexts {
 // per cent (printf: %d the number, %% the sign).
 inline constexpr TargetTexts kMouse = {
     //: The mouse row's title while the mouse runs its normal firmware.
-    QT_TRANSLATE_NOOP("zorvik", "Mouse"),
-    QT_TRANSLATE_NOOP("zorvik", "Mouse: "),
-    QT_TRANSLATE_NOOP("zorvik", "Mouse Completed:0%"),
+    .runningTitle = QT_TRANSLATE_NOOP("zorvik", "Mouse"),
+    .bootloaderTitle = QT_TRANSLATE_NOOP("zorvik", "Mouse: "),
+    .resetProgress = QT_TRANSLATE_NOOP("zorvik", "Mouse Completed:0%"),
     //: The update's progress: %d%% is the per cent done (keep both %).
-    QT_TRANSLATE_NOOP("zorvik", "Mouse Completed:%d%%"),
-    QT_TRANSLATE_NOOP("zorvik", "Progress of the mouse update"),
-    QT_TRANSLATE_NOOP("zorvik", "Failed:Two or more mouse detected"),
-    QT_TRANSLATE_NOOP("zorvik", "Your mouse has been successfully updated."),
-    QT_TRANSLATE_NOOP("zorvik", "Mouse update failed."),
+    .progressFormat = QT_TRANSLATE_NOOP("zorvik", "Mouse Completed:%d%%"),
+    .progressDescription = QT_TRANSLATE_NOOP("zorvik", "Progress of the mouse update"),
+    .refusal = QT_TRANSLATE_NOOP("zorvik", "Failed:Two or more mouse detected"),
+    .success = QT_TRANSLATE_NOOP("zorvik", "Your mouse has been successfully updated."),
+    .failure = QT_TRANSLATE_NOOP("zorvik", "Mouse update failed."),
     //: %1: a process number. A line of the command line, and a message box
     //: that capitalises its first letter.
-    QT_TRANSLATE_NOOP("zorvik",
-                      "the mouse is being updated by another zorvik-updater (pid %1); try again "
-                      "when it has finished."),
+    .claimedElsewhere = QT_TRANSLATE_NOOP(
+        "zorvik",
+        "the mouse is being updated by another zorvik-updater (pid %1); try again "
+        "when it has finished."),
     //: To claim: to become the one program that writes to the device.
     //: %1: the system's error message (English).
-    QT_TRANSLATE_NOOP("zorvik", "cannot claim the mouse for the update: %1"),
+    .cannotClaim = QT_TRANSLATE_NOOP("zorvik", "cannot claim the mouse for the update: %1"),
     //: %1: a process number; %2: the name of the program that runs as that
     //: process (for example fwupd).
-    QT_TRANSLATE_NOOP("zorvik",
-                      "the mouse is being updated by %2 (pid %1); try again when it has finished."),
+    .claimedByProgram = QT_TRANSLATE_NOOP(
+        "zorvik", "the mouse is being updated by %2 (pid %1); try again when it has finished."),
     //: %1: a process number; %2: the name of its program; %3: the login name
     //: (or number) of the user it runs as. Keep "kill %1": the command that
     //: ends the process.
-    QT_TRANSLATE_NOOP("zorvik",
-                      "the mouse is being updated by %2 (pid %1) of user %3; try again when it "
-                      "has finished, or ask that user or an administrator to end that process "
-                      "(kill %1)."),
+    .claimedByUser =
+        QT_TRANSLATE_NOOP("zorvik",
+                          "the mouse is being updated by %2 (pid %1) of user %3; try again when it "
+                          "has finished, or ask that user or an administrator to end that process "
+                          "(kill %1)."),
     //: The process that holds the device cannot be told.
-    QT_TRANSLATE_NOOP("zorvik",
-                      "the mouse is being updated by another program; try again when it has "
-                      "finished."),
+    .claimedUnknown =
+        QT_TRANSLATE_NOOP("zorvik",
+                          "the mouse is being updated by another program; try again when it has "
+                          "finished."),
 };
 
 inline constexpr TargetTexts kDongle = {
-    QT_TRANSLATE_NOOP("zorvik", "Dongle:"),
-    QT_TRANSLATE_NOOP("zorvik", "Dongle: "),
-    QT_TRANSLATE_NOOP("zorvik", "Dongle Completed:0%"),
-    QT_TRANSLATE_NOOP("zorvik", "Dongle Completed:%d%%"),
-    QT_TRANSLATE_NOOP("zorvik", "Progress of the dongle update"),
-    QT_TRANSLATE_NOOP("zorvik", "Failed:Two or more dongle detected"),
-    QT_TRANSLATE_NOOP("zorvik", "Your dongle has been successfully updated."),
-    QT_TRANSLATE_NOOP("zorvik", "Dongle update failed."),
+    .runningTitle = QT_TRANSLATE_NOOP("zorvik", "Dongle:"),
+    .bootloaderTitle = QT_TRANSLATE_NOOP("zorvik", "Dongle: "),
+    .resetProgress = QT_TRANSLATE_NOOP("zorvik", "Dongle Completed:0%"),
+    .progressFormat = QT_TRANSLATE_NOOP("zorvik", "Dongle Completed:%d%%"),
+    .progressDescription = QT_TRANSLATE_NOOP("zorvik", "Progress of the dongle update"),
+    .refusal = QT_TRANSLATE_NOOP("zorvik", "Failed:Two or more dongle detected"),
+    .success = QT_TRANSLATE_NOOP("zorvik", "Your dongle has been successfully updated."),
+    .failure = QT_TRANSLATE_NOOP("zorvik", "Dongle update failed."),
     //: %1: a process number. A line of the command line, and a message box
     //: that capitalises its first letter.
-    QT_TRANSLATE_NOOP("zorvik",
-                      "the dongle is being updated by another zorvik-updater (pid %1); try again "
-                      "when it has finished."),
+    .claimedElsewhere = QT_TRANSLATE_NOOP(
+        "zorvik",
+        "the dongle is being updated by another zorvik-updater (pid %1); try again "
+        "when it has finished."),
     //: To claim: to become the one program that writes to the device.
     //: %1: the system's error message (English).
-    QT_TRANSLATE_NOOP("zorvik", "cannot claim the dongle for the update: %1"),
+    .cannotClaim = QT_TRANSLATE_NOOP("zorvik", "cannot claim the dongle for the update: %1"),
     //: %1: a process number; %2: the name of the program that runs as that
     //: process (for example fwupd).
-    QT_TRANSLATE_NOOP("zorvik",
-                      "the dongle is being updated by %2 (pid %1); try again when it has finished."),
+    .claimedByProgram = QT_TRANSLATE_NOOP(
+        "zorvik", "the dongle is being updated by %2 (pid %1); try again when it has finished."),
     //: %1: a process number; %2: the name of its program; %3: the login name
     //: (or number) of the user it runs as. Keep "kill %1": the command that
     //: ends the process.
-    QT_TRANSLATE_NOOP("zorvik",
-                      "the dongle is being updated by %2 (pid %1) of user %3; try again when it "
-                      "has finished, or ask that user or an administrator to end that process "
-                      "(kill %1)."),
+    .claimedByUser = QT_TRANSLATE_NOOP(
+        "zorvik",
+        "the dongle is being updated by %2 (pid %1) of user %3; try again when it "
+        "has finished, or ask that user or an administrator to end that process "
+        "(kill %1)."),
     //: The process that holds the device cannot be told.
-    QT_TRANSLATE_NOOP("zorvik",
-                      "the dongle is being updated by another program; try again when it has "
-                      "finished."),
+    .claimedUnknown =
+        QT_TRANSLATE_NOOP("zorvik",
+                          "the dongle is being updated by another program; try again when it has "
+                          "finished."),
 };
 
 // Mouse (0) or dongle (1).
@@ -205,91 +211,103 @@ struct TargetTexts {
 
 inline constexpr TargetTexts kMouse = {
     //: The worker is the part of the program that talks to the device.
-    QT_TRANSLATE_NOOP("zorvik", "cannot start the mouse worker"),
-    QT_TRANSLATE_NOOP("zorvik", "No mouse found."),
+    .cannotStartWorker = QT_TRANSLATE_NOOP("zorvik", "cannot start the mouse worker"),
+    .notFound = QT_TRANSLATE_NOOP("zorvik", "No mouse found."),
     //: %1: the firmware version, four hexadecimal digits. Keep "--force".
-    QT_TRANSLATE_NOOP("zorvik",
-                      "mouse already runs firmware %1; nothing to do (--force writes it again)"),
+    .alreadyRuns = QT_TRANSLATE_NOOP(
+        "zorvik", "mouse already runs firmware %1; nothing to do (--force writes it again)"),
     //: %1: the version the mouse runs; %2: the one this updater carries.
     //: Keep "--allow-older".
-    QT_TRANSLATE_NOOP("zorvik", "mouse firmware %1 is newer than %2; see --allow-older"),
+    .deviceNewer =
+        QT_TRANSLATE_NOOP("zorvik", "mouse firmware %1 is newer than %2; see --allow-older"),
     //: %1:%2: the USB vendor and product ids; %3: the version the mouse runs;
     //: %4: the version written.
-    QT_TRANSLATE_NOOP("zorvik",
-                      "Updating the mouse (%1:%2, firmware %3) to firmware %4.\nDo not unplug it."),
+    .updating = QT_TRANSLATE_NOOP(
+        "zorvik", "Updating the mouse (%1:%2, firmware %3) to firmware %4.\nDo not unplug it."),
     //: The mouse runs its bootloader (the program that receives new firmware).
     //: %1:%2: the USB vendor and product ids; %3: the version written.
-    QT_TRANSLATE_NOOP("zorvik",
-                      "Updating the mouse (%1:%2, in bootloader) to firmware %3.\nDo not unplug "
-                      "it."),
+    .updatingInBootloader = QT_TRANSLATE_NOOP(
+        "zorvik",
+        "Updating the mouse (%1:%2, in bootloader) to firmware %3.\nDo not unplug "
+        "it."),
     //: A label before the progress bar, or before "10%" on lines that are not a
     //: terminal's. Keep it short: a terminal of 40 columns shows it with a bar.
-    QT_TRANSLATE_NOOP("zorvik", "mouse update"),
-    QT_TRANSLATE_NOOP("zorvik",
-                      "The mouse did not switch to its bootloader;\nunplug it, plug it in again "
-                      "and retry."),
-    QT_TRANSLATE_NOOP("zorvik", "Firmware written; waiting for the mouse to restart."),
+    .progressLabel = QT_TRANSLATE_NOOP("zorvik", "mouse update"),
+    .noBootloader = QT_TRANSLATE_NOOP(
+        "zorvik",
+        "The mouse did not switch to its bootloader;\nunplug it, plug it in again "
+        "and retry."),
+    .written = QT_TRANSLATE_NOOP("zorvik", "Firmware written; waiting for the mouse to restart."),
     //: %1: the firmware version the mouse now runs.
-    QT_TRANSLATE_NOOP("zorvik", "mouse updated: firmware %1"),
+    .updated = QT_TRANSLATE_NOOP("zorvik", "mouse updated: firmware %1"),
     //: %1: the version the mouse came back with; %2: the one written.
-    QT_TRANSLATE_NOOP("zorvik", "The mouse came back with firmware %1, not %2."),
+    .otherVersion = QT_TRANSLATE_NOOP("zorvik", "The mouse came back with firmware %1, not %2."),
     //: %1: the version written.
-    QT_TRANSLATE_NOOP("zorvik", "The mouse came back in its bootloader, not with firmware %1."),
+    .backInBootloader =
+        QT_TRANSLATE_NOOP("zorvik", "The mouse came back in its bootloader, not with firmware %1."),
     //: %1: a number of seconds ("s" is the unit's symbol).
-    QT_TRANSLATE_NOOP("zorvik", "The mouse did not come back within %1 s."),
+    .notBackSeconds = QT_TRANSLATE_NOOP("zorvik", "The mouse did not come back within %1 s."),
     //: %1: a number of milliseconds ("ms" is the unit's symbol).
-    QT_TRANSLATE_NOOP("zorvik", "The mouse did not come back within %1 ms."),
-    QT_TRANSLATE_NOOP("zorvik",
-                      "Interrupted: the update is finishing; waiting for its result.\nDo not "
-                      "unplug the mouse."),
+    .notBackMilliseconds = QT_TRANSLATE_NOOP("zorvik", "The mouse did not come back within %1 ms."),
+    .finishing =
+        QT_TRANSLATE_NOOP("zorvik",
+                          "Interrupted: the update is finishing; waiting for its result.\nDo not "
+                          "unplug the mouse."),
     //: %1: the step that failed and why, e.g. "data frame 12 of 300: the write
     //: failed: Input/output error" (translated as its own texts).
-    QT_TRANSLATE_NOOP("zorvik", "Mouse update failed: %1."),
+    .failedBecause = QT_TRANSLATE_NOOP("zorvik", "Mouse update failed: %1."),
 };
 
 inline constexpr TargetTexts kDongle = {
     //: The worker is the part of the program that talks to the device.
-    QT_TRANSLATE_NOOP("zorvik", "cannot start the dongle worker"),
-    QT_TRANSLATE_NOOP("zorvik", "No dongle found."),
+    .cannotStartWorker = QT_TRANSLATE_NOOP("zorvik", "cannot start the dongle worker"),
+    .notFound = QT_TRANSLATE_NOOP("zorvik", "No dongle found."),
     //: %1: the firmware version, four hexadecimal digits. Keep "--force".
-    QT_TRANSLATE_NOOP("zorvik",
-                      "dongle already runs firmware %1; nothing to do (--force writes it again)"),
+    .alreadyRuns = QT_TRANSLATE_NOOP(
+        "zorvik", "dongle already runs firmware %1; nothing to do (--force writes it again)"),
     //: %1: the version the dongle runs; %2: the one this updater carries.
     //: Keep "--allow-older".
-    QT_TRANSLATE_NOOP("zorvik", "dongle firmware %1 is newer than %2; see --allow-older"),
+    .deviceNewer =
+        QT_TRANSLATE_NOOP("zorvik", "dongle firmware %1 is newer than %2; see --allow-older"),
     //: %1:%2: the USB vendor and product ids; %3: the version the dongle runs;
     //: %4: the version written.
-    QT_TRANSLATE_NOOP("zorvik",
-                      "Updating the dongle (%1:%2, firmware %3) to firmware %4.\nDo not unplug "
-                      "it."),
+    .updating =
+        QT_TRANSLATE_NOOP("zorvik",
+                          "Updating the dongle (%1:%2, firmware %3) to firmware %4.\nDo not unplug "
+                          "it."),
     //: The dongle runs its bootloader (the program that receives new firmware).
     //: %1:%2: the USB vendor and product ids; %3: the version written.
-    QT_TRANSLATE_NOOP("zorvik",
-                      "Updating the dongle (%1:%2, in bootloader) to firmware %3.\nDo not unplug "
-                      "it."),
+    .updatingInBootloader = QT_TRANSLATE_NOOP(
+        "zorvik",
+        "Updating the dongle (%1:%2, in bootloader) to firmware %3.\nDo not unplug "
+        "it."),
     //: A label before the progress bar, or before "10%" on lines that are not a
     //: terminal's. Keep it short: a terminal of 40 columns shows it with a bar.
-    QT_TRANSLATE_NOOP("zorvik", "dongle update"),
-    QT_TRANSLATE_NOOP("zorvik",
-                      "The dongle did not switch to its bootloader;\nunplug it, plug it in again "
-                      "and retry."),
-    QT_TRANSLATE_NOOP("zorvik", "Firmware written; waiting for the dongle to restart."),
+    .progressLabel = QT_TRANSLATE_NOOP("zorvik", "dongle update"),
+    .noBootloader = QT_TRANSLATE_NOOP(
+        "zorvik",
+        "The dongle did not switch to its bootloader;\nunplug it, plug it in again "
+        "and retry."),
+    .written = QT_TRANSLATE_NOOP("zorvik", "Firmware written; waiting for the dongle to restart."),
     //: %1: the firmware version the dongle now runs.
-    QT_TRANSLATE_NOOP("zorvik", "dongle updated: firmware %1"),
+    .updated = QT_TRANSLATE_NOOP("zorvik", "dongle updated: firmware %1"),
     //: %1: the version the dongle came back with; %2: the one written.
-    QT_TRANSLATE_NOOP("zorvik", "The dongle came back with firmware %1, not %2."),
+    .otherVersion = QT_TRANSLATE_NOOP("zorvik", "The dongle came back with firmware %1, not %2."),
     //: %1: the version written.
-    QT_TRANSLATE_NOOP("zorvik", "The dongle came back in its bootloader, not with firmware %1."),
+    .backInBootloader = QT_TRANSLATE_NOOP(
+        "zorvik", "The dongle came back in its bootloader, not with firmware %1."),
     //: %1: a number of seconds ("s" is the unit's symbol).
-    QT_TRANSLATE_NOOP("zorvik", "The dongle did not come back within %1 s."),
+    .notBackSeconds = QT_TRANSLATE_NOOP("zorvik", "The dongle did not come back within %1 s."),
     //: %1: a number of milliseconds ("ms" is the unit's symbol).
-    QT_TRANSLATE_NOOP("zorvik", "The dongle did not come back within %1 ms."),
-    QT_TRANSLATE_NOOP("zorvik",
-                      "Interrupted: the update is finishing; waiting for its result.\nDo not "
-                      "unplug the dongle."),
+    .notBackMilliseconds =
+        QT_TRANSLATE_NOOP("zorvik", "The dongle did not come back within %1 ms."),
+    .finishing =
+        QT_TRANSLATE_NOOP("zorvik",
+                          "Interrupted: the update is finishing; waiting for its result.\nDo not "
+                          "unplug the dongle."),
     //: %1: the step that failed and why, e.g. "data frame 12 of 300: the write
     //: failed: Input/output error" (translated as its own texts).
-    QT_TRANSLATE_NOOP("zorvik", "Dongle update failed: %1."),
+    .failedBecause = QT_TRANSLATE_NOOP("zorvik", "Dongle update failed: %1."),
 };
 
 // Mouse (0) or dongle (1).
