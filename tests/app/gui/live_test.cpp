@@ -94,7 +94,7 @@ TEST_F(BusTest, NoDeviceAtStartShowsOneBoxAndEndsTheApplication) {
     ASSERT_EQ(closer.boxes.size(), 1u);
     EXPECT_EQ(closer.boxes[0].caption, QStringLiteral("Firmware Updater"));
     EXPECT_EQ(closer.boxes[0].text, kNoDevice);
-    EXPECT_EQ(closer.boxes[0].accessibleDescription, kNoDevice);
+    EXPECT_EQ(closer.boxes[0].accessibleName, QStringLiteral("Firmware Updater"));
     EXPECT_EQ(testApp().modalResult, 0);
     QTest::qWait(50);
     EXPECT_EQ(closer.boxes.size(), 1u);

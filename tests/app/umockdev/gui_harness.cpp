@@ -2,16 +2,20 @@
 // under umockdev, paced at USB full speed), on the production HID stack and
 // device events. It presses Update Mouse once the row shows and says on
 // stdout what happens, one line each:
+//   "window ID"   the window's X window id, once it is shown (xcb only)
 //   "entering"    just before the press (bootloader entry then holds the
 //                 UI thread while the device switches)
 //   "progress N"  as the progress display changes
 //   "box TEXT"    when a message box opens
 //   "ended"       once the application has returned
 // Then it writes what the device runs to a report file. Runs under
-// umockdev-wrapper with QT_QPA_PLATFORM=offscreen.
+// umockdev-wrapper with QT_QPA_PLATFORM=offscreen, or on an X server.
 //   gui_harness <report file> <switch delay ms> none|entry|transfer|box
-// The last argument: the window's own close (QWidget::close, as the close
-// box gives it) queued with the press, at 30 %, or while a box is open.
+//               [restart delay ms]
+// The third argument: the window's own close (QWidget::close, as the close
+// box gives it) queued with the press, at 30 %, or while a box is open. The
+// last: how long the updated device stays away before it restarts.
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QTimer>
@@ -41,8 +45,10 @@ enum class CloseAt { None, Entry, Transfer, Box };
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: %s <report file> <switch delay ms> none|entry|transfer|box\n",
+    if (argc != 4 && argc != 5) {
+        std::fprintf(stderr,
+                     "usage: %s <report file> <switch delay ms> none|entry|transfer|box "
+                     "[restart delay ms]\n",
                      argv[0]);
         return 125;
     }
@@ -56,6 +62,7 @@ int main(int argc, char** argv) {
     scenario.newFirmwareVersion = 0x1016;
     scenario.timingModel = true;
     scenario.switchDelayMs = static_cast<unsigned>(std::atoi(argv[2]));
+    if (argc == 5) scenario.restartDelayMs = static_cast<unsigned>(std::atoi(argv[4]));
     const update::FirmwareImage image = update::lookupImage(Mouse, 1, 1);
     scenario.expectedImages.emplace_back(image.data, image.data + image.length);
     auto device = std::make_unique<emu::EmulatedDevice>(attachment, emu::firstNormalRow(Mouse, 1),
@@ -70,6 +77,8 @@ int main(int argc, char** argv) {
     char* qtArgv[] = {argv[0], nullptr};
     CZorvikUpdaterApp app(qtArgc, qtArgv);
     app.onDialogCreated = [closeAt](CZorvikUpdaterDlg& dialog) {
+        if (QGuiApplication::platformName() == QStringLiteral("xcb"))
+            say("window " + std::to_string(dialog.winId()));
         auto* press = new QTimer(&dialog);
         press->setInterval(10);
         QObject::connect(press, &QTimer::timeout, &dialog, [&dialog, press, closeAt] {
