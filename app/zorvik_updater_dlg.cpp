@@ -112,12 +112,13 @@ bool isBusy(const IAPThread* worker) {
     return worker && worker->busy.load() != 0;
 }
 
-// The warning is an alert to a screen reader, which reads it out when it
-// appears; to the eye it stays a plain label.
+// The warning is a notification to a screen reader, which reads it out when
+// it appears (Orca speaks a notification as it shows, not an alert role
+// inside a window); to the eye it stays a plain label.
 class WarningAccessible : public QAccessibleWidget {
 public:
     explicit WarningAccessible(QWidget* label)
-        : QAccessibleWidget(label, QAccessible::AlertMessage) {}
+        : QAccessibleWidget(label, QAccessible::Notification) {}
     QString text(QAccessible::Text t) const override {
         if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
             return static_cast<QLabel*>(widget())->text();

@@ -6,6 +6,10 @@
 #include <QProgressBar>
 #include <QSet>
 #include <QSignalSpy>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
 #include <map>
 #include <sstream>
 
@@ -143,7 +147,8 @@ TEST_F(ScreenReaderTest, OneUpdateSendsChangesOnlyForNewTextsAndTheAlertWhileThe
             ++barValueEvents;
             lastBarValueAt = total;
         }
-        if (h.type == "object:state-changed:showing" && h.role == "alert" && h.detail == "1" &&
+        if (h.type == "object:state-changed:showing" && h.role == "notification" &&
+            h.detail == "1" &&
             alertAt < 0) {
             alertAt = total;
             EXPECT_EQ(h.name, "Please DO NOT unplug Device");
@@ -156,7 +161,7 @@ TEST_F(ScreenReaderTest, OneUpdateSendsChangesOnlyForNewTextsAndTheAlertWhileThe
     EXPECT_LE(labelNames, textChanges);
     EXPECT_EQ(barValueEvents, barValues);
     EXPECT_GE(barValues, 50);
-    ASSERT_GE(alertAt, 0) << "no alert heard";
+    ASSERT_GE(alertAt, 0) << "no notification heard";
     EXPECT_LT(alertAt, lastBarValueAt) << "the alert came after the bar had stopped";
 }
 
@@ -263,6 +268,55 @@ TEST_F(ScreenReaderTest, FocusNeverStartsOnAnUpdateButtonWhateverIsReportedFirst
         dialog->OnClose();
         dialog.reset();
     }
+}
+
+// Orca itself, where it is installed: it speaks the warning when an update
+// starts, and the result box's text once.
+TEST_F(ScreenReaderTest, OrcaSpeaksTheWarningWhenAnUpdateStarts) {
+    if (::access("/usr/bin/orca", X_OK) != 0) GTEST_SKIP() << "orca is not installed";
+    listener.stop();
+    const std::string log = desktopSession()->folder() + "/orca.log";
+    test_support::SessionChild orca;
+    ASSERT_TRUE(orca.start({"orca", "--replace", "--debug-file=" + log},
+                           desktopSession()->environment()));
+    const auto spoken = [&log] {
+        std::ifstream in(log);
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);) {
+            const size_t at = line.find("SPEECH OUTPUT: '");
+            if (at != std::string::npos) lines.push_back(line.substr(at + 16));
+        }
+        return lines;
+    };
+    // Orca needs its speech server to come up; where it does not, it says
+    // nothing at all, and there is nothing to check.
+    if (!waitUntil([&] { return !spoken().empty(); }, 30000))
+        GTEST_SKIP() << "orca did not start speaking (see " << log << ")";
+
+    emu::Scenario scenario;
+    scenario.newFirmwareVersion = 0x1016;
+    attach(Mouse, tableRow(Mouse, 1, 0), 0x1010, scenario);
+    start();
+    ASSERT_TRUE(waitUntil([&] {
+        return dialog->mouseState == CZorvikUpdaterDlg::Running &&
+               dialog->updateMouseButton->isEnabled();
+    }));
+    // The result box stays up a while, as for a listening user.
+    closer.closing = false;
+    BoxCloser slowly(2000);
+    dialog->updateMouseButton->click();
+    ASSERT_TRUE(waitUntil([&] { return !slowly.boxes.empty(); }, 60000));
+    QTest::qWait(2500);
+    const std::vector<std::string> lines = spoken();
+    const auto count = [&lines](const std::string& text) {
+        return std::count_if(lines.begin(), lines.end(), [&text](const std::string& line) {
+            return line.find(text) != std::string::npos;
+        });
+    };
+    std::string all;
+    for (const std::string& line : lines) all += line + "\n";
+    EXPECT_EQ(count("Please DO NOT unplug Device"), 1) << all;
+    EXPECT_EQ(count("Your mouse has been successfully updated."), 1) << all;
 }
 
 }  // namespace
