@@ -5,10 +5,12 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFontMetrics>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPainter>
@@ -90,16 +92,36 @@ QString sentence(QString line) {
     return line;
 }
 
+// Qt sends screen readers a change event for every text or accessible name
+// set, even to what it already is: a flood in which they drop the events that
+// matter. Only a real change is passed on.
+void changeText(QLabel* label, const QString& text) {
+    if (label->text() != text) label->setText(text);
+}
+void changeDescription(QWidget* widget, const QString& description) {
+    if (widget->accessibleDescription() != description)
+        widget->setAccessibleDescription(description);
+}
+
+// A row title as a screen reader says it before the row's versions: without
+// the colon that sets it apart on screen.
+QString rowName(const QString& title) {
+    QString name = title.trimmed();
+    while (name.endsWith(u':') || name.endsWith(QChar(0xFF1A))) name.chop(1);
+    return name.trimmed();
+}
+
 bool isBusy(const IAPThread* worker) {
     return worker && worker->busy.load() != 0;
 }
 
-// The warning is an alert to a screen reader, which reads it out when it
-// appears; to the eye it stays a plain label.
+// The warning is a notification to a screen reader, which reads it out when
+// it appears (Orca speaks a notification as it shows, not an alert role
+// inside a window); to the eye it stays a plain label.
 class WarningAccessible : public QAccessibleWidget {
 public:
     explicit WarningAccessible(QWidget* label)
-        : QAccessibleWidget(label, QAccessible::AlertMessage) {}
+        : QAccessibleWidget(label, QAccessible::Notification) {}
     QString text(QAccessible::Text t) const override {
         if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
             return static_cast<QLabel*>(widget())->text();
@@ -123,6 +145,27 @@ QFont fontWithCellHeight(QFont font, int cellHeight) {
     }
     font.setPixelSize(pixelSize);
     return font;
+}
+
+// A window manager cuts a title wider than its window's title bar. A box is
+// made at least as wide as its caption in the application font (standing in
+// for the title font, which the window manager keeps to itself) plus the
+// title bar's icon and buttons. QMessageBox fixes its own size from its
+// layout's minimum width, so an empty item of that width widens it.
+int captionWidth(const QString& caption) {
+    const QFontMetrics metrics(QApplication::font());
+    // Bold titles, the icon on the left, three buttons on the right.
+    constexpr int kTitleBarItems = 6;
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    return QFontMetrics(bold).horizontalAdvance(caption) + kTitleBarItems * metrics.height();
+}
+
+void fitCaption(QMessageBox& box) {
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!grid) return;
+    grid->addItem(new QSpacerItem(captionWidth(box.windowTitle()), 0, QSizePolicy::Minimum),
+                  grid->rowCount(), 0, 1, grid->columnCount());
 }
 
 // Inside a button's face, on either side of its text (dialog units).
@@ -309,14 +352,32 @@ CZorvikUpdaterDlg::CZorvikUpdaterDlg(WorkerFactory workerFactory, QWidget* paren
 
     // A screen reader names each row's labels with its button and says which
     // row a progress bar is. The labels' texts have no mnemonic: no new key.
+    // The bar's name stays its row's; the per cent is its value.
     static const bool factoryInstalled = (QAccessible::installFactory(warningAccessible), true);
     Q_UNUSED(factoryInstalled);
     for (uint8_t target : {uint8_t{Mouse}, uint8_t{Dongle}}) {
         Row r = row(target);
         for (StaticText* label : {r.title, r.currentVersion, r.newVersion})
             label->setBuddy(r.button);
-        r.progress->setAccessibleDescription(translated(r.texts.progressDescription));
+        r.progress->setAccessibleName(translated(r.texts.progressDescription));
     }
+    // A screen reader walks the controls in their order among the dialog's
+    // children: row by row (title, versions, button), then the progress
+    // displays and the warning, not in template order. Raising keeps the
+    // overlaps drawn as before: only the warning overlaps a progress line,
+    // and it stays above it.
+    for (QWidget* control :
+         {static_cast<QWidget*>(picture), static_cast<QWidget*>(mouseTitle),
+          static_cast<QWidget*>(mouseCurrentVersion), static_cast<QWidget*>(mouseNewVersion),
+          static_cast<QWidget*>(updateMouseButton), static_cast<QWidget*>(dongleTitle),
+          static_cast<QWidget*>(dongleCurrentVersion), static_cast<QWidget*>(dongleNewVersion),
+          static_cast<QWidget*>(updateDongleButton), static_cast<QWidget*>(mouseProgressText),
+          static_cast<QWidget*>(mouseProgress), static_cast<QWidget*>(dongleProgressText),
+          static_cast<QWidget*>(dongleProgress), static_cast<QWidget*>(warning),
+          static_cast<QWidget*>(refreshButton)})
+        control->raise();
+    setTabOrder(updateMouseButton, updateDongleButton);
+    setTabOrder(updateDongleButton, refreshButton);
 
     claimTimer_ = new QTimer(this);
     claimTimer_->setInterval(250);
@@ -367,6 +428,10 @@ int CZorvikUpdaterDlg::GetDlgCtrlID(const QWidget* control) {
 
 bool CZorvikUpdaterDlg::Create() {
     OnInitDialog();
+    // The window itself holds the keyboard focus at start, whichever row is
+    // reported first: Space there starts nothing, and it draws no focus ring.
+    // Tab goes on to the Update buttons in row order.
+    setFocus(Qt::OtherFocusReason);
     show();
     return true;
 }
@@ -606,6 +671,8 @@ intptr_t CZorvikUpdaterDlg::OnThreadCommMsg(uintptr_t wParam, intptr_t lParam) {
 void CZorvikUpdaterDlg::hideRow(uint8_t target) {
     if (!control::isTarget(target)) return;
     Row r = row(target);
+    // Qt would pass the focus of a hidden button on to the other row's.
+    if (r.button->hasFocus()) setFocus(Qt::OtherFocusReason);
     r.currentVersion->hide();
     r.newVersion->hide();
     r.title->hide();
@@ -624,20 +691,21 @@ void CZorvikUpdaterDlg::updateRow(const DeviceReport& report) {
     }
     if (report.inBootloader == 1) {
         r.state = Bootloader;
-        r.title->setText(translated(r.texts.bootloaderTitle));
-        r.currentVersion->setText(translated(texts::kInBootloader));
+        changeText(r.title, translated(r.texts.bootloaderTitle));
+        changeText(r.currentVersion, translated(texts::kInBootloader));
     } else {
         r.state = Running;
-        r.title->setText(translated(r.texts.runningTitle));
-        r.currentVersion->setText(QString::asprintf(
-            qUtf8Printable(translated(texts::kCurrentVersion)), report.firmwareVersion));
+        changeText(r.title, translated(r.texts.runningTitle));
+        changeText(r.currentVersion,
+                QString::asprintf(qUtf8Printable(translated(texts::kCurrentVersion)),
+                                  report.firmwareVersion));
     }
     r.currentVersion->show();
     r.announced = control::newVersionFor(
         static_cast<UpdateTarget>(report.target), report.dcduFamily == 1 ? 1 : 0,
         AnnouncedVersions{newVersionMouseDcdu, newVersionDongleDcdu, newVersion23dg});
-    r.newVersion->setText(
-        QString::asprintf(qUtf8Printable(translated(texts::kNewVersion)), r.announced));
+    changeText(r.newVersion,
+               QString::asprintf(qUtf8Printable(translated(texts::kNewVersion)), r.announced));
     describeButton(r);
     r.newVersion->show();
     r.title->show();
@@ -650,9 +718,8 @@ void CZorvikUpdaterDlg::updateRow(const DeviceReport& report) {
         // While a queued update has not produced its result, the button stays
         // disabled: the worker is idle between its waits for the bootloader.
         if (!r.updatePending) setButtonEnabled(r, !claimedElsewhere(report.target));
-        r.progressText->setText(translated(r.texts.resetProgress));
+        changeText(r.progressText, translated(r.texts.resetProgress));
         r.progress->setValue(0);
-        r.progress->setAccessibleName(r.progressText->text());
     }
     emit displayChanged();
 }
@@ -702,10 +769,10 @@ intptr_t CZorvikUpdaterDlg::OnUpdateProgress(uintptr_t wParam, intptr_t lParam) 
     if (!control::isTarget(wParam)) return 0;
     Row r = row(static_cast<uint8_t>(wParam));
     const int percent = static_cast<int>(lParam);
-    r.progressText->setText(
-        QString::asprintf(qUtf8Printable(translated(r.texts.progressFormat)), percent));
+    changeText(r.progressText,
+            QString::asprintf(qUtf8Printable(translated(r.texts.progressFormat)), percent));
+    // A value change per step, which a screen reader paces itself.
     r.progress->setValue(percent);
-    r.progress->setAccessibleName(r.progressText->text());
     emit displayChanged();
     return 0;
 }
@@ -795,13 +862,17 @@ void CZorvikUpdaterDlg::noteClaimedElsewhere(const Row& r, uint8_t target,
     describeButton(r);
 }
 
+// The row's title with its versions, so that a screen reader says which row
+// the focused button updates; and, while another process holds the device,
+// why the button is disabled.
 void CZorvikUpdaterDlg::describeButton(const Row& r) {
-    const QString current = r.currentVersion->text();
-    const QString next = r.newVersion->text();
-    r.button->setAccessibleDescription(
-        r.claimReason.isEmpty()
-            ? translated(texts::kUpdateDescription).arg(current, next)
-            : translated(texts::kUpdateDescriptionClaimed).arg(current, next, r.claimReason));
+    const QString name = rowName(r.title->text());
+    const QString versions =
+        translated(texts::kUpdateDescription).arg(r.currentVersion->text(), r.newVersion->text());
+    changeDescription(
+        r.button, r.claimReason.isEmpty()
+                      ? translated(texts::kUpdateDescription).arg(name, versions)
+                      : translated(texts::kUpdateDescriptionClaimed).arg(name, versions, r.claimReason));
 }
 
 void CZorvikUpdaterDlg::followClaims() {
@@ -853,8 +924,10 @@ int CZorvikUpdaterDlg::MessageBox(const QString& text, const QString& caption) {
     // The dialog is ending: a box now would hold the program open.
     if (closing_) return QMessageBox::Ok;
     QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Ok, this);
+    // Its label already carries the text: a description would have a screen
+    // reader say it twice.
     box.setAccessibleName(caption);
-    box.setAccessibleDescription(text);
+    fitCaption(box);
     QPointer<QMessageBox> shown(&box);
     // Queued before the box's own loop starts, so it runs inside that loop
     // with the box on screen.
@@ -868,6 +941,17 @@ int CZorvikUpdaterDlg::MessageBox(const QString& text, const QString& caption) {
 }
 
 // --- appearance ---
+
+Qt::Alignment CZorvikUpdaterDlg::warningAlignment(const QLabel& label) {
+    // The English line is drawn from the box's left edge, as designed. A
+    // translation that is shorter than the box would sit left of the
+    // window's middle: it is centred instead.
+    const QString& text = label.text();
+    if (text == QString::fromUtf8(texts::kWarning) ||
+        QFontMetricsF(label.font()).horizontalAdvance(text) >= label.width())
+        return Qt::AlignLeft | Qt::AlignTop;
+    return Qt::AlignHCenter | Qt::AlignTop;
+}
 
 bool CZorvikUpdaterDlg::OnEraseBkgnd(QPainter& painter) {
     painter.fillRect(rect(), Qt::black);
@@ -899,7 +983,7 @@ bool CZorvikUpdaterDlg::OnCtlColor(QPainter& painter, QWidget* control) {
             // Like a static control, the text wraps at word boundaries.
             painter.setPen(kWarningText);
             painter.setFont(label->font());
-            painter.drawText(label->rect(), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+            painter.drawText(label->rect(), warningAlignment(*label) | Qt::TextWordWrap,
                              label->text());
             return true;
         case IDC_MOUSE_TITLE:

@@ -94,6 +94,8 @@ public:
     bool OnEraseBkgnd(QPainter& painter);
     void OnPaint(QPainter& painter);
     bool OnCtlColor(QPainter& painter, QWidget* control);
+    // Where the warning's line sits in its box.
+    static Qt::Alignment warningAlignment(const QLabel& label);
 
     // A modal box owned by the dialog with a single OK button. Once the
     // dialog is closing none opens, and a close ends the open ones.

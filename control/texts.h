@@ -57,7 +57,7 @@ inline constexpr char kWarning[] = QT_TRANSLATE_NOOP("zorvik", "Please DO NOT un
 inline constexpr char kUpdateDescription[] = QT_TRANSLATE_NOOP("zorvik", "%1, %2");
 // The same while another process holds the row's device, which is why the
 // button is disabled.
-//: %1, %2: the current and the new firmware lines; %3: a sentence saying
+//: %1: the row's title; %2: its firmware lines; %3: a sentence saying
 //: which process updates the device and what to do.
 inline constexpr char kUpdateDescriptionClaimed[] = QT_TRANSLATE_NOOP("zorvik", "%1, %2. %3");
 

@@ -35,6 +35,7 @@ packages=(
   appstream desktop-file-utils lintian rpm rpmlint
   clang libclang-rt-14-dev
   dbus python3-dbusmock
+  xvfb openbox at-spi2-core python3-pyatspi gir1.2-atspi-2.0 libglib2.0-bin libxcb1-dev
   man-db bash-completion zsh fish po4a
 )
 missing=()

@@ -609,7 +609,7 @@ Do not unplug the dongle.</source>
     </message>
     <message>
         <source>%1, %2. %3</source>
-        <extracomment>%1, %2: the current and the new firmware lines; %3: a sentence saying which process updates the device and what to do.</extracomment>
+        <extracomment>%1: the row&apos;s title; %2: its firmware lines; %3: a sentence saying which process updates the device and what to do.</extracomment>
         <translation>%1、%2。%3</translation>
     </message>
     <message>

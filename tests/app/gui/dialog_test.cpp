@@ -9,7 +9,9 @@
 #include <QSignalSpy>
 #include <algorithm>
 #include <initializer_list>
+#include <cstdlib>
 #include <mutex>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -492,8 +494,10 @@ TEST_F(DialogTest, EveryControlExposesItsCurrentText) {
     for (CColorButton* button :
          {dialog->updateMouseButton, dialog->updateDongleButton, dialog->refreshButton})
         EXPECT_EQ(accessibleName(button), button->text());
-    EXPECT_EQ(accessibleName(dialog->dongleProgress), QStringLiteral("Dongle Completed:37%"));
-    EXPECT_EQ(accessibleName(dialog->mouseProgress), QStringLiteral("Mouse Completed:0%"));
+    // A bar is named after its row; the per cent is its value.
+    EXPECT_EQ(accessibleName(dialog->dongleProgress),
+              QStringLiteral("Progress of the dongle update"));
+    EXPECT_EQ(accessibleName(dialog->mouseProgress), QStringLiteral("Progress of the mouse update"));
     QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(dialog->dongleProgress);
     ASSERT_NE(bar, nullptr);
     ASSERT_NE(bar->valueInterface(), nullptr);
@@ -516,7 +520,8 @@ TEST_F(DialogTest, EveryControlExposesItsCurrentText) {
     post(WM_UPDATE_RESULT, kUpdateFailed, Mouse);
     ASSERT_TRUE(waitUntil([&] { return !closer.boxes.empty(); }));
     EXPECT_EQ(boxName, QStringLiteral("Firmware Updater"));
-    EXPECT_EQ(boxDescription, QStringLiteral("Mouse update failed."));
+    // The text is read once, from the box's label: no description repeats it.
+    EXPECT_EQ(boxDescription, QString());
     EXPECT_EQ(labelText, QStringLiteral("Mouse update failed."));
 }
 
@@ -532,20 +537,18 @@ TEST_F(DialogTest, UpdateButtonsDescribeTheirRowsVersionsAsTheRowsChange) {
     showRow(Mouse, 0x1010, 1);
     showRow(Dongle, 0x0120, 0);
     EXPECT_EQ(description(dialog->updateMouseButton),
-              QStringLiteral("Current Firmware Version:1010, ") + mouseNew);
+              QStringLiteral("Mouse, Current Firmware Version:1010, ") + mouseNew);
     EXPECT_EQ(description(dialog->updateDongleButton),
-              QStringLiteral("Current Firmware Version:0120, ") + dongleNew);
+              QStringLiteral("Dongle, Current Firmware Version:0120, ") + dongleNew);
 
     // The mouse restarts in its bootloader, then comes back with new firmware.
     postReport(*dialog, worker(Mouse), Mouse, 1, 1, 0, 1);
     ASSERT_TRUE(waitUntil([&] { return state(Mouse) == CZorvikUpdaterDlg::Bootloader; }));
-    EXPECT_EQ(description(dialog->updateMouseButton), QStringLiteral("In Bootloader, ") + mouseNew);
+    EXPECT_EQ(description(dialog->updateMouseButton),
+              QStringLiteral("Mouse, In Bootloader, ") + mouseNew);
     showRow(Mouse, 0x1016, 1);
     EXPECT_EQ(description(dialog->updateMouseButton),
-              QStringLiteral("Current Firmware Version:1016, ") + mouseNew);
-
-    EXPECT_EQ(description(dialog->mouseProgress), QStringLiteral("Progress of the mouse update"));
-    EXPECT_EQ(description(dialog->dongleProgress), QStringLiteral("Progress of the dongle update"));
+              QStringLiteral("Mouse, Current Firmware Version:1016, ") + mouseNew);
 
     for (CColorButton* button : {dialog->updateMouseButton, dialog->updateDongleButton}) {
         const bool mouse = button == dialog->updateMouseButton;
@@ -633,4 +636,80 @@ TEST(DialogLanguage, GermanWhileItsTranslatorsAreInstalledEnglishAfter) {
     EXPECT_EQ(english.dialog.windowTitle(), QStringLiteral("Zorvik Mouse - Firmware Updater"));
     EXPECT_EQ(english.dialog.mouseCurrentVersion->text(),
               QStringLiteral("Current Firmware Version:1010"));
+}
+
+namespace {
+
+// The red warning's drawn extent in its box: the gaps to the box's left and
+// right edges.
+struct Gaps {
+    int left = -1;
+    int right = -1;
+};
+
+Gaps warningGaps(CZorvikUpdaterDlg& dialog) {
+    const QImage image = dialog.grab(dialog.warning->geometry()).toImage();
+    int first = image.width(), last = -1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() > 120 && c.green() < 60 && c.blue() < 60) {
+                first = std::min(first, x);
+                last = std::max(last, x);
+            }
+        }
+    if (last < 0) return {};
+    return {first, image.width() - 1 - last};
+}
+
+struct LanguageCase {
+    const char* language;  // empty: English
+};
+
+}  // namespace
+
+// The warning sits in the window's middle in every language in which it is
+// shorter than its box, except English, which keeps its left edge; and each
+// message box is wide enough for a window manager to show its caption whole.
+TEST(DialogLanguage, WarningCentredWhereShorterAndBoxesShowTheirCaptionsWhole) {
+    const LanguageCase cases[] = {{""}, {"de"}, {"fr"}, {"es"}, {"pt_BR"}, {"ja"}, {"zh_CN"}};
+    for (const LanguageCase& c : cases) {
+        SCOPED_TRACE(*c.language ? c.language : "English");
+        std::optional<control::Translations> translations;
+        if (*c.language) {
+            translations.emplace(QStringList{QString::fromUtf8(c.language)});
+            ASSERT_FALSE(translations->language().isEmpty());
+        }
+        TranslatedDialog shown;
+        CZorvikUpdaterDlg& dialog = shown.dialog;
+        dialog.warning->show();
+        QTest::qWait(20);
+        const Gaps gaps = warningGaps(dialog);
+        ASSERT_GE(gaps.left, 0);
+        const qreal textWidth =
+            QFontMetricsF(dialog.warning->font()).horizontalAdvance(dialog.warning->text());
+        if (!*c.language) {
+            EXPECT_LE(gaps.left, 3);
+            EXPECT_GT(gaps.right, 20);
+        } else if (textWidth < dialog.warning->width()) {
+            EXPECT_LE(std::abs(gaps.left - gaps.right), 3) << gaps.left << " " << gaps.right;
+        }
+
+        // The result boxes: the caption in a bold title font, beside the
+        // title bar's icon and its close box at least.
+        std::vector<std::pair<QString, int>> seen;
+        shown.closer.onBox = [&](QMessageBox& box) {
+            seen.emplace_back(box.windowTitle(), box.width());
+        };
+        dialog.receive(PostedMessage{WM_UPDATE_RESULT, kUpdateFailed, Mouse});
+        ASSERT_TRUE(waitUntil([&] { return !seen.empty(); }));
+        dialog.receive(PostedMessage{WM_DESCRIPTION_FAILED, 0, 0});
+        ASSERT_TRUE(waitUntil([&] { return seen.size() == 2; }));
+        QFont bold = QApplication::font();
+        bold.setBold(true);
+        const int titleBarItems = 4 * QFontMetrics(QApplication::font()).height();
+        for (const auto& [caption, width] : seen)
+            EXPECT_GE(width, QFontMetrics(bold).horizontalAdvance(caption) + titleBarItems)
+                << caption.toStdString();
+    }
 }

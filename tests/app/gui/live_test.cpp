@@ -94,7 +94,7 @@ TEST_F(BusTest, NoDeviceAtStartShowsOneBoxAndEndsTheApplication) {
     ASSERT_EQ(closer.boxes.size(), 1u);
     EXPECT_EQ(closer.boxes[0].caption, QStringLiteral("Firmware Updater"));
     EXPECT_EQ(closer.boxes[0].text, kNoDevice);
-    EXPECT_EQ(closer.boxes[0].accessibleDescription, kNoDevice);
+    EXPECT_EQ(closer.boxes[0].accessibleName, QStringLiteral("Firmware Updater"));
     EXPECT_EQ(testApp().modalResult, 0);
     QTest::qWait(50);
     EXPECT_EQ(closer.boxes.size(), 1u);
@@ -792,10 +792,11 @@ TEST_F(LiveTest, SpaceOnUpdateMouseStartsOnlyTheMouseAndTheWarningIsAnAlert) {
     EXPECT_EQ(mouseRuns->load(), 1);
     EXPECT_TRUE(closer.boxes.empty());
 
-    // To a screen reader the warning is an alert that reads as it looks.
+    // A screen reader announces the warning as a notification when it
+    // appears (Orca speaks those as they show), reading as it looks.
     QAccessibleInterface* warning = QAccessible::queryAccessibleInterface(dialog->warning);
     ASSERT_NE(warning, nullptr);
-    EXPECT_EQ(warning->role(), QAccessible::AlertMessage);
+    EXPECT_EQ(warning->role(), QAccessible::Notification);
     EXPECT_EQ(warning->text(QAccessible::Name), QStringLiteral("Please DO NOT unplug Device"));
 }
 

@@ -2,16 +2,27 @@
 // under umockdev, paced at USB full speed), on the production HID stack and
 // device events. It presses Update Mouse once the row shows and says on
 // stdout what happens, one line each:
+//   "window ID"   the window's X window id, once it is shown (xcb only)
+//   "x close"     a close request of the window manager reaches the
+//                 program (xcb only), before any handling of it
+//   "close event" the window's close event is handled
 //   "entering"    just before the press (bootloader entry then holds the
 //                 UI thread while the device switches)
 //   "progress N"  as the progress display changes
 //   "box TEXT"    when a message box opens
 //   "ended"       once the application has returned
 // Then it writes what the device runs to a report file. Runs under
-// umockdev-wrapper with QT_QPA_PLATFORM=offscreen.
+// umockdev-wrapper with QT_QPA_PLATFORM=offscreen, or on an X server.
 //   gui_harness <report file> <switch delay ms> none|entry|transfer|box
-// The last argument: the window's own close (QWidget::close, as the close
-// box gives it) queued with the press, at 30 %, or while a box is open.
+//               [restart delay ms]
+// The third argument: the window's own close (QWidget::close, as the close
+// box gives it) queued with the press, at 30 %, or while a box is open. The
+// last: how long the updated device stays away before it restarts.
+#include <xcb/xcb.h>
+
+#include <QAbstractNativeEventFilter>
+#include <QApplication>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QTimer>
@@ -38,11 +49,36 @@ void say(const std::string& line) {
 
 enum class CloseAt { None, Entry, Transfer, Box };
 
+// Says when the X server hands the program a window manager's close.
+class CloseRequestWatch : public QAbstractNativeEventFilter {
+public:
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type != "xcb_generic_event_t") return false;
+        auto* event = static_cast<xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7f) != XCB_CLIENT_MESSAGE) return false;
+        auto* client = static_cast<xcb_client_message_event_t*>(message);
+        if (client->format == 32 && client->data.data32[0] == deleteWindow) say("x close");
+        return false;
+    }
+    xcb_atom_t deleteWindow = XCB_ATOM_NONE;
+};
+
+// Says when the window handles a close event.
+class CloseEventWatch : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Close) say("close event");
+        return false;
+    }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: %s <report file> <switch delay ms> none|entry|transfer|box\n",
+    if (argc != 4 && argc != 5) {
+        std::fprintf(stderr,
+                     "usage: %s <report file> <switch delay ms> none|entry|transfer|box "
+                     "[restart delay ms]\n",
                      argv[0]);
         return 125;
     }
@@ -56,6 +92,7 @@ int main(int argc, char** argv) {
     scenario.newFirmwareVersion = 0x1016;
     scenario.timingModel = true;
     scenario.switchDelayMs = static_cast<unsigned>(std::atoi(argv[2]));
+    if (argc == 5) scenario.restartDelayMs = static_cast<unsigned>(std::atoi(argv[4]));
     const update::FirmwareImage image = update::lookupImage(Mouse, 1, 1);
     scenario.expectedImages.emplace_back(image.data, image.data + image.length);
     auto device = std::make_unique<emu::EmulatedDevice>(attachment, emu::firstNormalRow(Mouse, 1),
@@ -70,6 +107,21 @@ int main(int argc, char** argv) {
     char* qtArgv[] = {argv[0], nullptr};
     CZorvikUpdaterApp app(qtArgc, qtArgv);
     app.onDialogCreated = [closeAt](CZorvikUpdaterDlg& dialog) {
+        dialog.installEventFilter(new CloseEventWatch);
+        if (QGuiApplication::platformName() == QStringLiteral("xcb")) {
+            auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+            static CloseRequestWatch watch;
+            if (x11) {
+                const char name[] = "WM_DELETE_WINDOW";
+                xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+                    x11->connection(), xcb_intern_atom(x11->connection(), 1, sizeof name - 1, name),
+                    nullptr);
+                if (reply) watch.deleteWindow = reply->atom;
+                std::free(reply);
+                qApp->installNativeEventFilter(&watch);
+            }
+            say("window " + std::to_string(dialog.winId()));
+        }
         auto* press = new QTimer(&dialog);
         press->setInterval(10);
         QObject::connect(press, &QTimer::timeout, &dialog, [&dialog, press, closeAt] {

@@ -20,8 +20,10 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "tests/support/run_files.h"
+#include "tests/support/x_session.h"
 
 namespace {
 
@@ -73,11 +75,19 @@ const char* momentName(Moment moment) {
 }
 
 // How the close is given: a signal from outside, or (0) the window's own
-// close, which the harness gives itself at the moment.
+// close, which the harness gives itself at the moment. With `session`, the
+// window runs on that X server with the accessibility bus up, and the close
+// comes from the window manager 0.2 s after the transfer has begun.
 struct CloseCase {
     int signal;
     Moment at;
+    test_support::XSession* session = nullptr;
 };
+
+// The updated mouse stays away this long before it restarts: the close must
+// have been handled long before the result could open a box.
+constexpr const char* kSlowRestartMs = "3000";
+constexpr auto kCloseAfterTransferStart = 200ms;
 
 struct Run {
     int status = -1;
@@ -99,9 +109,21 @@ Run runWindow(const CloseCase& c) {
         if (err < 0 || ::dup2(fds[1], STDOUT_FILENO) < 0 || ::dup2(err, STDERR_FILENO) < 0)
             ::_exit(126);
         const char* switchMs = c.at == Moment::Entry ? kSlowSwitchMs : "20";
-        const char* ownClose = c.signal ? "none" : momentName(c.at);
-        ::execl("/usr/bin/env", "env", "--default-signal", ZORVIK_GUI_HARNESS,
-                files.report().c_str(), switchMs, ownClose, static_cast<char*>(nullptr));
+        const char* ownClose = c.signal || c.session ? "none" : momentName(c.at);
+        std::vector<std::string> args = {"env", "--default-signal"};
+        if (c.session) {
+            for (const std::string& entry : c.session->environment()) args.push_back(entry);
+            args.push_back("QT_QPA_PLATFORM=xcb");
+        }
+        for (const std::string& a :
+             {std::string(ZORVIK_GUI_HARNESS), files.report(), std::string(switchMs),
+              std::string(ownClose)})
+            args.push_back(a);
+        if (c.session) args.push_back(kSlowRestartMs);
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        ::execv("/usr/bin/env", argv.data());
         ::_exit(127);
     }
     ::close(fds[1]);
@@ -112,10 +134,18 @@ Run runWindow(const CloseCase& c) {
     Child child(pid);
 
     std::string pending;
+    unsigned long window = 0;
+    // When the window manager is to close the window; none yet while unset.
+    bool closeSet = false;
+    std::chrono::steady_clock::time_point closeAt{};
     const auto until = std::chrono::steady_clock::now() + kRunLimit;
     while (std::chrono::steady_clock::now() < until) {
+        if (closeSet && std::chrono::steady_clock::now() >= closeAt) {
+            closeSet = false;
+            run.given = test_support::closeWindow(*c.session, window);
+        }
         pollfd p{fds[0], POLLIN, 0};
-        if (::poll(&p, 1, 100) <= 0) continue;
+        if (::poll(&p, 1, closeSet ? 5 : 100) <= 0) continue;
         char buffer[512];
         const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
         if (n <= 0) break;  // the child is gone
@@ -124,12 +154,21 @@ Run runWindow(const CloseCase& c) {
             const std::string line = pending.substr(0, end);
             pending.erase(0, end + 1);
             run.out += line + "\n";
+            if (line.rfind("window ", 0) == 0) window = std::stoul(line.substr(7));
             bool now = false;
             if (c.at == Moment::Entry) now = line == "entering";
             if (c.at == Moment::ResultBox) now = line.rfind("box ", 0) == 0;
             if (c.at == Moment::Transfer && line.rfind("progress ", 0) == 0) {
                 const int percent = std::atoi(line.c_str() + 9);
-                now = percent >= 10 && percent < 90;
+                now = c.session ? percent >= 1 : percent >= 10 && percent < 90;
+            }
+            if (now && !run.given && c.session && c.at == Moment::Transfer) {
+                // Once: "given" is set when the close has been sent.
+                if (!closeSet && window) {
+                    closeSet = true;
+                    closeAt = std::chrono::steady_clock::now() + kCloseAfterTransferStart;
+                }
+                continue;
             }
             if (now && !run.given) {
                 run.given = true;
@@ -196,6 +235,30 @@ TEST(WindowClose, EndsTheProgramAfterTheResultEveryTime) {
     for (const CloseCase& c : cases) {
         SCOPED_TRACE(caseName(c) + ", run " + std::to_string(++runNumber));
         expectEndedAfterTheResult(c, runWindow(c));
+    }
+}
+
+// The close box of a window on a real X server, with a screen reader's
+// listener on the accessibility bus, given just after the transfer has
+// begun: the program ends once the update has its result, with no box left
+// waiting for an OK that nobody gives.
+// Disabled while it fails: with the accessibility bridge on, the window
+// manager's WM_DELETE_WINDOW sometimes never reaches the program's X event
+// handling at all (no native event, no close event; 2 or 3 runs in 4 here),
+// while with the bridge off every close arrives. Run it with
+// --gtest_also_run_disabled_tests.
+TEST(WindowClose, DISABLED_ThroughTheWindowManagerWithTheAccessibilityBusUpIsNeverLost) {
+    test_support::XSession session;
+    std::string why;
+    if (!session.start(why)) GTEST_SKIP() << why;
+    test_support::AtspiListener listener;
+    if (!listener.start(session, "zorvik-updater", why)) GTEST_SKIP() << why;
+    constexpr int kRuns = 4;
+    for (int n = 1; n <= kRuns; ++n) {
+        const CloseCase c{0, Moment::Transfer, &session};
+        SCOPED_TRACE("close box at transfer, run " + std::to_string(n));
+        expectEndedAfterTheResult(c, runWindow(c));
+        listener.lines();
     }
 }
 

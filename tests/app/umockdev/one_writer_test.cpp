@@ -535,7 +535,7 @@ TEST_F(WindowBeside, AHeldClaimIsWhyTheButtonIsDisabled) {
     plug(kMouseDcdu, false);
     dialog->Create();
     ASSERT_TRUE(waitUntil([&] { return dialog->mouseState == CZorvikUpdaterDlg::Running; }));
-    const std::string versions = "Current Firmware Version:0101, New Firmware Version:1016";
+    const std::string versions = "Mouse, Current Firmware Version:0101, New Firmware Version:1016";
     EXPECT_FALSE(dialog->updateMouseButton->isEnabled());
     EXPECT_EQ(mouseDescription(),
               versions + ". The mouse is being updated by fwupd (pid " + pid + ") of user " +
