@@ -40,11 +40,13 @@ void IAPThread::scanDevices() {
             found->inBootloader = row.inBootloader;
             found->interfaceNumber = entry->interface_number;
             std::memcpy(found->path, entry->path, pathLength + 1);
+            hid_port_path(device, found->portPath, sizeof found->portPath);
 
             report->present = 1;
             report->firmwareVersion = entry->release_number;
             report->dcduFamily = row.dcduFamily;
             report->inBootloader = row.inBootloader != 0 ? 1 : 0;
+            std::memcpy(report->portPath, found->portPath, sizeof report->portPath);
 
             std::lock_guard<std::mutex> lock(foundDevicesLock);
             foundDevices.push_back(std::move(found));

@@ -138,11 +138,13 @@ bool DeviceWatcher::onArrival(const DeviceEvent& event) {
                 found->inBootloader = row->inBootloader;
                 found->interfaceNumber = event.interfaceNumber;
                 std::memcpy(found->path, path.data(), event.path.size() + 1);
+                hid_port_path(device, found->portPath, sizeof found->portPath);
 
                 report->present = 1;
                 report->firmwareVersion = found->firmwareVersion;
                 report->dcduFamily = row->dcduFamily;
                 report->inBootloader = row->inBootloader != 0 ? 1 : 0;
+                std::memcpy(report->portPath, found->portPath, sizeof report->portPath);
                 {
                     std::lock_guard<std::mutex> lock(worker_.foundDevicesLock);
                     worker_.foundDevices.push_back(std::move(found));
@@ -200,6 +202,7 @@ void DeviceWatcher::onRemoval(const DeviceEvent& event) {
                 report->firmwareVersion = oldest.firmwareVersion;
                 report->dcduFamily = oldest.dcduFamily;
                 report->inBootloader = oldest.inBootloader != 0 ? 1 : 0;
+                std::memcpy(report->portPath, oldest.portPath, sizeof report->portPath);
             }
         }
     }

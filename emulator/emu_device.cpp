@@ -1,6 +1,7 @@
 #include "emulator/emu_device.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <map>
@@ -95,6 +96,7 @@ public:
     void disconnect();
     void shutdown();
     void sendUnsolicited();
+    std::string portPath() const { return *options_.portPath; }
 
     void setScenario(Scenario scenario) {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -190,6 +192,8 @@ private:
     void plugIn(Mode mode);
     void flushHeld(uint64_t portId);
     std::vector<InterfaceSpec> specsFor(Mode mode, std::vector<bool>& isMain) const;
+    // Under mutex_: the TrailingReport faults of `at`, behind its replies.
+    void trailingReports(const Step& at, std::vector<Reply>& replies) const;
 
     Attachment& attachment_;
     const UpdateTarget target_;
@@ -304,6 +308,7 @@ void EmulatedDevice::Core::onBootloaderFrame(const Frame& frame, std::vector<Rep
     const bool endReply =
         word == proto::kDcduEnd || word == proto::kDg23End1 || word == proto::kDg23End2;
     if (reply && faultsOnReply(at, *reply, endReply)) replies.push_back(std::move(*reply));
+    trailingReports(at, replies);
 }
 
 std::optional<Reply> EmulatedDevice::Core::outOfOrder(uint16_t word, const char* what) {
@@ -405,6 +410,13 @@ void EmulatedDevice::Core::takeDataFrame(const Frame& frame, std::vector<Reply>&
     ack.bytes[0] = static_cast<uint8_t>(number & 0xFF);
     ack.bytes[1] = static_cast<uint8_t>(number >> 8);
     if (faultsOnReply(at, ack, false)) replies.push_back(std::move(ack));
+    trailingReports(at, replies);
+}
+
+void EmulatedDevice::Core::trailingReports(const Step& at, std::vector<Reply>& replies) const {
+    for (const Fault& fault : scenario_.faults)
+        if (fault.kind == FaultKind::TrailingReport && matches(fault.step, at))
+            replies.push_back(Reply{unsolicitedReport(), baseDelay()});
 }
 
 void EmulatedDevice::Core::finish() {
@@ -477,6 +489,8 @@ bool EmulatedDevice::Core::faultsOnReply(const Step& at, Reply& reply, bool endR
             case FaultKind::DropOff:
             case FaultKind::Unsolicited:
                 break;  // acted on before the frame was taken
+            case FaultKind::TrailingReport:
+                break;  // sent behind the reply (trailingReports)
         }
     }
     return true;
@@ -535,6 +549,7 @@ std::vector<InterfaceSpec> EmulatedDevice::Core::specsFor(Mode mode,
     InterfaceSpec base;
     base.fullSpeedPacing = scenario_.timingModel;
     base.noDescription = options_.noDescription;
+    base.portPath = *options_.portPath;
     std::vector<InterfaceSpec> specs;
     isMain.clear();
     if (mode == Mode::Bootloader) {
@@ -546,6 +561,7 @@ std::vector<InterfaceSpec> EmulatedDevice::Core::specsFor(Mode mode,
             base.name = base.product =
                 mouse ? "Zorvik Mouse Bootloader" : "Zorvik Receiver Bootloader";
         base.permissionDenied = options_.permissionDenied;
+        base.pendingInput.assign(scenario_.pendingAtBootloader, unsolicitedReport());
         specs.push_back(base);
         isMain.push_back(true);
         return specs;
@@ -759,6 +775,11 @@ std::shared_ptr<EmulatedDevice::Core> EmulatedDevice::makeCore(Attachment& attac
     }
     const SupportedDevice* boot = bootloaderRow(table.rows, table.size, normal->dcduFamily);
     if (!boot) throw std::invalid_argument("the table has no bootloader row of the family");
+    if (!options.portPath) {
+        // Ports on a hub of bus 9: apart from any other device of the process.
+        static std::atomic<unsigned> nextPort{1};
+        options.portPath = "9-1." + std::to_string(nextPort++);
+    }
     return std::make_shared<Core>(attachment, target, *normal, *boot, own.inBootloader != 0,
                                   firmwareVersion, std::move(scenario), std::move(options));
 }
@@ -812,6 +833,9 @@ std::vector<std::string> EmulatedDevice::paths() const {
 }
 std::string EmulatedDevice::mainPath() const {
     return core_->mainPath();
+}
+std::string EmulatedDevice::portPath() const {
+    return core_->portPath();
 }
 Recording EmulatedDevice::recording() const {
     return core_->recording();

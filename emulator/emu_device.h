@@ -69,6 +69,8 @@ enum class FaultKind : uint8_t {
     DropOff,           // the device leaves the bus on this frame (which is lost) and
                        // stays away until connect()
     Unsolicited,       // an extra input report goes out at once, ahead of any reply
+    TrailingReport,    // an unsolicited report follows the reply, so it is still
+                       // pending when the next frame is written
 };
 
 struct Fault {
@@ -87,6 +89,9 @@ struct Scenario {
     // Enter bootloader: time off the bus before the bootloader appears.
     unsigned switchDelayMs = 20;
     bool bootloaderNeverAppears = false;  // it leaves and stays away until connect()
+    // Unsolicited input reports already pending on the bootloader's node each
+    // time it appears, ahead of Start.
+    unsigned pendingAtBootloader = 0;
     // Finish: time until the device leaves the bus, then time away.
     unsigned finishLeaveDelayMs = 0;
     unsigned restartDelayMs = 20;
@@ -113,6 +118,10 @@ struct DeviceOptions {
     // Normal-mode row when the device is built from a bootloader row; -1: the
     // first normal row of the family in its table.
     int normalRow = -1;
+    // The USB port (busnum-devpath) it sits on in every mode. None: a port
+    // of its own, never shared with another device of the process. Empty:
+    // not on USB, so nothing tells it apart from another device of its kind.
+    std::optional<std::string> portPath;
 };
 
 enum class Mode : uint8_t {
@@ -189,6 +198,7 @@ public:
     // The identity it shows now (or will show on return).
     SupportedDevice currentIdentity() const;
     std::vector<std::string> paths() const;  // the nodes plugged now, plug order
+    std::string portPath() const;            // the USB port it sits on; empty: none
     // The first node of the matching interface, or the bootloader's node;
     // empty when off the bus.
     std::string mainPath() const;

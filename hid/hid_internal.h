@@ -1,6 +1,8 @@
 // What the layer offers the updater beyond the exported names.
 #pragma once
 
+#include <cstddef>
+
 #include "hid/hid_api.h"
 
 // errno of the calling thread's last failed hid_open_path (EACCES when the
@@ -8,3 +10,6 @@
 int hid_last_open_error();
 // The platform handle (file descriptor) of an open device, -1 if none.
 int hid_platform_handle(hid_device* device);
+// The USB port path of an open device ("1-1.2"), NUL-terminated into `out`
+// of `size` bytes; false, and `out` empty, when it has none.
+bool hid_port_path(hid_device* device, char* out, size_t size);
