@@ -537,7 +537,9 @@ TEST_P(RestartTest, TheResultBoxWaitsForTheDeviceToComeBack) {
         EXPECT_FALSE(worker->lastFailure().has_value());
     } else {
         // The other device's row may show the new version by now.
-        if (!c.anotherAtTheNewVersion) EXPECT_FALSE(newVersionAtBox);
+        if (!c.anotherAtTheNewVersion) {
+            EXPECT_FALSE(newVersionAtBox);
+        }
         EXPECT_FALSE(buttonEnabledAtBox);
         QTest::qWait(200);
         EXPECT_TRUE(dialog->warning->isVisible());
