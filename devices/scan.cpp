@@ -40,7 +40,7 @@ void IAPThread::scanDevices() {
             found->inBootloader = row.inBootloader;
             found->interfaceNumber = entry->interface_number;
             std::memcpy(found->path, entry->path, pathLength + 1);
-            hid_port_path(device, found->portPath, sizeof found->portPath);
+            hid_port_path(device, entry->path, found->portPath, sizeof found->portPath);
 
             report->present = 1;
             report->firmwareVersion = entry->release_number;

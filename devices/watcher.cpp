@@ -138,7 +138,7 @@ bool DeviceWatcher::onArrival(const DeviceEvent& event) {
                 found->inBootloader = row->inBootloader;
                 found->interfaceNumber = event.interfaceNumber;
                 std::memcpy(found->path, path.data(), event.path.size() + 1);
-                hid_port_path(device, found->portPath, sizeof found->portPath);
+                hid_port_path(device, path.data(), found->portPath, sizeof found->portPath);
 
                 report->present = 1;
                 report->firmwareVersion = found->firmwareVersion;

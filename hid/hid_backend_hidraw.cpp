@@ -319,8 +319,20 @@ std::optional<NodeRecord> nodeRecord(int platformHandle) {
 
 }  // namespace
 
-std::string portPath(int platformHandle, size_t limit) {
-    const std::optional<NodeRecord> record = nodeRecord(platformHandle);
+std::string portPath(int platformHandle, const char* path, size_t limit) {
+    std::optional<NodeRecord> record = nodeRecord(platformHandle);
+    if (!record && path) {
+        // Not a character device (an emulated node): the node's name in the
+        // hidraw class leads to the same record.
+        const char* slash = std::strrchr(path, '/');
+        const char* name = slash ? slash + 1 : path;
+        NodeRecord byName;
+        byName.context.reset(udev_new());
+        if (byName.context && *name)
+            byName.node.reset(
+                udev_device_new_from_subsystem_sysname(byName.context.get(), "hidraw", name));
+        if (byName.node) record = std::move(byName);
+    }
     if (!record) return {};
     udev_device* usb =
         udev_device_get_parent_with_subsystem_devtype(record->node.get(), "usb", "usb_device");

@@ -10,6 +10,7 @@
 int hid_last_open_error();
 // The platform handle (file descriptor) of an open device, -1 if none.
 int hid_platform_handle(hid_device* device);
-// The USB port path of an open device ("1-1.2"), NUL-terminated into `out`
-// of `size` bytes; false, and `out` empty, when it has none.
-bool hid_port_path(hid_device* device, char* out, size_t size);
+// The USB port path ("1-1.2") of a device opened from node `path`,
+// NUL-terminated into `out` of `size` bytes; false, and `out` empty, when it
+// has none.
+bool hid_port_path(hid_device* device, const char* path, char* out, size_t size);

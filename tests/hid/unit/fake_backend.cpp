@@ -280,7 +280,7 @@ const wchar_t* error(Device*) {
     return state().lastError.c_str();
 }
 
-std::string portPath(int, size_t) {
+std::string portPath(int, const char*, size_t) {
     return {};
 }
 
