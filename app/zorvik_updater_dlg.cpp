@@ -785,7 +785,9 @@ intptr_t CZorvikUpdaterDlg::OnUpdateResult(uintptr_t wParam, intptr_t lParam) {
         // The image went in; the update has succeeded only once the device
         // runs it. Until then the button stays disabled and the warning up.
         r.updatePending = true;
-        r.restart.emplace(static_cast<uint8_t>(lParam), r.announced, restartLimitMs_);
+        // The device written, known by its port (set before the result was posted).
+        r.restart.emplace(static_cast<uint8_t>(lParam), r.announced,
+                          r.worker ? r.worker->updatedPort() : std::string(), restartLimitMs_);
         r.restartTimer.start(r.restart->tickMs());
         return 0;
     }

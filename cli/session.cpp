@@ -233,7 +233,9 @@ void Session::onResult(uintptr_t result) {
     }
     say(translated(texts::cli::of(target_).written));
     phase_ = Phase::Verifying;
-    restart_.emplace(target_, expectedVersion_, restartLimitMs_);
+    // The device written, known by its port (set before the result was posted).
+    restart_.emplace(target_, expectedVersion_, slots_[target_].worker->updatedPort(),
+                     restartLimitMs_);
     restartTimer_.start(restart_->tickMs());
 }
 
@@ -257,6 +259,11 @@ void Session::onRestartVerdict(update::RestartCheck::Verdict verdict) {
             break;
         case Verdict::InBootloader:
             complain(translated(lines.backInBootloader).arg(hex4(expectedVersion_)));
+            break;
+        case Verdict::Indistinct:
+            complain(translated(lines.failedBecause)
+                         .arg(QString::fromStdString(update::describe(
+                             restart_->failure(verdict), update::userTextLookup()))));
             break;
         case Verdict::NotBack: {
             // The number alone fills the sentence, so that the unit is translated too.

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "hid/hid_api.h"
+#include "worker/messages.h"
 
 struct FoundDevice {
     FoundDevice() = default;
@@ -21,4 +22,6 @@ struct FoundDevice {
     // The interface number of the entry (hidraw paths do not carry it), so a
     // removal can be matched to its row.
     int interfaceNumber = -1;
+    // Linux addition: the USB port it sits on, as DeviceReport::portPath.
+    char portPath[kPortPathSize] = {};
 };

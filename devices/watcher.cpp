@@ -52,6 +52,7 @@ std::unique_ptr<FoundDevice> foundDeviceFrom(hid_device* device, const Supported
     found->interfaceNumber = identity.interfaceNumber;
     std::memcpy(found->path, path.data(), path.size());
     found->path[path.size()] = '\0';
+    hid_port_path(device, found->path, found->portPath, sizeof found->portPath);
     return found;
 }
 
@@ -60,6 +61,7 @@ void reportFrom(const FoundDevice& found, DeviceReport& report) {
     report.firmwareVersion = found.firmwareVersion;
     report.dcduFamily = found.dcduFamily;
     report.inBootloader = found.inBootloader != 0 ? 1 : 0;
+    std::memcpy(report.portPath, found.portPath, sizeof report.portPath);
 }
 
 DeviceWatcher::DeviceWatcher(const WatchedWorker& worker,

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace emu {
 
@@ -24,6 +25,13 @@ struct InterfaceSpec {
     // has neither HID_NAME nor a product string.
     bool permissionDenied = false;
     bool noDescription = false;
+    // The USB port it sits on, as busnum-devpath ("1-2"): one device keeps it
+    // through its modes, two devices never share it. Empty: not on USB, so
+    // it has none.
+    std::string portPath;
+    // Input reports already queued on the node when its arrival is seen, as
+    // from a device that sent them before the host read (64 data bytes each).
+    std::vector<std::vector<uint8_t>> pendingInput;
     // Timing model (benchmarks): USB full-speed pacing, one output report
     // accepted per 1 ms slot; a write waits for its slot. Off by default.
     bool fullSpeedPacing = false;

@@ -124,9 +124,11 @@ void BootloaderConversation::onBootloaderFrame(const Received& in, Outcome& out)
     std::optional<Reply> reply = dcdu_ ? dcduCommand(in, out) : dg23Command(in, out);
     const bool endReply =
         word == proto::kDcduEnd || word == proto::kDg23End1 || word == proto::kDg23End2;
-    if (!reply) return;
-    reply->delayMs = baseReplyDelay(in.scenario);
-    if (faultsOnReply(in, at, *reply, endReply)) out.replies.push_back(std::move(*reply));
+    if (reply) {
+        reply->delayMs = baseReplyDelay(in.scenario);
+        if (faultsOnReply(in, at, *reply, endReply)) out.replies.push_back(std::move(*reply));
+    }
+    trailingReports(in, at, out);
 }
 
 std::optional<Reply> BootloaderConversation::outOfOrder(const Received& in, const char* what) {
@@ -230,6 +232,14 @@ void BootloaderConversation::takeDataFrame(const Received& in, Outcome& out) {
     ack.bytes[0] = static_cast<uint8_t>(number & 0xFF);
     ack.bytes[1] = static_cast<uint8_t>(number >> 8);
     if (faultsOnReply(in, at, ack, false)) out.replies.push_back(std::move(ack));
+    trailingReports(in, at, out);
+}
+
+void BootloaderConversation::trailingReports(const Received& in, const Step& at,
+                                             Outcome& out) const {
+    for (const Fault& fault : in.scenario.faults)
+        if (fault.kind == FaultKind::TrailingReport && matches(fault.step, at))
+            out.replies.push_back(Reply{unsolicitedInputReport(), baseReplyDelay(in.scenario)});
 }
 
 void BootloaderConversation::finish(const Received& in, Outcome& out) {
@@ -304,6 +314,8 @@ bool BootloaderConversation::faultsOnReply(const Received& in, const Step& at, R
             case FaultKind::DropOff:
             case FaultKind::Unsolicited:
                 break;  // acted on before the frame was taken
+            case FaultKind::TrailingReport:
+                break;  // sent behind the reply (trailingReports)
         }
     }
     return true;

@@ -65,6 +65,8 @@ enum class FaultKind : uint8_t {
     DropOff,           // the device leaves the bus on this frame (which is lost) and
                        // stays away until connect()
     Unsolicited,       // an extra input report goes out at once, ahead of any reply
+    TrailingReport,    // an unsolicited report follows the reply, so it is still
+                       // pending when the next frame is written
 };
 
 struct Fault {
@@ -83,6 +85,9 @@ struct Scenario {
     // Enter bootloader: time off the bus before the bootloader appears.
     unsigned switchDelayMs = 20;
     bool bootloaderNeverAppears = false;  // it leaves and stays away until connect()
+    // Unsolicited input reports already pending on the bootloader's node each
+    // time it appears, ahead of Start.
+    unsigned pendingAtBootloader = 0;
     // Finish: time until the device leaves the bus, then time away.
     unsigned finishLeaveDelayMs = 0;
     unsigned restartDelayMs = 20;
@@ -191,6 +196,8 @@ private:
     bool faultsBefore(const Received& in, const Step& at, Outcome& out);
     // Faults acting on the reply; false when it is not sent.
     bool faultsOnReply(const Received& in, const Step& at, Reply& reply, bool endReply) const;
+    // The TrailingReport faults of `at`, behind its replies.
+    void trailingReports(const Received& in, const Step& at, Outcome& out) const;
     void leave(Outcome& out, Leave how);
 
     const bool dcdu_;

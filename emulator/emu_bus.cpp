@@ -83,6 +83,8 @@ std::string Bus::plug(const InterfaceSpec& spec, std::shared_ptr<InterfaceHandle
     node->spec = spec;
     node->path = "/dev/hidraw" + std::to_string(nextNumber_++);
     node->handler = std::move(handler);
+    for (const auto& report : spec.pendingInput)
+        node->input.push_back(detail::QueuedReport{report, Clock::now()});
     nodes_.push_back(node);
 
     platform::DeviceEvent event;
@@ -375,6 +377,13 @@ bool Bus::releaseInfo(int handle, uint16_t* vendorId, uint16_t* productId,
     *productId = spec.productId;
     *releaseNumber = spec.releaseNumber;
     return true;
+}
+
+std::string Bus::portPath(int handle) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = handles_.find(handle);
+    if (it == handles_.end() || !it->second.node->present) return {};
+    return it->second.node->spec.portPath;
 }
 
 intptr_t Bus::registerHandle(EventSink* owner, int handle, const std::string& path) {

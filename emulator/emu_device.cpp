@@ -1,6 +1,7 @@
 #include "emulator/emu_device.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <map>
@@ -70,6 +71,7 @@ public:
             if (!port.leaving && !port.path.empty()) list.push_back(port.path);
         return list;
     }
+    std::string portPath() const { return *options_.portPath; }
     std::string mainPath() const {
         std::lock_guard<std::mutex> lock(mutex_);
         return mainPathLocked();
@@ -237,6 +239,7 @@ std::vector<InterfaceSpec> EmulatedDevice::Core::specsFor(Mode mode,
     InterfaceSpec base;
     base.fullSpeedPacing = scenario_.timingModel;
     base.noDescription = options_.noDescription;
+    base.portPath = *options_.portPath;
     std::vector<InterfaceSpec> specs;
     isMain.clear();
     if (mode == Mode::Bootloader) {
@@ -248,6 +251,7 @@ std::vector<InterfaceSpec> EmulatedDevice::Core::specsFor(Mode mode,
             base.name = base.product =
                 mouse ? "Zorvik Mouse Bootloader" : "Zorvik Receiver Bootloader";
         base.permissionDenied = options_.permissionDenied;
+        base.pendingInput.assign(scenario_.pendingAtBootloader, unsolicitedInputReport());
         specs.push_back(base);
         isMain.push_back(true);
         return specs;
@@ -461,6 +465,11 @@ std::shared_ptr<EmulatedDevice::Core> EmulatedDevice::makeCore(Attachment& attac
     }
     const SupportedDevice* boot = bootloaderRow(table.rows, table.size, normal->dcduFamily);
     if (!boot) throw std::invalid_argument("the table has no bootloader row of the family");
+    if (!options.portPath) {
+        // Ports on a hub of bus 9: apart from any other device of the process.
+        static std::atomic<unsigned> nextPort{1};
+        options.portPath = "9-1." + std::to_string(nextPort++);
+    }
     return std::make_shared<Core>(attachment, target, *normal, *boot, own.inBootloader != 0,
                                   firmwareVersion, std::move(scenario), std::move(options));
 }
@@ -514,6 +523,9 @@ std::vector<std::string> EmulatedDevice::paths() const {
 }
 std::string EmulatedDevice::mainPath() const {
     return core_->mainPath();
+}
+std::string EmulatedDevice::portPath() const {
+    return core_->portPath();
 }
 Recording EmulatedDevice::recording() const {
     return core_->recording();

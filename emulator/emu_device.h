@@ -31,6 +31,10 @@ struct DeviceOptions {
     // Normal-mode row when the device is built from a bootloader row; -1: the
     // first normal row of the family in its table.
     int normalRow = -1;
+    // The USB port (busnum-devpath) it sits on in every mode. None: a port
+    // of its own, never shared with another device of the process. Empty:
+    // not on USB, so nothing tells it apart from another device of its kind.
+    std::optional<std::string> portPath;
 };
 
 // Rows of the supported-device tables to build devices from: the first
@@ -75,6 +79,7 @@ public:
     // The first node of the matching interface, or the bootloader's node;
     // empty when off the bus.
     std::string mainPath() const;
+    std::string portPath() const;  // the USB port it sits on; empty: none
 
     Recording recording() const;
     void clearRecording();

@@ -103,4 +103,9 @@ bool releaseInfo(int platformHandle, uint16_t* vendorId, uint16_t* productId,
     return emu::Bus::instance().releaseInfo(platformHandle, vendorId, productId, releaseNumber);
 }
 
+std::string portPath(int platformHandle, const char*, size_t limit) {
+    std::string path = emu::Bus::instance().portPath(platformHandle);
+    return path.size() < limit ? path : std::string();
+}
+
 }  // namespace hidbackend

@@ -779,7 +779,13 @@ std::string UmockdevAttachment::plug(const InterfaceSpec& spec,
     parents += "P: " + usb + "\nE: SUBSYSTEM=usb\nE: DEVTYPE=usb_device\n";
     parents += format("A: idVendor=%04x\nA: idProduct=%04x\nA: bcdDevice=%04x\n", spec.vendorId,
                       spec.productId, spec.releaseNumber);
-    parents += format("A: busnum=1\nA: devnum=%u\nA: manufacturer=Zorvik\nA: serial=\n", index + 2);
+    // Each plug has a sysfs directory of its own; the port it names (busnum
+    // and devpath) is the spec's, the same for one device in every mode.
+    const size_t dash = spec.portPath.find('-');
+    const std::string busnum = dash == std::string::npos ? "1" : spec.portPath.substr(0, dash);
+    parents += "A: busnum=" + busnum + "\n";
+    if (dash != std::string::npos) parents += "A: devpath=" + spec.portPath.substr(dash + 1) + "\n";
+    parents += format("A: devnum=%u\nA: manufacturer=Zorvik\nA: serial=\n", index + 2);
     if (!spec.noDescription && !spec.product.empty())
         parents += "A: product=" + oneLine(spec.product) + "\n";
     parents += "\n";
@@ -817,6 +823,7 @@ std::string UmockdevAttachment::plug(const InterfaceSpec& spec,
         node->fifoFd = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
         if (node->fifoFd < 0) throw std::runtime_error("umockdev: cannot open " + fifo);
     }
+    for (const auto& report : spec.pendingInput) node->deliverInput(report);
     struct stat entry {};
     if (!rawStat(fifo.c_str(), &entry)) throw std::runtime_error("umockdev: cannot stat " + fifo);
     node->entryDevice = entry.st_dev;

@@ -135,6 +135,48 @@ Attribute attribute(FuzzedDataProvider& in, const char* pattern, unsigned long r
     return a;
 }
 
+// busnum (1 to 3 decimal digits) and devpath (port numbers joined by single
+// dots), each with blanks or newlines behind: "busnum-devpath" if it fits.
+std::optional<std::string> referencePortPath(const std::string& busnum, const std::string& devpath,
+                                             size_t limit) {
+    const auto trimmed = [](std::string text) {
+        const size_t end = text.find_last_not_of(" \t\n");
+        return end == std::string::npos ? std::string() : text.substr(0, end + 1);
+    };
+    const std::string bus = trimmed(busnum), ports = trimmed(devpath);
+    const auto digits = [](const std::string& text) {
+        return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+    };
+    if (!digits(bus) || bus.size() > 3) return std::nullopt;
+    size_t start = 0;
+    for (size_t dot; (dot = ports.find('.', start)) != std::string::npos; start = dot + 1)
+        if (!digits(ports.substr(start, dot - start))) return std::nullopt;
+    if (!digits(ports.substr(start))) return std::nullopt;
+    const std::string path = bus + "-" + ports;
+    if (path.size() >= limit) return std::nullopt;
+    return path;
+}
+
+void checkPortPath(FuzzedDataProvider& in) {
+    const size_t limit = in.ConsumeIntegralInRange<size_t>(0, 48);
+    // Anything at all reads as the reference reads it.
+    const std::string busnum = in.ConsumeRandomLengthString(6).c_str();
+    const std::string devpath = in.ConsumeRandomLengthString(24).c_str();
+    FUZZ_CHECK(platform::parseUsbPortPath(busnum.c_str(), devpath.c_str(), limit) ==
+               referencePortPath(busnum, devpath, limit));
+    FUZZ_CHECK(!platform::parseUsbPortPath(nullptr, devpath.c_str(), limit));
+    FUZZ_CHECK(!platform::parseUsbPortPath(busnum.c_str(), nullptr, limit));
+    // The kernel's form ("3\n", "1.4.2\n") comes back without its newlines.
+    const unsigned bus = in.ConsumeIntegralInRange(1u, 127u);
+    std::string ports = std::to_string(in.ConsumeIntegralInRange(1u, 15u));
+    for (int depth = in.ConsumeIntegralInRange(0, 6); depth > 0; --depth)
+        ports += "." + std::to_string(in.ConsumeIntegralInRange(1u, 15u));
+    const std::string expected = std::to_string(bus) + "-" + ports;
+    const auto parsed = platform::parseUsbPortPath((std::to_string(bus) + "\n").c_str(),
+                                                   (ports + "\n").c_str(), 40);
+    FUZZ_CHECK(parsed && *parsed == expected);
+}
+
 void checkTranslation(FuzzedDataProvider& in) {
     platform::UdevTranslator translator;
     const std::vector<std::string> nodes = {"/dev/hidraw0", "/dev/hidraw1", ""};
@@ -261,6 +303,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzedDataProvider in(data, size);
     checkHex(in);
     checkHidId(in);
+    checkPortPath(in);
     checkTranslation(in);
     return 0;
 }

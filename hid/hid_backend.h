@@ -45,5 +45,9 @@ const wchar_t* error(Device* device);  // null device: the last global error
 // Vendor, product and release number of the device behind a platform handle.
 bool releaseInfo(int platformHandle, uint16_t* vendorId, uint16_t* productId,
                  uint16_t* releaseNumber);
+// The USB port path ("1-1.2", see platform::parseUsbPortPath) of the device
+// behind a platform handle, opened from node `path`, shorter than `limit`;
+// empty when it has none (not on USB) or it cannot be read.
+std::string portPath(int platformHandle, const char* path, size_t limit);
 
 }  // namespace hidbackend

@@ -32,6 +32,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <unordered_set>
 
@@ -290,26 +291,64 @@ const wchar_t* error(Device* device) {
     return copy.c_str();
 }
 
-bool releaseInfo(int platformHandle, uint16_t* vendorId, uint16_t* productId,
-                 uint16_t* releaseNumber) {
+namespace {
+
+// The udev record of the node behind an open descriptor, with its context.
+struct NodeRecord {
+    std::unique_ptr<udev, UdevUnref> context;
+    std::unique_ptr<udev_device, UdevDeviceUnref> node;
+};
+
+std::optional<NodeRecord> nodeRecord(int platformHandle) {
     struct stat st {};
-    if (platformHandle < 0 || fstat(platformHandle, &st) != 0 || !S_ISCHR(st.st_mode)) {
-        return false;
-    }
-    std::unique_ptr<udev, UdevUnref> context(udev_new());
-    if (!context) return false;
+    if (platformHandle < 0 || fstat(platformHandle, &st) != 0 || !S_ISCHR(st.st_mode))
+        return std::nullopt;
+    NodeRecord record;
+    record.context.reset(udev_new());
+    if (!record.context) return std::nullopt;
     // The /sys/dev/char link resolved by hand rather than through
     // udev_device_new_from_devnum, whose path walk umockdev cannot follow.
     char link[64];
     std::snprintf(link, sizeof link, "/sys/dev/char/%u:%u", major(st.st_rdev), minor(st.st_rdev));
     std::unique_ptr<char, decltype(&std::free)> syspath(realpath(link, nullptr), &std::free);
-    if (!syspath) return false;
-    std::unique_ptr<udev_device, UdevDeviceUnref> node(
-        udev_device_new_from_syspath(context.get(), syspath.get()));
-    if (!node) return false;
-    // Parents belong to the node; they are not unreferenced separately.
+    if (!syspath) return std::nullopt;
+    record.node.reset(udev_device_new_from_syspath(record.context.get(), syspath.get()));
+    if (!record.node) return std::nullopt;
+    return record;
+}
+
+}  // namespace
+
+std::string portPath(int platformHandle, const char* path, size_t limit) {
+    std::optional<NodeRecord> record = nodeRecord(platformHandle);
+    if (!record && path) {
+        // Not a character device (an emulated node): the node's name in the
+        // hidraw class leads to the same record.
+        const char* slash = std::strrchr(path, '/');
+        const char* name = slash ? slash + 1 : path;
+        NodeRecord byName;
+        byName.context.reset(udev_new());
+        if (byName.context && *name)
+            byName.node.reset(
+                udev_device_new_from_subsystem_sysname(byName.context.get(), "hidraw", name));
+        if (byName.node) record = std::move(byName);
+    }
+    if (!record) return {};
     udev_device* usb =
-        udev_device_get_parent_with_subsystem_devtype(node.get(), "usb", "usb_device");
+        udev_device_get_parent_with_subsystem_devtype(record->node.get(), "usb", "usb_device");
+    if (!usb) return {};
+    return platform::parseUsbPortPath(udev_device_get_sysattr_value(usb, "busnum"),
+                                      udev_device_get_sysattr_value(usb, "devpath"), limit)
+        .value_or(std::string());
+}
+
+bool releaseInfo(int platformHandle, uint16_t* vendorId, uint16_t* productId,
+                 uint16_t* releaseNumber) {
+    const std::optional<NodeRecord> record = nodeRecord(platformHandle);
+    if (!record) return false;
+    udev_device* const node = record->node.get();
+    // Parents belong to the node; they are not unreferenced separately.
+    udev_device* usb = udev_device_get_parent_with_subsystem_devtype(node, "usb", "usb_device");
     if (usb) {
         auto identity = platform::parseUsbIdentity(udev_device_get_sysattr_value(usb, "idVendor"),
                                                    udev_device_get_sysattr_value(usb, "idProduct"),
@@ -321,7 +360,7 @@ bool releaseInfo(int platformHandle, uint16_t* vendorId, uint16_t* productId,
         return true;
     }
     // Not on USB (Bluetooth, I2C): the HID identity has no release number.
-    udev_device* hid = udev_device_get_parent_with_subsystem_devtype(node.get(), "hid", nullptr);
+    udev_device* hid = udev_device_get_parent_with_subsystem_devtype(node, "hid", nullptr);
     auto id = platform::parseHidId(hid ? udev_device_get_property_value(hid, "HID_ID") : nullptr);
     if (!id) return false;
     *vendorId = id->vendorId;

@@ -1,6 +1,8 @@
 // What the layer offers the updater beyond the exported names.
 #pragma once
 
+#include <cstddef>
+
 #include "hid/hid_api.h"
 
 // errno of the calling thread's last failed hid_open_path (EACCES when the
@@ -8,3 +10,7 @@
 int hid_last_open_error();
 // The platform handle (file descriptor) of an open device, -1 if none.
 int hid_platform_handle(hid_device* device);
+// The USB port path ("1-1.2") of a device opened from node `path`,
+// NUL-terminated into `out` of `size` bytes; false, and `out` empty, when it
+// has none.
+bool hid_port_path(hid_device* device, const char* path, char* out, size_t size);

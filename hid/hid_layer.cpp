@@ -404,3 +404,13 @@ int hid_last_open_error() {
 int hid_platform_handle(hid_device* device) {
     return device ? device->platformHandle : -1;
 }
+
+bool hid_port_path(hid_device* device, const char* path, char* out, size_t size) {
+    if (size == 0) return false;
+    out[0] = '\0';
+    if (!device || !path) return false;
+    const std::string port = hidbackend::portPath(device->platformHandle, path, size);
+    if (port.empty() || port.size() >= size) return false;
+    std::memcpy(out, port.c_str(), port.size() + 1);
+    return true;
+}

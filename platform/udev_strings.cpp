@@ -69,6 +69,37 @@ std::optional<HidId> parseHidId(const char* text) {
     return HidId{static_cast<uint16_t>(vendor), static_cast<uint16_t>(product)};
 }
 
+std::optional<std::string> parseUsbPortPath(const char* busnum, const char* devpath,
+                                            size_t limit) {
+    if (busnum == nullptr || devpath == nullptr) return std::nullopt;
+    // Sysfs ends its values with a newline; libudev strips it, a raw read
+    // would not.
+    const auto trimmed = [](const char* text) {
+        std::string value(text);
+        while (!value.empty() && (isBlank(value.back()) || value.back() == '\n')) value.pop_back();
+        return value;
+    };
+    const std::string bus = trimmed(busnum);
+    const std::string ports = trimmed(devpath);
+    if (bus.empty() || bus.size() > 3) return std::nullopt;
+    for (char c : bus)
+        if (c < '0' || c > '9') return std::nullopt;
+    // Port numbers separated by single dots: "1", "1.2", "3.1.4".
+    bool digitBefore = false;
+    for (char c : ports) {
+        if (c >= '0' && c <= '9')
+            digitBefore = true;
+        else if (c == '.' && digitBefore)
+            digitBefore = false;
+        else
+            return std::nullopt;
+    }
+    if (!digitBefore) return std::nullopt;
+    std::string path = bus + "-" + ports;
+    if (path.size() >= limit) return std::nullopt;
+    return path;
+}
+
 void describeInterface(const InterfaceStrings& strings, DeviceEvent& event) {
     if (auto usb = parseUsbIdentity(strings.idVendor, strings.idProduct, strings.bcdDevice)) {
         event.hasIdentity = true;

@@ -37,6 +37,13 @@ struct HidId {
 // Vendor and product must fit 16 bits.
 std::optional<HidId> parseHidId(const char* text);
 
+// The USB port a usb_device sits on, as its sysfs name gives it ("1-1.2"):
+// busnum, '-', devpath (dotted port numbers). It stays the same while the
+// device re-enumerates on that port, e.g. into its bootloader and back.
+// Null, empty, malformed or longer than `limit` - 1 characters: nothing.
+std::optional<std::string> parseUsbPortPath(const char* busnum, const char* devpath,
+                                            size_t limit);
+
 // The strings a node's parents give; null when absent.
 struct InterfaceStrings {
     const char* idVendor = nullptr;          // usb_device

@@ -642,5 +642,15 @@ Ziehen Sie den Dongle nicht ab.</translation>
         <extracomment>The process that holds the device cannot be told.</extracomment>
         <translation>der Dongle wird gerade von einem anderen Programm aktualisiert; versuchen Sie es erneut, wenn es fertig ist.</translation>
     </message>
+    <message>
+        <source>a device came back that cannot be told apart from another of its kind</source>
+        <extracomment>The updated device has no USB port to know it by, so a device that came back may be another one of its kind.</extracomment>
+        <translation>ein Gerät meldete sich zurück, das sich nicht von einem anderen seiner Art unterscheiden lässt</translation>
+    </message>
+    <message>
+        <source>the device kept sending input: %1 reports before the command</source>
+        <extracomment>%1: how many input reports the device sent unasked before the command could be written.</extracomment>
+        <translation>das Gerät sendete ununterbrochen Eingaben: %1 Berichte vor dem Befehl</translation>
+    </message>
 </context>
 </TS>

@@ -641,5 +641,15 @@ No desconecte el dongle.</translation>
         <extracomment>The process that holds the device cannot be told.</extracomment>
         <translation>otro programa está actualizando el dongle; inténtelo de nuevo cuando haya terminado.</translation>
     </message>
+    <message>
+        <source>a device came back that cannot be told apart from another of its kind</source>
+        <extracomment>The updated device has no USB port to know it by, so a device that came back may be another one of its kind.</extracomment>
+        <translation>volvió un dispositivo que no se puede distinguir de otro de su tipo</translation>
+    </message>
+    <message>
+        <source>the device kept sending input: %1 reports before the command</source>
+        <extracomment>%1: how many input reports the device sent unasked before the command could be written.</extracomment>
+        <translation>el dispositivo no dejó de enviar entradas: %1 informes antes del comando</translation>
+    </message>
 </context>
 </TS>

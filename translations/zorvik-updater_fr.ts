@@ -643,5 +643,15 @@ Ne débranchez pas le dongle.</translation>
         <extracomment>The process that holds the device cannot be told.</extracomment>
         <translation>le dongle est en cours de mise à jour par un autre programme ; réessayez lorsqu&apos;il aura terminé.</translation>
     </message>
+    <message>
+        <source>a device came back that cannot be told apart from another of its kind</source>
+        <extracomment>The updated device has no USB port to know it by, so a device that came back may be another one of its kind.</extracomment>
+        <translation>un appareil est revenu sans pouvoir être distingué d&apos;un autre du même type</translation>
+    </message>
+    <message>
+        <source>the device kept sending input: %1 reports before the command</source>
+        <extracomment>%1: how many input reports the device sent unasked before the command could be written.</extracomment>
+        <translation>l&apos;appareil n&apos;a pas cessé d&apos;envoyer des entrées : %1 rapports avant la commande</translation>
+    </message>
 </context>
 </TS>

@@ -642,5 +642,15 @@ Do not unplug the dongle.</source>
         <extracomment>The process that holds the device cannot be told.</extracomment>
         <translation>ドングルは別のプログラムが更新中です。完了してからもう一度お試しください。</translation>
     </message>
+    <message>
+        <source>a device came back that cannot be told apart from another of its kind</source>
+        <extracomment>The updated device has no USB port to know it by, so a device that came back may be another one of its kind.</extracomment>
+        <translation>同じ種類の別のデバイスと区別できないデバイスが戻ってきました</translation>
+    </message>
+    <message>
+        <source>the device kept sending input: %1 reports before the command</source>
+        <extracomment>%1: how many input reports the device sent unasked before the command could be written.</extracomment>
+        <translation>デバイスが入力を送り続けました: コマンドの前に %1 件のレポート</translation>
+    </message>
 </context>
 </TS>

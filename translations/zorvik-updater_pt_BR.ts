@@ -641,5 +641,15 @@ Não desconecte o dongle.</translation>
         <extracomment>The process that holds the device cannot be told.</extracomment>
         <translation>outro programa está atualizando o dongle; tente novamente quando ele terminar.</translation>
     </message>
+    <message>
+        <source>a device came back that cannot be told apart from another of its kind</source>
+        <extracomment>The updated device has no USB port to know it by, so a device that came back may be another one of its kind.</extracomment>
+        <translation>voltou um dispositivo que não pode ser distinguido de outro do mesmo tipo</translation>
+    </message>
+    <message>
+        <source>the device kept sending input: %1 reports before the command</source>
+        <extracomment>%1: how many input reports the device sent unasked before the command could be written.</extracomment>
+        <translation>o dispositivo não parou de enviar entradas: %1 relatórios antes do comando</translation>
+    </message>
 </context>
 </TS>

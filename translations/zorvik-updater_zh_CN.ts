@@ -636,5 +636,15 @@ Do not unplug the dongle.</source>
         <extracomment>The process that holds the device cannot be told.</extracomment>
         <translation>另一个程序正在更新接收器；请在其完成后重试。</translation>
     </message>
+    <message>
+        <source>a device came back that cannot be told apart from another of its kind</source>
+        <extracomment>The updated device has no USB port to know it by, so a device that came back may be another one of its kind.</extracomment>
+        <translation>返回的设备无法与同类的其他设备区分</translation>
+    </message>
+    <message>
+        <source>the device kept sending input: %1 reports before the command</source>
+        <extracomment>%1: how many input reports the device sent unasked before the command could be written.</extracomment>
+        <translation>设备持续发送输入：命令之前有 %1 个报告</translation>
+    </message>
 </context>
 </TS>

@@ -1,6 +1,7 @@
 // Switching the worker's device into its bootloader, on the UI thread of the
 // face that asked (the window's, or the command line's main thread).
 #include <chrono>
+#include <cstring>
 #include <mutex>
 #include <optional>
 #include <system_error>
@@ -46,13 +47,15 @@ bool bootloaderOpens(uint16_t vendorId, uint16_t productId) {
 // runs its bootloader already, writes the switch frame. The cause when it
 // cannot, with its details in `failure`.
 std::optional<update::Cause> switchToBootloader(IAPThread& worker, update::Failure& failure,
-                                                uint8_t& family, bool& alreadyInBootloader) {
+                                                uint8_t& family, bool& alreadyInBootloader,
+                                                char (&port)[kPortPathSize]) {
     if (worker.foundDevices.size() != 1) {
         failure.count = static_cast<uint32_t>(worker.foundDevices.size());
         return update::Cause::NoSingleDevice;
     }
     FoundDevice& record = *worker.foundDevices.front();
     if (!record.device) return update::Cause::OpenFailed;
+    std::memcpy(port, record.portPath, sizeof port);
 
     hid_close(record.device);
     record.device = hid_open_path(record.path);
@@ -85,6 +88,7 @@ std::optional<update::Cause> switchToBootloader(IAPThread& worker, update::Failu
 
 bool IAPThread::EnterBootloader() {
     setLastFailure(std::nullopt);
+    setUpdatedPort("");
     update::Failure failure;
     failure.step = update::Step::BootloaderEntry;
     // Reported outside foundDevicesLock: the sink may take its time.
@@ -97,12 +101,14 @@ bool IAPThread::EnterBootloader() {
     uint8_t family = 0;
     bool alreadyInBootloader = false;
     std::optional<update::Cause> refused;
+    char port[kPortPathSize] = {};
     {
         // Held until the switch frame is written: the watcher (worker thread)
         // must not remove and close the record while it is reopened here.
         std::lock_guard<std::mutex> lock(foundDevicesLock);
-        refused = switchToBootloader(*this, failure, family, alreadyInBootloader);
+        refused = switchToBootloader(*this, failure, family, alreadyInBootloader, port);
     }
+    setUpdatedPort(port);
     if (refused) return fail(*refused);
     if (alreadyInBootloader) {
         queueUpdate();

@@ -156,6 +156,17 @@ std::string causeText(const Failure& o, TextLookup look) {
             return look(ZORVIK_TRANSLATE_NOOP("zorvik", "no firmware image"));
         case Cause::BackInBootloader:
             return look(ZORVIK_TRANSLATE_NOOP("zorvik", "came back in its bootloader"));
+        case Cause::Indistinct:
+            //: The updated device has no USB port to know it by, so a device that
+            //: came back may be another one of its kind.
+            return look(ZORVIK_TRANSLATE_NOOP(
+                "zorvik", "a device came back that cannot be told apart from another of its kind"));
+        case Cause::InputFlood:
+            //: %1: how many input reports the device sent unasked before the
+            //: command could be written.
+            return fill(look(ZORVIK_TRANSLATE_NOOP(
+                            "zorvik", "the device kept sending input: %1 reports before the command")),
+                        {number(o.count)});
         case Cause::NotBack: {
             const LimitAmount limit = limitAmount(static_cast<int>(o.count));
             const std::string amount = std::to_string(limit.count);

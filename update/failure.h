@@ -39,6 +39,8 @@ enum class Cause : uint8_t {
     BackInBootloader,  // restart: seen back in its bootloader only
     NotBack,           // restart; count: the bound in milliseconds
     OtherVersion,      // restart; mismatch: the versions expected and seen
+    Indistinct,        // restart: back, but not to be told apart from another device
+    InputFlood,        // count: the input reports drained before the command
 };
 
 struct Failure {

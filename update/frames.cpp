@@ -101,6 +101,13 @@ Exchange exchangeCommand(hid_device* device, const Frame& frame, uint32_t pollLi
     return Exchange::NoReply;  // the all-zero reply fails every check
 }
 
+Drain drainPendingInput(hid_device* device) {
+    Frame scrap;
+    for (uint32_t read = 0; read < kDrainLimit; ++read)
+        if (hid_read_timeout(device, scrap.data(), kFrameSize, 0) <= 0) return Drain::Done;
+    return Drain::Flooded;
+}
+
 bool SendCommand(hid_device* device, const Frame& frame, uint32_t pollLimit, Frame& reply) {
     const Exchange end = exchangeCommand(device, frame, pollLimit, reply);
     return end == Exchange::Reply || end == Exchange::NoReply;

@@ -73,6 +73,14 @@ Exchange exchangeCommand(hid_device* device, const Frame& frame, uint32_t pollLi
 // The same, false only on a write or read error.
 bool SendCommand(hid_device* device, const Frame& frame, uint32_t pollLimit, Frame& reply);
 
+// Input left over from before a command is not its reply: read without
+// waiting until none is pending, at most kDrainLimit reports, so that a
+// device that never stops sending cannot hold the update. A failed read ends
+// the drain; the command's own write or read then tells what happened.
+constexpr uint32_t kDrainLimit = 256;
+enum class Drain : uint8_t { Done, Flooded };
+Drain drainPendingInput(hid_device* device);
+
 // The first field of a reply that a check refused, with the value it wanted
 // and the value the reply carries. Tags are their little-endian 32-bit
 // values; a checksum is the 16-bit value (ours expected, the device's seen).

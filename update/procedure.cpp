@@ -1,5 +1,6 @@
 #include "update/procedure.h"
 
+#include <cstring>
 #include <mutex>
 #include <string>
 
@@ -15,16 +16,21 @@ namespace {
 // Under foundDevicesLock. activeDevice is only a reference: the watcher may
 // have closed its record's device since it was set (the device was unplugged
 // before the worker took the request), so it is used only while listed.
-hid_device* listedBootloader(IAPThread& worker) {
+// Copies the port of the record into `port`.
+hid_device* listedBootloader(IAPThread& worker, char (&port)[kPortPathSize]) {
     if (worker.activeDevice) {
         for (const auto& record : worker.foundDevices)
-            if (record->device == worker.activeDevice) return worker.activeDevice;
+            if (record->device == worker.activeDevice) {
+                std::memcpy(port, record->portPath, sizeof port);
+                return worker.activeDevice;
+            }
         worker.activeDevice = nullptr;
     }
     if (worker.foundDevices.size() != 1) return nullptr;
     const FoundDevice& record = *worker.foundDevices.front();
     if (!record.inBootloader || !record.device) return nullptr;
     worker.activeDevice = record.device;
+    std::memcpy(port, record.portPath, sizeof port);
     return record.device;
 }
 
@@ -32,11 +38,14 @@ hid_device* listedBootloader(IAPThread& worker) {
 
 hid_device* takeBootloaderDevice(IAPThread& worker) {
     hid_device* device;
+    char port[kPortPathSize] = {};
     {
         std::lock_guard<std::mutex> lock(worker.foundDevicesLock);
-        device = listedBootloader(worker);
+        device = listedBootloader(worker, port);
     }
     if (device) {
+        // The device written is the one the restart check expects back.
+        worker.setUpdatedPort(port);
         worker.bootloaderWait.reset();
         return device;
     }

@@ -35,11 +35,17 @@ void postProgress(const IAPThread& worker, uint32_t percent);
 // ioFailure on the worker's device list.
 Failure ioFailure(IAPThread& worker, hid_device* device, Failure at, bool write);
 
-// Sends a command, checks its reply with `check` (a function of the reply
-// returning std::optional<Mismatch>) and gives the failure at `at`.
+// Drops the input pending before a command (drainPendingInput), sends the
+// command, checks its reply with `check` (a function of the reply returning
+// std::optional<Mismatch>) and gives the failure at `at`.
 template <typename Check>
 std::optional<Failure> sendChecked(IAPThread& worker, hid_device* device, const Frame& frame,
                                    uint32_t pollLimit, Failure at, Check check) {
+    if (drainPendingInput(device) == Drain::Flooded) {
+        at.cause = Cause::InputFlood;
+        at.count = kDrainLimit;
+        return at;
+    }
     Frame reply;
     switch (exchangeCommand(device, frame, pollLimit, reply)) {
         case Exchange::WriteFailed:

@@ -1,7 +1,10 @@
-// Whether a device that took its new image comes back under its normal
-// identity with the version carried for it. Both faces feed it the reports of
-// the updated target after the success result and ask it once more when
-// their own timer reaches the bound.
+// Whether the device that took its new image comes back under its normal
+// identity with the version carried for it. The device is known by its USB
+// port, which it keeps through its restarts; reports of another device of the
+// target decide nothing, and a report that cannot be told apart from one
+// (no port known on either side) never makes a success. Both faces feed it
+// the reports of the updated target after the success result and ask it once
+// more when their own timer reaches the bound.
 #pragma once
 
 #include <cstdint>
@@ -34,16 +37,21 @@ public:
         OtherVersion,  // back, running another version
         InBootloader,  // at the bound: seen back only in its bootloader
         NotBack,       // at the bound: not seen back at all
+        Indistinct,    // a device came back that cannot be told apart from ours
     };
 
-    RestartCheck(uint8_t target, uint16_t expectedVersion, int limitMs = kRestartLimitMs);
+    // `writtenPort`: the USB port of the device written (DeviceReport::portPath),
+    // empty when it had none.
+    RestartCheck(uint8_t target, uint16_t expectedVersion, std::string writtenPort,
+                 int limitMs = kRestartLimitMs);
 
     // The interval of the caller's timer; a bound shorter than a tick is one.
     int tickMs() const { return tickMs_; }
 
-    // A report of any worker; only present devices of the target count. A
-    // bootloader may still restart into the firmware, so seeing it decides
-    // nothing before the bound.
+    // A report of any worker; only present devices of the target on the
+    // written device's port count. A bootloader may still restart into the
+    // firmware, so seeing it decides nothing before the bound. A report
+    // running firmware without a port to compare is Indistinct at once.
     Verdict onReport(const DeviceReport& report);
     // One tick of the caller's timer: Waiting until the bound is reached,
     // then the verdict of a device not seen back with a version.
@@ -60,11 +68,13 @@ public:
 private:
     uint8_t target_;
     uint16_t expected_;
+    std::string port_;
     int limitMs_;
     int tickMs_;
     int ticks_ = 0;
     uint16_t seen_ = 0;
     bool backInBootloader_ = false;
+    bool indistinctBootloader_ = false;  // a bootloader seen with no port to compare
 };
 
 }  // namespace update

@@ -213,6 +213,16 @@ std::optional<WorkerFailure> IAPThread::lastFailure() {
     return lastFailure_;
 }
 
+std::string IAPThread::updatedPort() {
+    std::lock_guard<std::mutex> lock(failureLock_);
+    return updatedPort_;
+}
+
+void IAPThread::setUpdatedPort(const char* port) {
+    std::lock_guard<std::mutex> lock(failureLock_);
+    updatedPort_ = port;
+}
+
 void IAPThread::setLastFailure(std::optional<WorkerFailure> failure) {
     std::lock_guard<std::mutex> lock(failureLock_);
     lastFailure_ = std::move(failure);

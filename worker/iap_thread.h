@@ -89,6 +89,14 @@ public:
     std::optional<WorkerFailure> lastFailure();
     void setLastFailure(std::optional<WorkerFailure> failure);
 
+    // The USB port of the device the latest update switched to its
+    // bootloader and wrote (DeviceReport::portPath), which the restart check
+    // expects back; empty when it has none. Set by EnterBootloader and again
+    // by the procedure once it has its bootloader, so it is set before the
+    // result is posted. Any thread.
+    std::string updatedPort();
+    void setUpdatedPort(const char* port);
+
     // Signalled by every queued request and by stopRequested; an idle worker
     // waits on it and on its watcher's events. Declared first: it outlives
     // the flag.
@@ -134,6 +142,7 @@ private:
 
     std::mutex failureLock_;
     std::optional<WorkerFailure> lastFailure_;
+    std::string updatedPort_;  // under failureLock_
     void append(std::unique_ptr<WorkerRequest> request);
     // A RunUpdate queued before the stop is waiting in the queue.
     bool updateOwed();

@@ -274,6 +274,7 @@ TEST_F(DialogTest, ResultBoxesCarryTheRowsTexts) {
     for (const Case& c : cases) {
         closer.boxes.clear();
         showRow(static_cast<uint8_t>(c.target));  // a DCDU device: the row announces its version
+        markWritten(worker(static_cast<uint8_t>(c.target)), static_cast<uint8_t>(c.target));
         post(WM_UPDATE_RESULT, c.result, c.target);
         if (c.result == kUpdateSucceeded) {
             // A success is one once the device runs the announced version.

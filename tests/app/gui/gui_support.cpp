@@ -1,5 +1,6 @@
 #include "tests/app/gui/gui_support.h"
 
+#include <cstring>
 #include <QDir>
 #include <QElapsedTimer>
 
@@ -59,6 +60,14 @@ CZorvikUpdaterDlg::WorkerFactory gatedWorkers(std::shared_ptr<Gate> mouseGate,
     };
 }
 
+const char* postedPort(uint8_t target) {
+    return target == Mouse ? "3-1" : "3-2";
+}
+
+void markWritten(IAPThread* worker, uint8_t target) {
+    worker->setUpdatedPort(postedPort(target));
+}
+
 void postReport(CZorvikUpdaterDlg& dialog, IAPThread* worker, uint8_t target, uint8_t present,
                 uint8_t inBootloader, uint16_t firmwareVersion, uint8_t dcduFamily,
                 uint8_t accessDenied) {
@@ -70,6 +79,7 @@ void postReport(CZorvikUpdaterDlg& dialog, IAPThread* worker, uint8_t target, ui
     report->firmwareVersion = firmwareVersion;
     report->dcduFamily = dcduFamily;
     report->accessDenied = accessDenied;
+    if (present) std::strcpy(report->portPath, postedPort(target));
     postDeviceReport(dialog.notifyWindow(), std::move(report));
 }
 

@@ -124,7 +124,13 @@ private:
 CZorvikUpdaterDlg::WorkerFactory gatedWorkers(std::shared_ptr<Gate> mouseGate,
                                               std::shared_ptr<Gate> dongleGate);
 
-// Posts a report as a worker's scan or watcher would.
+// The USB port of the one device of each target that posted reports are
+// about; a worker that "wrote" it has it as its updated port.
+const char* postedPort(uint8_t target);
+void markWritten(IAPThread* worker, uint8_t target);
+
+// Posts a report as a worker's scan or watcher would; a present one is about
+// the device at postedPort(target).
 void postReport(CZorvikUpdaterDlg& dialog, IAPThread* worker, uint8_t target, uint8_t present,
                 uint8_t inBootloader = 0, uint16_t firmwareVersion = 0, uint8_t dcduFamily = 1,
                 uint8_t accessDenied = 0);

@@ -476,6 +476,9 @@ struct RestartCase {
     int limitMs;              // the window's bound
     const char* box;
     const char* warning;  // the failure's warning line; null for a success
+    // Another device of the target, already at the announced version, is
+    // plugged in as the written one takes its Finish.
+    bool anotherAtTheNewVersion = false;
 };
 
 void PrintTo(const RestartCase& c, std::ostream* os) {
@@ -509,8 +512,19 @@ TEST_P(RestartTest, TheResultBoxWaitsForTheDeviceToComeBack) {
         buttonEnabledAtBox = row.button->isEnabled();
     };
     row.button->click();
-    ASSERT_TRUE(waitUntil([&] { return !closer.boxes.empty(); }, 60000));
+    emu::EmulatedDevice* other = nullptr;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            if (c.anotherAtTheNewVersion && !other && device.recording().finishes > 0)
+                other = &attach(c.target, tableRow(c.target, c.dcduFamily, 0), announced);
+            return !closer.boxes.empty();
+        },
+        60000));
     EXPECT_EQ(closer.boxes[0].text.toStdString(), c.box);
+    if (c.anotherAtTheNewVersion) {
+        ASSERT_NE(other, nullptr);
+        EXPECT_TRUE(other->recording().frames.empty());  // never written
+    }
     EXPECT_TRUE(closer.boxes[0].warningVisible) << "the warning stays up through the restart";
     EXPECT_EQ(device.recording().finishes, 1u);
     EXPECT_EQ(device.recording().firmwareUpdates, c.rejected ? 0u : 1u);
@@ -522,7 +536,10 @@ TEST_P(RestartTest, TheResultBoxWaitsForTheDeviceToComeBack) {
         EXPECT_EQ(warnings.failures(), "");
         EXPECT_FALSE(worker->lastFailure().has_value());
     } else {
-        EXPECT_FALSE(newVersionAtBox);
+        // The other device's row may show the new version by now.
+        if (!c.anotherAtTheNewVersion) {
+            EXPECT_FALSE(newVersionAtBox);
+        }
         EXPECT_FALSE(buttonEnabledAtBox);
         QTest::qWait(200);
         EXPECT_TRUE(dialog->warning->isVisible());
@@ -551,7 +568,14 @@ INSTANTIATE_TEST_SUITE_P(
         RestartCase{"NotBackInTime", Mouse, 1, 0x1016, false, 600000, 1000, "Mouse update failed.",
                     "Mouse update failed: restart: did not come back within 1 s."},
         RestartCase{"OtherVersion", Mouse, 0, 0x0124, false, 20, 15000, "Mouse update failed.",
-                    "Mouse update failed: restart: came back with firmware 0124, not 0125."}),
+                    "Mouse update failed: restart: came back with firmware 0124, not 0125."},
+        // Another mouse at the new version stands in for none of these.
+        RestartCase{"RejectedWithAnotherMouseBack", Mouse, 1, 0x1016, true, 20, 3000,
+                    "Mouse update failed.",
+                    "Mouse update failed: restart: came back in its bootloader.", true},
+        RestartCase{"NotBackWithAnotherMouseBack", Mouse, 1, 0x1016, false, 600000, 1000,
+                    "Mouse update failed.",
+                    "Mouse update failed: restart: did not come back within 1 s.", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A bootloader that an earlier run left in the middle of an image takes the

@@ -265,6 +265,7 @@ const BoxCase kBoxes[] = {
     {"success", texts::kMouse.success,
      [](DialogTextFit& f) {
          f.showRow(Mouse, 0x1010, 1);
+         markWritten(f.dialog->mouseWorker, Mouse);
          f.post(WM_UPDATE_RESULT, kUpdateSucceeded, Mouse);
          // A success is one once the device runs the announced version.
          postReport(*f.dialog, f.dialog->mouseWorker, Mouse, 1, 0, newVersionMouseDcdu, 1);

@@ -463,6 +463,59 @@ TEST_F(UpdateTest, ADeviceThatDoesNotComeBackWithTheNewVersionIsNotVerified) {
     }
 }
 
+// A second mouse, already at the new version, plugged in as the first one
+// restarts: it must not stand in for the mouse that was written, whether that
+// one's image was rejected, it came back on its old firmware or not at all.
+TEST_F(UpdateTest, AnotherMouseAtTheNewVersionDoesNotVerifyTheOneWritten) {
+    struct Case {
+        const char* name;
+        bool rejected;              // the bootloader refuses the image
+        bool keepsItsFirmware;      // an accepted image boots the old firmware
+        unsigned restartDelayMs;    // how long it stays away after Finish
+        int limitMs;
+        const char* err;
+    };
+    const Case cases[] = {
+        {"Rejected", true, false, 20, 3000,
+         "zorvik-updater: The mouse came back in its bootloader, not with firmware 1016.\n"},
+        {"BackOnItsOldFirmware", false, true, 20, 3000,
+         "zorvik-updater: The mouse came back with firmware 0101, not 1016.\n"},
+        {"NeverBack", false, false, 600000, 1000,
+         "zorvik-updater: The mouse did not come back within 1 s.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        devices.clear();
+        emu::EmulatedDevice& written = plugForUpdate(kDcduMouse, 0x1016);
+        emu::Scenario scenario;
+        if (!c.keepsItsFirmware) scenario.newFirmwareVersion = 0x1016;
+        scenario.restartDelayMs = c.restartDelayMs;
+        if (c.rejected) scenario.expectedImages.assign(1, std::vector<uint8_t>(100, 0xA5));
+        written.setScenario(scenario);
+
+        // The other mouse arrives once the first has taken its Finish.
+        std::unique_ptr<emu::EmulatedDevice> other;
+        std::thread plugger([&] {
+            const auto until = std::chrono::steady_clock::now() + kWaitLimit;
+            while (written.recording().finishes == 0 && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            other = std::make_unique<emu::EmulatedDevice>(
+                attachment(), emu::firstNormalRow(Mouse, 1), 0x1016);
+            other->connect();
+        });
+        const CliResult r = runCli(updateArgs(Mouse), false, {c.limitMs});
+        plugger.join();
+        ASSERT_TRUE(other);
+        EXPECT_NE(other->portPath(), written.portPath());
+        EXPECT_TRUE(other->waitForMode(emu::Mode::Normal, kWaitLimit));
+        EXPECT_EQ(r.code, cli::kNotVerified) << r.out << r.err;
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(r.out.find("mouse updated"), std::string::npos) << r.out;
+        EXPECT_EQ(other->recording().frames.size(), 0u);  // never written
+        other.reset();
+    }
+}
+
 // A bootloader that an earlier run left in the middle of an image takes the
 // new Start for image data: the error line says to replug, and after the
 // replug the update goes through.

@@ -280,6 +280,10 @@ const wchar_t* error(Device*) {
     return state().lastError.c_str();
 }
 
+std::string portPath(int, const char*, size_t) {
+    return {};
+}
+
 bool releaseInfo(int platformHandle, uint16_t* vendorId, uint16_t* productId,
                  uint16_t* releaseNumber) {
     std::lock_guard g(state().lock);

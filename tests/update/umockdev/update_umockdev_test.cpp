@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <future>
 #include <memory>
 #include <vector>
@@ -25,6 +26,7 @@ struct EndToEndCase {
     const char* name;
     UpdateTarget target;
     uint8_t dcduFamily;
+    unsigned pendingAtBootloader = 0;  // unsolicited reports waiting before Start
 };
 void PrintTo(const EndToEndCase& c, std::ostream* os) {
     *os << c.name;
@@ -59,6 +61,7 @@ TEST_P(UpdateUmockdevTest, NormalModeDeviceIsUpdatedAndReportedWithItsNewVersion
     constexpr uint16_t kOldVersion = 0x0101, kNewVersion = 0x0207;
     emu::Scenario scenario;
     scenario.newFirmwareVersion = kNewVersion;
+    scenario.pendingAtBootloader = c.pendingAtBootloader;
     for (int n = 1; n <= (c.dcduFamily ? 1 : 2); ++n) {
         const update::FirmwareImage image = update::lookupImage(c.target, c.dcduFamily, n);
         scenario.expectedImages.emplace_back(image.data, image.data + image.length);
@@ -78,6 +81,7 @@ TEST_P(UpdateUmockdevTest, NormalModeDeviceIsUpdatedAndReportedWithItsNewVersion
         return reports.back().present && !reports.back().inBootloader &&
                reports.back().firmwareVersion == kNewVersion;
     }));
+    const std::string updatedPort = w.updatedPort();
     stopWorker();
 
     EXPECT_EQ(receiver.wParams(WM_UPDATE_RESULT), std::vector<uintptr_t>{kUpdateSucceeded});
@@ -100,6 +104,15 @@ TEST_P(UpdateUmockdevTest, NormalModeDeviceIsUpdatedAndReportedWithItsNewVersion
     EXPECT_TRUE(std::any_of(reports.begin() + 1, listedBootloader,
                             [](const DeviceReport& r) { return !r.present; }));
     EXPECT_EQ(reports.back().dcduFamily, c.dcduFamily);
+    // One USB port, read from udev, through normal, bootloader and normal
+    // again: the one the restart check expects back.
+    EXPECT_FALSE(device->portPath().empty());
+    EXPECT_EQ(updatedPort, device->portPath());
+    for (const DeviceReport& r : reports) {
+        if (r.present) {
+            EXPECT_EQ(std::string(r.portPath), device->portPath());
+        }
+    }
 
     const emu::Recording rec = device->recording();
     EXPECT_TRUE(rec.protocolErrors.empty());
@@ -110,7 +123,11 @@ TEST_P(UpdateUmockdevTest, NormalModeDeviceIsUpdatedAndReportedWithItsNewVersion
 
 INSTANTIATE_TEST_SUITE_P(EndToEnd, UpdateUmockdevTest,
                          ::testing::Values(EndToEndCase{"DcduMouse", Mouse, 1},
-                                           EndToEndCase{"Dg23Dongle", Dongle, 0}),
+                                           EndToEndCase{"Dg23Dongle", Dongle, 0},
+                                           // A stray input report is no reply to Start.
+                                           EndToEndCase{"DcduMouseStrayBeforeStart", Mouse, 1, 1},
+                                           EndToEndCase{"Dg23DongleStrayBeforeStart", Dongle, 0,
+                                                        1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

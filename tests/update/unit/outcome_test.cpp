@@ -52,6 +52,7 @@ struct OutcomeCase {
     bool stallWrites = false;  // every write to the bootloader hangs past the layer's bound
     // The whole warning line; `searches`: the bootloader searches the test thread made.
     std::string (*expected)(size_t searches) = nullptr;
+    unsigned pendingAtBootloader = 0;  // unsolicited reports waiting before Start
 };
 void PrintTo(const OutcomeCase& c, std::ostream* os) {
     *os << c.name;
@@ -164,6 +165,43 @@ const OutcomeCase kCases[] = {
      [](size_t) -> std::string {
          return "Mouse update failed: Start: the write failed: Write timed out" + kReplug;
      }},
+    // A stray report pending before a command is dropped; the reply that
+    // follows is still checked.
+    {"StrayBeforeAWrongStartReply",
+     Dongle,
+     1,
+     false,
+     {{FaultKind::WrongTag, emu::onCommand(proto::kDcduStart)}},
+     false,
+     false,
+     [](size_t) -> std::string {
+         return "Dongle update failed: Start: reply with tag \"23DG\", expected \"DCDU\".";
+     },
+     1},
+    {"StrayBeforeAWrongAcknowledgement",
+     Mouse,
+     0,
+     true,
+     {{FaultKind::TrailingReport, emu::onDataFrame(39)}, wrongAck(40, 1, -1)},
+     false,
+     false,
+     [](size_t) {
+         return "Mouse update failed: data frame 40 of " + std::to_string(framesOf(Mouse, 0, 1)) +
+                " (image 1): acknowledgement for frame 39, expected 40.";
+     }},
+    // A device that never stops sending holds no update.
+    {"InputThatNeverStops",
+     Mouse,
+     1,
+     false,
+     {},
+     false,
+     false,
+     [](size_t) -> std::string {
+         return "Mouse update failed: Start: the device kept sending input: 256 reports before "
+                "the command.";
+     },
+     300},
     {"BootloaderNeverAppears",
      Mouse,
      0,
@@ -198,6 +236,7 @@ TEST_P(OutcomeTest, TheFailureNamesItsStepAndCause) {
     emu::Scenario scenario;
     scenario.faults = c.faults;
     scenario.bootloaderNeverAppears = c.bootloaderNeverAppears;
+    scenario.pendingAtBootloader = c.pendingAtBootloader;
     emu::EmulatedDevice& device = plugDevice(c.target, c.dcduFamily, c.inBootloader, scenario);
     if (c.stallWrites) bus().stallWrites(device.mainPath(), 60000);
     IAPThread& w = startWorker(c.target);
