@@ -378,6 +378,37 @@ std::vector<uint8_t> reportDescriptor(uint16_t usagePage, uint16_t usage) {
     return d;
 }
 
+void putLe16(std::vector<uint8_t>& out, uint16_t value) {
+    out.push_back(uint8_t(value & 0xFF));
+    out.push_back(uint8_t(value >> 8));
+}
+
+// The USB descriptors as the kernel's binary `descriptors` attribute holds
+// them: device, then the configuration with its one HID interface, HID
+// descriptor and interrupt IN and OUT endpoints. bcdDevice is the release
+// number (fwupd reads the firmware version from here).
+std::vector<uint8_t> usbDescriptors(const InterfaceSpec& spec, size_t reportDescriptorLength) {
+    std::vector<uint8_t> d = {18, 0x01};  // device
+    putLe16(d, 0x0200);                   // bcdUSB
+    d.insert(d.end(), {0x00, 0x00, 0x00, 64});
+    putLe16(d, spec.vendorId);
+    putLe16(d, spec.productId);
+    putLe16(d, spec.releaseNumber);
+    d.insert(d.end(), {1, uint8_t(spec.noDescription ? 0 : 2), 0, 1});
+    const uint16_t total = 9 + 9 + 9 + 7 + 7;
+    d.insert(d.end(), {9, 0x02});  // configuration
+    putLe16(d, total);
+    d.insert(d.end(), {1, 1, 0, 0xA0, 50});
+    d.insert(d.end(), {9, 0x04, uint8_t(spec.interfaceNumber), 0, 2, 0x03, 0, 0, 0});
+    d.insert(d.end(), {9, 0x21});  // HID
+    putLe16(d, 0x0111);
+    d.insert(d.end(), {0, 1, 0x22});
+    putLe16(d, static_cast<uint16_t>(reportDescriptorLength));
+    d.insert(d.end(), {7, 0x05, 0x81, 0x03, 64, 0, 1});  // interrupt IN
+    d.insert(d.end(), {7, 0x05, 0x01, 0x03, 64, 0, 1});  // interrupt OUT
+    return d;
+}
+
 std::string hex(const std::vector<uint8_t>& bytes) {
     std::string out;
     char b[3];
@@ -782,6 +813,10 @@ std::string UmockdevAttachment::plug(const InterfaceSpec& spec,
     parents += format("A: busnum=1\nA: devnum=%u\nA: manufacturer=Zorvik\nA: serial=\n", index + 2);
     if (!spec.noDescription && !spec.product.empty())
         parents += "A: product=" + oneLine(spec.product) + "\n";
+    // What fwupd reads to find the USB device: its uevent's bus and device
+    // numbers, and the binary descriptors.
+    parents += format("E: BUSNUM=001\nE: DEVNUM=%03u\n", index + 2);
+    parents += "H: descriptors=" + hex(usbDescriptors(spec, node->descriptor.size())) + "\n";
     parents += "\n";
     parents += "P: " + intf + "\nE: SUBSYSTEM=usb\nE: DEVTYPE=usb_interface\n";
     parents += format("A: bInterfaceNumber=%02x\nA: bInterfaceClass=03\n\n", spec.interfaceNumber);

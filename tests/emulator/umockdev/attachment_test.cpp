@@ -17,6 +17,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <mutex>
 #include <numeric>
 #include <thread>
@@ -118,6 +119,47 @@ TEST_F(AttachmentTest, FstatShowsTheNodeAsTheCharacterDeviceInSysfs) {
     char colon = 0;
     ASSERT_TRUE(devAttr >> major >> colon >> minor);
     EXPECT_EQ(st.st_rdev, makedev(major, minor));
+}
+
+// What fwupd reads from the USB device above the node: BUSNUM and DEVNUM in
+// its uevent and the binary descriptors, whose bcdDevice is the version.
+TEST_F(AttachmentTest, UsbParentCarriesBusNumbersAndBinaryDescriptors) {
+    std::string path = plugRecorded(spec(0x3A1F, 0x2003, 0x0120, 2));
+    const std::string hidraw = attachment().rootDir() + attachment().sysfsPath(path);
+    // hidraw node -> hid -> usb_interface -> usb_device
+    const std::string interface = hidraw.substr(0, hidraw.rfind("/0003:"));
+    const std::string usb = interface.substr(0, interface.rfind('/'));
+
+    std::ifstream uevent(usb + "/uevent");
+    std::string text((std::istreambuf_iterator<char>(uevent)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("BUSNUM=001\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("DEVNUM="), std::string::npos) << text;
+
+    std::ifstream file(usb + "/descriptors", std::ios::binary);
+    std::vector<uint8_t> d((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(d.size(), 18u + 9 + 9 + 9 + 7 + 7);
+    EXPECT_EQ(d[0], 18);
+    EXPECT_EQ(d[1], 0x01);
+    EXPECT_EQ(d[8] | d[9] << 8, 0x3A1F);    // idVendor
+    EXPECT_EQ(d[10] | d[11] << 8, 0x2003);  // idProduct
+    EXPECT_EQ(d[12] | d[13] << 8, 0x0120);  // bcdDevice
+    // Configuration: its total length covers the rest.
+    EXPECT_EQ(d[19], 0x02);
+    EXPECT_EQ(size_t(d[20] | d[21] << 8), d.size() - 18);
+    // Interface 2, class HID, two endpoints.
+    EXPECT_EQ(d[28], 0x04);
+    EXPECT_EQ(d[29], 2);
+    EXPECT_EQ(d[31], 2);
+    EXPECT_EQ(d[32], 0x03);
+    EXPECT_EQ(d[37], 0x21);  // HID descriptor
+    EXPECT_EQ(d[46], 0x05);
+    EXPECT_EQ(d[47], 0x81);  // interrupt IN
+    EXPECT_EQ(d[54], 0x01);  // interrupt OUT
+
+    std::ifstream number(interface + "/bInterfaceNumber");
+    std::string interfaceNumber;
+    ASSERT_TRUE(number >> interfaceNumber);
+    EXPECT_EQ(interfaceNumber, "02");
 }
 
 TEST_F(AttachmentTest, WriteReachesTheHandlerWhole) {
