@@ -244,10 +244,10 @@ fu_zorvik_plugin_finalize(GObject *obj)
 	fu_zorvik_plugin_release(plugin, "dongle");
 }
 
-void
+G_MODULE_EXPORT void
 fu_plugin_init_vfuncs(FuPluginVfuncs *vfuncs);
 
-void
+G_MODULE_EXPORT void
 fu_plugin_init_vfuncs(FuPluginVfuncs *vfuncs)
 {
 	vfuncs->constructed = fu_zorvik_plugin_constructed;
