@@ -4,8 +4,10 @@
 #include <libudev.h>
 #include <linux/hidraw.h>
 #include <linux/magic.h>
+#include <linux/netlink.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/sysmacros.h>
@@ -119,6 +121,43 @@ TEST_F(AttachmentTest, FstatShowsTheNodeAsTheCharacterDeviceInSysfs) {
     char colon = 0;
     ASSERT_TRUE(devAttr >> major >> colon >> minor);
     EXPECT_EQ(st.st_rdev, makedev(major, minor));
+}
+
+// A reader of udev's messages that is not libudev (fwupd's udev backend)
+// takes DEVNAME as the node to open: it gets udevd's "/dev/hidrawN", not the
+// kernel's "hidrawN" of the sysfs uevent file.
+TEST_F(AttachmentTest, UdevMessagesNameTheNodeAsUdevdDoes) {
+    Fd listener(::socket(AF_NETLINK, SOCK_RAW | SOCK_NONBLOCK, NETLINK_KOBJECT_UEVENT));
+    ASSERT_GE(listener.get(), 0);
+    sockaddr_nl address{};
+    address.nl_family = AF_NETLINK;
+    address.nl_pid = static_cast<uint32_t>(::getpid());
+    address.nl_groups = 2;  // udev's group
+    ASSERT_EQ(::bind(listener.get(), reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+
+    const std::string path = attachment().plug(spec(0x3A1F, 0x1001, 0x0105, 2), {});
+    std::string properties;
+    char buffer[8192];
+    while (readable(listener.get(), 2000)) {
+        const ssize_t n = ::recv(listener.get(), buffer, sizeof buffer, 0);
+        ASSERT_GT(n, 40);
+        ASSERT_EQ(std::memcmp(buffer, "libudev", 8), 0);
+        uint32_t offset = 0;
+        uint32_t length = 0;
+        std::memcpy(&offset, buffer + 16, 4);
+        std::memcpy(&length, buffer + 20, 4);
+        ASSERT_EQ(size_t(offset) + length, size_t(n));
+        std::string text(buffer + offset, length);
+        std::replace(text.begin(), text.end(), '\0', '\n');
+        if (text.find("SUBSYSTEM=hidraw\n") != std::string::npos) {
+            properties = text;
+            break;
+        }
+    }
+    EXPECT_NE(properties.find("\nDEVNAME=" + path + "\n"), std::string::npos) << properties;
+    EXPECT_EQ(properties.find("DEVNAME=hidraw"), std::string::npos) << properties;
+    EXPECT_EQ(path.rfind("/dev/hidraw", 0), 0u) << path;
+    attachment().unplug(path);
 }
 
 // What fwupd reads from the USB device above the node: BUSNUM and DEVNUM in

@@ -2,6 +2,7 @@
 // plugin (FWUPD_LIBDIR_PKG) and quirks (FWUPD_DATADIR_QUIRKS), and runs as a
 // child of the test process, which made the testbed and serves the devices.
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -9,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <cstdlib>
@@ -29,6 +31,12 @@ namespace {
 
 using namespace umockdev_test;
 using namespace std::chrono_literals;
+
+// The claim's abstract socket names are per network namespace: a namespace of
+// this test process's own (fwupdtool and the product, its children, share it)
+// keeps tests that run side by side from refusing each other's updates.
+// Nested inside one a test harness may already have made, it does no harm.
+const bool kPrivateClaimSpace = ::unshare(CLONE_NEWNET) == 0;
 
 struct ToolRun {
     int code = -1;
@@ -109,8 +117,15 @@ protected:
     // fwupdtool with `args`; its output, and its exit status (-1 when it had
     // to be killed).
     ToolRun tool(std::vector<std::string> args, std::chrono::seconds limit = 120s) {
+        return finish(start(std::move(args)), limit);
+    }
+
+    // fwupdtool started with `args`, its output going to state_/output.
+    pid_t start(std::vector<std::string> args) {
         const std::string out = state_ + "/output";
         args.insert(args.begin(), {ZORVIK_FWUPDTOOL, "--plugins", "zorvik", "--no-reboot-check"});
+        // fwupd's own debug log, when a failure needs it.
+        if (std::getenv("ZORVIK_FWUPD_VERBOSE")) args.insert(args.begin() + 1, "-vv");
         const pid_t pid = ::fork();
         if (pid == 0) {
             const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -132,6 +147,11 @@ protected:
             ::execv(argv[0], argv.data());
             ::_exit(127);
         }
+        return pid;
+    }
+
+    ToolRun finish(pid_t pid, std::chrono::seconds limit = 120s) {
+        const std::string out = state_ + "/output";
         ToolRun run;
         const auto deadline = std::chrono::steady_clock::now() + limit;
         int status = 0;
@@ -180,10 +200,7 @@ struct InstallCase {
 class FwupdInstallTest : public FwupdToolTest,
                          public ::testing::WithParamInterface<InstallCase> {};
 
-// Not yet run: fwupdtool hears no uevent from the testbed (umockdev's
-// sender and fwupd's netlink reader disagree on the message format), so it
-// never sees the bootloader arrive after detach.
-TEST_P(FwupdInstallTest, DISABLED_EndsAtTheNewVersionWithItsImagesWrittenOnce) {
+TEST_P(FwupdInstallTest, EndsAtTheNewVersionWithItsImagesWrittenOnce) {
     const InstallCase& c = GetParam();
     emu::Scenario scenario;
     scenario.newFirmwareVersion = c.to;
@@ -224,10 +241,7 @@ struct FaultCase {
 
 class FwupdFaultTest : public FwupdToolTest, public ::testing::WithParamInterface<FaultCase> {};
 
-// Not yet run: fwupdtool hears no uevent from the testbed (umockdev's
-// sender and fwupd's netlink reader disagree on the message format), so it
-// never sees the bootloader arrive after detach.
-TEST_P(FwupdFaultTest, DISABLED_FailsNamingTheStepAndALaterInstallSucceeds) {
+TEST_P(FwupdFaultTest, FailsNamingTheStepAndALaterInstallSucceeds) {
     const FaultCase& c = GetParam();
     const uint16_t to = c.dcduFamily ? 0x1016 : 0x0125;
     emu::Scenario faulty;
@@ -263,7 +277,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "zorvik-dongle-23dg-0125.cab"},
         FaultCase{"UnplugMidImage", Mouse, 1,
                   emu::Fault{emu::FaultKind::DropOff, emu::onDataFrame(100, 1), 0, -1}, false,
-                  "image end", "zorvik-mouse-dcdu-1016.cab"},
+                  "failed to write-firmware: data frame ", "zorvik-mouse-dcdu-1016.cab"},
         FaultCase{"ChecksumDisputed", Mouse, 1,
                   emu::Fault{emu::FaultKind::SwapChecksum, emu::onCommand(0x0300), 0, -1}, false,
                   "image end: the device's checksum", "zorvik-mouse-dcdu-1016.cab"},
@@ -274,6 +288,87 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"BootloaderNeverAppears", Mouse, 1, emu::Fault{}, true, "did not come back",
                   "zorvik-mouse-dcdu-1016.cab"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The cabinets as a directory remote, as the package installs them for the
+// "Vendor (Automatic)" remote: get-updates offers the one of the device's
+// family and update applies it.
+TEST_F(FwupdToolTest, ADirectoryRemoteOffersAndAppliesTheCabinets) {
+    {
+        std::ofstream remote(state_ + "/etc/fwupd/remotes.d/zorvik-test.conf");
+        remote << "[fwupd Remote]\nEnabled=true\nTitle=Zorvik cabinets\nKind=directory\n"
+                  "MetadataURI=file://"
+               << ZORVIK_FWUPD_CAB_DIR << "\nApprovalRequired=false\n";
+    }
+    emu::Scenario scenario;
+    scenario.newFirmwareVersion = 0x1016;
+    scenario.expectedImages = productImages(Mouse, 1);
+    emu::EmulatedDevice& mouse = plug(emu::firstNormalRow(Mouse, 1), 0x1010, scenario);
+
+    const ToolRun offered = tool({"get-updates", "--json"}, 60s);
+    ASSERT_EQ(offered.code, 0) << offered.output;
+    EXPECT_NE(offered.output.find("\"Version\" : \"1016\""), std::string::npos) << offered.output;
+    // Not the 23DG mouse's image, nor a dongle's.
+    for (const char* other : {"0125", "4016"})
+        EXPECT_EQ(offered.output.find(std::string("\"Version\" : \"") + other + "\""),
+                  std::string::npos)
+            << offered.output;
+    EXPECT_EQ(mouse.recording().bootloaderEntries, 0u);
+
+    const ToolRun updated = tool({"update", "-y"});
+    EXPECT_EQ(updated.code, 0) << updated.output;
+    EXPECT_TRUE(mouse.waitForMode(emu::Mode::Normal, 5s));
+    EXPECT_EQ(mouse.firmwareVersion(), 0x1016);
+    EXPECT_EQ(mouse.recording().firmwareUpdates, 1u);
+}
+
+// fwupd writing shuts zorvik-updater out: it exits 8 naming fwupdtool, and
+// fwupd's update goes on to the end, the only one the device saw.
+TEST_F(FwupdToolTest, ZorvikUpdaterIsShutOutWhileFwupdWrites) {
+    ASSERT_TRUE(kPrivateClaimSpace);
+    emu::Scenario scenario;
+    scenario.newFirmwareVersion = 0x1016;
+    scenario.expectedImages = productImages(Mouse, 1);
+    scenario.timingModel = true;  // a report a millisecond: time to come in mid-image
+    emu::EmulatedDevice& device = plug(emu::firstNormalRow(Mouse, 1), 0x1010, scenario);
+    const pid_t fwupd = start({"install", cabinet("zorvik-mouse-dcdu-1016.cab"), "-y"});
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const emu::Recording recording = device.recording();
+            return std::count_if(recording.frames.begin(), recording.frames.end(),
+                                 [](const emu::ReceivedFrame& f) {
+                                     return f.mode == emu::Mode::Bootloader;
+                                 }) > 300;
+        },
+        60s));
+
+    const std::string err = state_ + "/product-err";
+    const pid_t product = ::fork();
+    if (product == 0) {
+        const int fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(fd, 2);
+        ::dup2(::open("/dev/null", O_WRONLY), 1);
+        // Descriptor numbers other than fwupdtool's (umockdev's socket names).
+        for (int n = 3; n < 40; ++n) ::dup2(::open("/dev/null", O_RDONLY), n);
+        ::signal(SIGPIPE, SIG_DFL);
+        char* argv[] = {const_cast<char*>(ZORVIK_PRODUCT), const_cast<char*>("--update"),
+                        const_cast<char*>("mouse"), nullptr};
+        ::execv(argv[0], argv);
+        ::_exit(127);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(product, &status, 0), product);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 8) << readAll(err);
+    EXPECT_NE(readAll(err).find("(pid " + std::to_string(fwupd) + ")"), std::string::npos)
+        << readAll(err);
+
+    const ToolRun run = finish(fwupd);
+    EXPECT_EQ(run.code, 0) << run.output;
+    EXPECT_TRUE(device.waitForMode(emu::Mode::Normal, 5s));
+    EXPECT_EQ(device.firmwareVersion(), 0x1016);
+    EXPECT_EQ(device.recording().firmwareUpdates, 1u);
+    EXPECT_TRUE(device.recording().protocolErrors.empty());
+}
 
 TEST_F(FwupdToolTest, TwoMiceAreRefused) {
     emu::Scenario scenario;
