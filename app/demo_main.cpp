@@ -7,6 +7,8 @@
 // After "--" the options go to the command line instead, on the same devices.
 //   zorvik-updater-demo [screenshot folder]
 //   zorvik-updater-demo -- --list | --list --json | --update mouse|dongle | ...
+#include <unistd.h>
+
 #include <QDir>
 #include <QGuiApplication>
 #include <QProcess>
@@ -15,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "app/demo_driver.h"
 #include "app/display_check.h"
@@ -22,6 +25,7 @@
 #include "control/faces.h"
 #include "emulator/emu_bus.h"
 #include "emulator/emu_device.h"
+#include "platform/device_claim.h"
 
 namespace {
 
@@ -94,6 +98,9 @@ bool runInLanguage(const QDir& parentDir, const ScreenshotLanguage& language) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Its devices live in this process: its updates claim them in a space of
+    // their own, never the machine's real mouse or dongle.
+    platform::setClaimScope("demo-" + std::to_string(::getpid()));
     // What the emulated devices boot after a good update: the versions the
     // dialog announces for them.
     constexpr uint16_t kMouseNew = 0x1016;

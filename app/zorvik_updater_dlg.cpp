@@ -1,5 +1,7 @@
 #include "app/zorvik_updater_dlg.h"
 
+#include <unistd.h>
+
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -35,7 +37,8 @@ namespace {
 const QColor kLabelText(255, 251, 240);
 const QColor kWarningText(255, 0, 0);
 
-// Dialog template 102, in template order (x, y, width, height in dialog units).
+// The window's controls in the order of the dialog template (x, y, width,
+// height in dialog units).
 struct DialogItem {
     enum Kind { Picture, Button, Static, Progress };
     int id;
@@ -77,7 +80,7 @@ using control::translated;
 const char* const kControlId = "dialogControlId";
 
 // The name of a target's claim, as the command line's --update says it.
-std::string claimName(uint8_t target) {
+std::string claimTarget(uint8_t target) {
     return control::targetKeyword(static_cast<UpdateTarget>(target)).toStdString();
 }
 
@@ -195,6 +198,7 @@ struct CZorvikUpdaterDlg::Row {
     bool& updatePending;
     platform::DeviceClaim& claim;
     bool& claimWait;
+    QString& claimReason;
     uint16_t& announced;
     std::optional<update::RestartCheck>& restart;
     QTimer& restartTimer;
@@ -210,16 +214,18 @@ struct CZorvikUpdaterDlg::Row {
 
 CZorvikUpdaterDlg::Row CZorvikUpdaterDlg::row(uint8_t target) {
     if (target == Mouse)
-        return Row{mouseState,         dongleState,     mouseWorker,         mouseUpdatePending_,
-                   mouseClaim_,        mouseClaimWait_, mouseAnnounced_,     mouseRestart_,
-                   mouseRestartTimer_, mouseTitle,      mouseCurrentVersion, mouseNewVersion,
-                   mouseProgressText,  mouseProgress,   updateMouseButton,   texts::kMouse,
-                   kMouseDebug};
-    return Row{dongleState,         mouseState,       dongleWorker,         dongleUpdatePending_,
-               dongleClaim_,        dongleClaimWait_, dongleAnnounced_,     dongleRestart_,
-               dongleRestartTimer_, dongleTitle,      dongleCurrentVersion, dongleNewVersion,
-               dongleProgressText,  dongleProgress,   updateDongleButton,   texts::kDongle,
-               kDongleDebug};
+        return Row{mouseState,          dongleState,         mouseWorker,
+                   mouseUpdatePending_, mouseClaim_,         mouseClaimWait_,
+                   mouseClaimReason_,   mouseAnnounced_,     mouseRestart_,
+                   mouseRestartTimer_,  mouseTitle,          mouseCurrentVersion,
+                   mouseNewVersion,     mouseProgressText,   mouseProgress,
+                   updateMouseButton,   texts::kMouse,       kMouseDebug};
+    return Row{dongleState,          mouseState,          dongleWorker,
+               dongleUpdatePending_, dongleClaim_,        dongleClaimWait_,
+               dongleClaimReason_,   dongleAnnounced_,    dongleRestart_,
+               dongleRestartTimer_,  dongleTitle,         dongleCurrentVersion,
+               dongleNewVersion,     dongleProgressText,  dongleProgress,
+               updateDongleButton,   texts::kDongle,      kDongleDebug};
 }
 
 // --- construction, start and close ---
@@ -632,8 +638,7 @@ void CZorvikUpdaterDlg::updateRow(const DeviceReport& report) {
         AnnouncedVersions{newVersionMouseDcdu, newVersionDongleDcdu, newVersion23dg});
     r.newVersion->setText(
         QString::asprintf(qUtf8Printable(translated(texts::kNewVersion)), r.announced));
-    r.button->setAccessibleDescription(
-        translated(texts::kUpdateDescription).arg(r.currentVersion->text(), r.newVersion->text()));
+    describeButton(r);
     r.newVersion->show();
     r.title->show();
     r.progressText->show();
@@ -669,11 +674,11 @@ void CZorvikUpdaterDlg::OnUpdate(uint8_t target) {
     const QString keyword = control::targetKeyword(static_cast<UpdateTarget>(target));
     r.claim = platform::DeviceClaim::take(keyword.toStdString());
     if (r.claim.state() == platform::DeviceClaim::State::HeldElsewhere) {
-        MessageBox(sentence(control::claimedElsewhereText(target, r.claim.holder())),
-                   translated(texts::kBoxCaption));
+        noteClaimedElsewhere(r, target, r.claim.holder());
         setButtonEnabled(r, false);
         r.claimWait = true;
         claimTimer_->start();
+        MessageBox(r.claimReason, translated(texts::kBoxCaption));
         return;
     }
     if (!r.claim.held()) {
@@ -769,16 +774,34 @@ intptr_t CZorvikUpdaterDlg::OnAccessDenied(uintptr_t, intptr_t) {
 
 void CZorvikUpdaterDlg::showPermissionBox() {
     permissionBoxShown_ = true;
-    MessageBox(translated(texts::kPermission), translated(texts::kBoxCaption));
+    MessageBox(control::withUdevRule(translated(texts::kPermission)), translated(texts::kBoxCaption));
 }
 
 bool CZorvikUpdaterDlg::claimedElsewhere(uint8_t target) {
     Row r = row(target);
     if (r.claim.held()) return false;  // our own update
-    if (!platform::claimHeld(claimName(target))) return false;
+    if (!platform::claimHeld(claimTarget(target))) return false;
+    // Named once, when the row starts to wait: each naming is a connection
+    // that stays in the holder's queue until it lets go.
+    if (!r.claimWait) noteClaimedElsewhere(r, target, platform::claimHolder(claimTarget(target)));
     r.claimWait = true;
     claimTimer_->start();
     return true;
+}
+
+void CZorvikUpdaterDlg::noteClaimedElsewhere(const Row& r, uint8_t target,
+                                             const std::optional<platform::ClaimHolder>& holder) {
+    r.claimReason = sentence(control::claimedElsewhereText(target, holder, ::getuid()));
+    describeButton(r);
+}
+
+void CZorvikUpdaterDlg::describeButton(const Row& r) {
+    const QString current = r.currentVersion->text();
+    const QString next = r.newVersion->text();
+    r.button->setAccessibleDescription(
+        r.claimReason.isEmpty()
+            ? translated(texts::kUpdateDescription).arg(current, next)
+            : translated(texts::kUpdateDescriptionClaimed).arg(current, next, r.claimReason));
 }
 
 void CZorvikUpdaterDlg::followClaims() {
@@ -786,13 +809,15 @@ void CZorvikUpdaterDlg::followClaims() {
     for (uint8_t target : {uint8_t(Mouse), uint8_t(Dongle)}) {
         Row r = row(target);
         if (!r.claimWait) continue;
-        if (platform::claimHeld(claimName(target))) {
+        if (platform::claimHeld(claimTarget(target))) {
             waiting = true;
             continue;
         }
         // The other update is over; the reports of its restart bring the
         // row up to date, this only gives the button back.
         r.claimWait = false;
+        r.claimReason.clear();
+        describeButton(r);
         const bool shown = r.state == Running || r.state == Bootloader;
         if (shown && !r.updatePending && !isBusy(r.worker)) {
             setButtonEnabled(r, true);

@@ -169,6 +169,13 @@ private:
     // disabled, and the claim is looked at again until it is let go.
     bool claimedElsewhere(uint8_t target);
     void followClaims();
+    // The row's button disabled for a claim held elsewhere: the sentence that
+    // says who holds it goes into the button's description.
+    void noteClaimedElsewhere(const Row& r, uint8_t target,
+                              const std::optional<platform::ClaimHolder>& holder);
+    // What a screen reader says of a row's button: its firmware lines, and
+    // why it is disabled while another process holds the device.
+    void describeButton(const Row& r);
     // The restart check of a row has its verdict: the result box, and for a
     // failure its warning line.
     void concludeRestart(uint8_t target, update::RestartCheck::Verdict verdict);
@@ -208,6 +215,10 @@ private:
     // The row's button was disabled for another process's claim.
     bool mouseClaimWait_ = false;
     bool dongleClaimWait_ = false;
+    // Meanwhile, who holds it and what to do, as the button's description
+    // ends.
+    QString mouseClaimReason_;
+    QString dongleClaimReason_;
     // Runs only while a shown row waits for another process's claim.
     QTimer* claimTimer_ = nullptr;
 };

@@ -16,12 +16,12 @@ using control::ExitCode;
 using control::kAccessDenied;
 using control::kClaimed;
 using control::kDeviceNewer;
+using control::kExitUpdateFailed;
 using control::kInterrupted;
 using control::kNoDevice;
 using control::kNotVerified;
 using control::kOk;
 using control::kRefused;
-using control::kUpdateFailed;
 using control::kUsage;
 
 struct Streams {

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "control/targets.h"
+#include "control/translations.h"
 #include "devices/device_tables.h"
 #include "hid/hid_internal.h"
 #include "worker/iap_thread.h"
@@ -89,12 +90,10 @@ QString textLine(const ListedDevice& device) {
                        .arg(control::targetKeyword(device.target), -8)
                        .arg(hex4(device.vendorId), hex4(device.productId));
     if (device.accessDenied) {
-        return line +
-               QStringLiteral(
-                   "cannot be opened without permission (%1): install the udev rule "
-                   "/usr/lib/udev/rules.d/70-zorvik-updater.rules, then unplug and replug the "
-                   "device")
-                   .arg(QString::fromStdString(device.path));
+        return line + QStringLiteral(
+                          "cannot be opened without permission (%1): install the udev rule %2, "
+                          "then unplug and replug the device")
+                          .arg(QString::fromStdString(device.path), control::installedUdevRule());
     }
     if (device.inBootloader) {
         line += QStringLiteral("in bootloader  new %1").arg(hex4(device.newVersion));

@@ -1,5 +1,7 @@
 #include "cli/session.h"
 
+#include <unistd.h>
+
 #include "cli/device_list.h"
 #include "cli/verbose.h"
 #include "control/targets.h"
@@ -69,7 +71,7 @@ int Session::waitForScans() {
 }
 
 int Session::list(bool json) {
-    if (!start(Mouse) || !start(Dongle)) return kUpdateFailed;
+    if (!start(Mouse) || !start(Dongle)) return kExitUpdateFailed;
     if (const int code = waitForScans(); code != kOk) return code;
 
     std::vector<ListedDevice> devices;
@@ -106,14 +108,14 @@ int Session::update(UpdateTarget target, UpdateGuards guards) {
         case platform::DeviceClaim::State::Held:
             break;
         case platform::DeviceClaim::State::HeldElsewhere:
-            complain(control::claimedElsewhereText(target, claim_.holder()));
+            complain(control::claimedElsewhereText(target, claim_.holder(), ::getuid()));
             return kClaimed;
         default:
             complain(translated(texts::of(target).cannotClaim)
                          .arg(QString::fromStdString(claim_.error())));
-            return kUpdateFailed;
+            return kExitUpdateFailed;
     }
-    if (!start(target)) return kUpdateFailed;
+    if (!start(target)) return kExitUpdateFailed;
     if (const int code = waitForScans(); code != kOk) return code;
 
     Slot& slot = slots_[target];
@@ -126,7 +128,7 @@ int Session::update(UpdateTarget target, UpdateGuards guards) {
     const std::vector<ListedDevice> listed = listedDevices(*slot.worker, versions_);
     if (listed.empty()) {
         if (slot.accessDenied) {
-            complain(translated(texts::cli::kPermission));
+            complain(control::withUdevRule(translated(texts::cli::kPermission)));
             return kAccessDenied;
         }
         complain(translated(lines.notFound));
@@ -166,7 +168,7 @@ int Session::update(UpdateTarget target, UpdateGuards guards) {
         phase_ = Phase::Done;
         complain(translated(lines.noBootloader));
         complain(failureLine(target, *slot.worker));
-        return kUpdateFailed;
+        return kExitUpdateFailed;
     }
     return loop_.exec();
 }
@@ -226,7 +228,7 @@ void Session::onResult(uintptr_t result) {
     if (result != kUpdateSucceeded) {
         // Set before the result was posted.
         complain(failureLine(target_, *slots_[target_].worker));
-        finish(kUpdateFailed);
+        finish(kExitUpdateFailed);
         return;
     }
     say(translated(texts::cli::of(target_).written));

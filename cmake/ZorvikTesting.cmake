@@ -16,11 +16,11 @@ find_program(ENV_PROGRAM env REQUIRED)
 
 function(zorvik_add_gtest name)
   cmake_parse_arguments(T "UMOCKDEV;GUI" "ASAN_OPTIONS" "SOURCES;LIBS;LABELS" ${ARGN})
-  add_executable(${name} ${T_SOURCES} ${CMAKE_SOURCE_DIR}/tests/support/private_lock_dir.cpp)
+  add_executable(${name} ${T_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/private_claim_space.cpp)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
-  file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/xdg-runtime)
-  file(CHMOD ${CMAKE_BINARY_DIR}/xdg-runtime DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+  file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/xdg-runtime)
+  file(CHMOD ${PROJECT_BINARY_DIR}/xdg-runtime DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
   set(asan_options "verify_asan_link_order=0:detect_leaks=1")
   if(T_ASAN_OPTIONS)
     string(APPEND asan_options ":${T_ASAN_OPTIONS}")
@@ -31,8 +31,8 @@ function(zorvik_add_gtest name)
       -u LANGUAGE -u LC_ALL -u LC_MESSAGES "LANG=C.UTF-8"
       "ASAN_OPTIONS=${asan_options}"
       "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
-      "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=${CMAKE_SOURCE_DIR}/tests/tsan.supp"
-      "XDG_RUNTIME_DIR=${CMAKE_BINARY_DIR}/xdg-runtime")
+      "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=${PROJECT_SOURCE_DIR}/tests/tsan.supp"
+      "XDG_RUNTIME_DIR=${PROJECT_BINARY_DIR}/xdg-runtime")
   set(labels ${T_LABELS})
   if(T_GUI)
     list(APPEND launcher "QT_QPA_PLATFORM=offscreen")

@@ -8,7 +8,7 @@ namespace control {
 // Exit statuses of the program, whichever face runs.
 enum ExitCode : int {
     kOk = 0,
-    kUpdateFailed = 1,
+    kExitUpdateFailed = 1,  // the update failed (the workers say kUpdateFailed)
     kUsage = 2,  // also: no display for the window
     kNoDevice = 3,
     kAccessDenied = 4,   // present, but no device could be opened

@@ -55,6 +55,11 @@ inline constexpr char kWarning[] = QT_TRANSLATE_NOOP("zorvik", "Please DO NOT un
 // row's current firmware line (or "In Bootloader"), then its new one.
 //: A list of two: the current firmware line, the new firmware line.
 inline constexpr char kUpdateDescription[] = QT_TRANSLATE_NOOP("zorvik", "%1, %2");
+// The same while another process holds the row's device, which is why the
+// button is disabled.
+//: %1, %2: the current and the new firmware lines; %3: a sentence saying
+//: which process updates the device and what to do.
+inline constexpr char kUpdateDescriptionClaimed[] = QT_TRANSLATE_NOOP("zorvik", "%1, %2. %3");
 
 // --- both faces ---
 inline constexpr char kDescriptionFailed[] =
@@ -81,6 +86,12 @@ struct TargetTexts {
     // that could not be taken (%1 the system's error).
     const char* claimedElsewhere;
     const char* cannotClaim;
+    // The claim held by another program of the same user (%2 its name), by a
+    // process of another user (%2 its program, %3 the user), and by a holder
+    // that cannot be named.
+    const char* claimedByProgram;
+    const char* claimedByUser;
+    const char* claimedUnknown;
 };
 
 // The progress lines: "Completed" is the share of the update done, %d%% the
@@ -104,6 +115,21 @@ inline constexpr TargetTexts kMouse = {
     //: To claim: to become the one program that writes to the device.
     //: %1: the system's error message (English).
     QT_TRANSLATE_NOOP("zorvik", "cannot claim the mouse for the update: %1"),
+    //: %1: a process number; %2: the name of the program that runs as that
+    //: process (for example fwupd).
+    QT_TRANSLATE_NOOP("zorvik",
+                      "the mouse is being updated by %2 (pid %1); try again when it has finished."),
+    //: %1: a process number; %2: the name of its program; %3: the login name
+    //: (or number) of the user it runs as. Keep "kill %1": the command that
+    //: ends the process.
+    QT_TRANSLATE_NOOP("zorvik",
+                      "the mouse is being updated by %2 (pid %1) of user %3; try again when it "
+                      "has finished, or ask that user or an administrator to end that process "
+                      "(kill %1)."),
+    //: The process that holds the device cannot be told.
+    QT_TRANSLATE_NOOP("zorvik",
+                      "the mouse is being updated by another program; try again when it has "
+                      "finished."),
 };
 
 inline constexpr TargetTexts kDongle = {
@@ -123,6 +149,21 @@ inline constexpr TargetTexts kDongle = {
     //: To claim: to become the one program that writes to the device.
     //: %1: the system's error message (English).
     QT_TRANSLATE_NOOP("zorvik", "cannot claim the dongle for the update: %1"),
+    //: %1: a process number; %2: the name of the program that runs as that
+    //: process (for example fwupd).
+    QT_TRANSLATE_NOOP("zorvik",
+                      "the dongle is being updated by %2 (pid %1); try again when it has finished."),
+    //: %1: a process number; %2: the name of its program; %3: the login name
+    //: (or number) of the user it runs as. Keep "kill %1": the command that
+    //: ends the process.
+    QT_TRANSLATE_NOOP("zorvik",
+                      "the dongle is being updated by %2 (pid %1) of user %3; try again when it "
+                      "has finished, or ask that user or an administrator to end that process "
+                      "(kill %1)."),
+    //: The process that holds the device cannot be told.
+    QT_TRANSLATE_NOOP("zorvik",
+                      "the dongle is being updated by another program; try again when it has "
+                      "finished."),
 };
 
 // Mouse (0) or dongle (1).

@@ -26,6 +26,14 @@ std::string failureText(const char* pattern) {
 
 }  // namespace
 
+QString installedUdevRule() {
+    return QStringLiteral(ZORVIK_UDEV_RULE_PATH);
+}
+
+QString withUdevRule(QString text, const QString& installed) {
+    return text.replace(QLatin1String(kPackagedUdevRule), installed);
+}
+
 QString translated(const char* text) {
     return QCoreApplication::translate(kTextContext, text);
 }
@@ -85,8 +93,18 @@ Translations::~Translations() {
     if (updater_) QCoreApplication::removeTranslator(updater_.get());
 }
 
-QString claimedElsewhereText(uint8_t target, pid_t holder) {
-    return translated(texts::of(target).claimedElsewhere).arg(holder);
+QString claimedElsewhereText(uint8_t target, const std::optional<platform::ClaimHolder>& holder,
+                             uid_t self) {
+    const texts::TargetTexts& lines = texts::of(target);
+    if (!holder) return translated(lines.claimedUnknown);
+    const QString program = QString::fromStdString(holder->program.empty() ? std::string("?")
+                                                                            : holder->program);
+    if (holder->uid != self)
+        return translated(lines.claimedByUser)
+            .arg(QString::number(holder->pid), program,
+                 QString::fromStdString(holder->userText()));
+    if (holder->isUpdater()) return translated(lines.claimedElsewhere).arg(holder->pid);
+    return translated(lines.claimedByProgram).arg(QString::number(holder->pid), program);
 }
 
 }  // namespace control

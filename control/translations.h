@@ -9,7 +9,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
+#include "platform/device_claim.h"
 #include "update/user_text.h"
 
 class QTranslator;
@@ -56,8 +58,21 @@ private:
     std::unique_ptr<QTranslator> qt_;
 };
 
-// "the mouse is being updated by another zorvik-updater (pid N); try again
-// when it has finished." for the mouse (0) or the dongle (1).
-QString claimedElsewhereText(uint8_t target, pid_t holder);
+// The udev rule's path as the permission texts carry it (where packages
+// install it), and where this build installs it.
+inline constexpr char kPackagedUdevRule[] = "/usr/lib/udev/rules.d/70-zorvik-updater.rules";
+QString installedUdevRule();
+// `text` with the packaged rule's path replaced by `installed`: the texts and
+// their translations name one path, and a build that installs the rule
+// elsewhere (e.g. /etc/udev/rules.d) must name its own.
+QString withUdevRule(QString text, const QString& installed = installedUdevRule());
+
+// Who updates the mouse (0) or the dongle (1) instead of us, and what to
+// do: "the mouse is being updated by another zorvik-updater (pid N); try
+// again when it has finished." for another updater of `self` (a uid), else
+// the program's name, else its user and how to end it; nullopt: a holder
+// that cannot be named.
+QString claimedElsewhereText(uint8_t target, const std::optional<platform::ClaimHolder>& holder,
+                             uid_t self);
 
 }  // namespace control

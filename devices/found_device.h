@@ -18,7 +18,7 @@ struct FoundDevice {
     uint16_t productId = 0;
     uint8_t inBootloader = 0;
     char path[263] = {};
-    // Linux addition: the interface number of the entry (hidraw paths do not
-    // carry it), so a removal can be matched to its row.
+    // The interface number of the entry (hidraw paths do not carry it), so a
+    // removal can be matched to its row.
     int interfaceNumber = -1;
 };

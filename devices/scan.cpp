@@ -25,7 +25,7 @@ void IAPThread::scanDevices() {
 
             hid_device* device = hid_open_path(entry->path);
             if (!device) {
-                // The dialog tells a missing udev rule apart from no device.
+                // The faces tell a missing udev rule apart from no device.
                 if (hid_last_open_error() == EACCES) report->accessDenied = 1;
                 continue;
             }

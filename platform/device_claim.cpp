@@ -1,14 +1,17 @@
 #include "platform/device_claim.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
+#include <pwd.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <utility>
+#include <vector>
 
 #include "platform/timing.h"
 
@@ -16,130 +19,162 @@ namespace platform {
 
 namespace {
 
-// The holder's pid, written after the lock is taken: fixed width, so a
-// shorter pid never leaves digits of a longer one behind.
-constexpr int kPidWidth = 10;
-
-std::string systemText(int error) {
-    return std::strerror(error);
+std::string& scope() {
+    static std::string value;
+    return value;
 }
 
-// How long a second link may stay on the file: a creator holds one for the
-// moment between linking the file in place and removing its temporary name.
-constexpr int kCreatorLinkMs = 100;
+class Socket {
+public:
+    Socket() : fd_(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0)) {}
+    ~Socket() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Socket(const Socket&) = delete;
+    Socket& operator=(const Socket&) = delete;
+    int fd() const { return fd_; }
+    int release() { return std::exchange(fd_, -1); }
 
-bool usableFile(int fd) {
-    // A symlink is refused by O_NOFOLLOW; a hard link or a device planted
-    // under the name in a shared folder would have us write into it.
+private:
+    int fd_;
+};
+
+// The abstract address: a NUL, then the name, no NUL after it; the length
+// counts exactly those bytes, so every program that claims by this name,
+// whatever its language, meets the same one.
+struct Address {
+    sockaddr_un un{};
+    socklen_t length = 0;
+};
+
+Address addressOf(const std::string& target) {
+    const std::string name = claimName(target);
+    Address address;
+    address.un.sun_family = AF_UNIX;
+    const size_t size = std::min(name.size(), sizeof address.un.sun_path - 1);
+    std::memcpy(address.un.sun_path + 1, name.data(), size);
+    address.length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + size);
+    return address;
+}
+
+const sockaddr* raw(const Address& address) {
+    return reinterpret_cast<const sockaddr*>(&address.un);
+}
+
+std::string programOf(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/comm");
+    std::string name;
+    std::getline(in, name);
+    return name;
+}
+
+std::string userOf(uid_t uid) {
+    std::vector<char> buffer(16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) != 0 || !found) return {};
+    return found->pw_name;
+}
+
+enum class Asked { Named, NotHeld, Unknown };
+
+// One connection to the holder: its credentials come from the kernel, as
+// they were when it called listen(). The connection waits in the holder's
+// queue (it never accepts) until it lets go or we close, whichever first.
+Asked askOnce(const std::string& target, ClaimHolder& holder) {
+    const Socket socket;
+    if (socket.fd() < 0) return Asked::Unknown;
+    const Address address = addressOf(target);
+    if (::connect(socket.fd(), raw(address), address.length) != 0) {
+        // Refused: nobody bound, or bound and not listening yet. Again
+        // (EAGAIN): the holder's queue is full.
+        return errno == ECONNREFUSED ? Asked::NotHeld : Asked::Unknown;
+    }
+    ucred credentials{};
+    socklen_t size = sizeof credentials;
+    if (::getsockopt(socket.fd(), SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0 ||
+        credentials.pid <= 0)  // 0: a holder outside our pid namespace
+        return Asked::Unknown;
+    holder.pid = credentials.pid;
+    holder.uid = credentials.uid;
+    holder.program = programOf(credentials.pid);
+    holder.user = userOf(credentials.uid);
+    return Asked::Named;
+}
+
+// A holder between its bind and its listen refuses for a few microseconds;
+// a bound name is asked again for up to this long.
+constexpr int kListenGraceMs = 10;
+
+// Whether a socket is bound under the name: the seventh field of a line of
+// /proc/net/unix is the inode, the rest after one space the path, "@name"
+// for an abstract one (listening, or not yet). Nullopt when the list cannot
+// be read. A name with a newline in it can forge a line; that can only make
+// the claim look held, which anybody can make true by binding the name.
+std::optional<bool> boundInList(const std::string& target) {
+    std::FILE* list = std::fopen("/proc/net/unix", "re");
+    if (!list) return std::nullopt;
+    const std::string wanted = "@" + claimName(target);
+    bool bound = false;
+    char* line = nullptr;
+    size_t capacity = 0;
+    ssize_t length = 0;
+    while (!bound && (length = ::getline(&line, &capacity, list)) > 0) {
+        std::string text(line, static_cast<size_t>(length));
+        if (text.back() == '\n') text.pop_back();
+        size_t at = 0;
+        for (int field = 0; field < 7 && at != std::string::npos; ++field) {
+            at = text.find_first_not_of(' ', at);
+            if (at != std::string::npos) at = text.find(' ', at);
+        }
+        bound = at != std::string::npos && text.compare(at + 1, std::string::npos, wanted) == 0;
+    }
+    std::free(line);
+    std::fclose(list);
+    return bound;
+}
+
+std::optional<ClaimHolder> lookUp(const std::string& target, bool knownBound) {
     for (int waited = 0;; ++waited) {
-        struct stat st {};
-        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
-        if (st.st_nlink == 1) return true;
-        // A planted link stays; a creator's goes within microseconds.
-        if (st.st_nlink != 2 || waited == kCreatorLinkMs) return false;
+        ClaimHolder holder;
+        switch (askOnce(target, holder)) {
+            case Asked::Named:
+                return holder;
+            case Asked::Unknown:
+                return std::nullopt;
+            case Asked::NotHeld:
+                break;
+        }
+        if (waited == kListenGraceMs) return std::nullopt;
+        if (!knownBound && !boundInList(target).value_or(true)) return std::nullopt;
+        knownBound = false;
         sleepOneMs();
     }
 }
 
-// Creates the file with mode 0666 in one step, whatever the umask: under a
-// temporary name first, then linked in place, so no other user can ever
-// meet it with a mode that shuts them out.
-int createClaimFile(const std::string& dir, const std::string& path, const std::string& name) {
-    std::string temporary = dir + "/.zorvik-updater-" + name + "-XXXXXX";
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0) return -1;
-    if (::fchmod(fd, 0666) != 0 || ::link(temporary.c_str(), path.c_str()) != 0) {
-        const int error = errno;
-        ::unlink(temporary.c_str());
-        ::close(fd);
-        errno = error;
-        return -1;
-    }
-    ::unlink(temporary.c_str());
-    return fd;
-}
-
-// Opens the claim file for the lock, creating it when it is not there yet.
-int openClaimFile(const std::string& name, std::string& error) {
-    const std::string dir = claimDirectory();
-    const std::string path = claimPath(name);
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
-        if (fd < 0 && errno == ENOENT) {
-            fd = createClaimFile(dir, path, name);
-            if (fd < 0 && errno == EEXIST) continue;  // another creator was first
-        }
-        if (fd < 0) {
-            error = path + ": " + systemText(errno);
-            return -1;
-        }
-        if (!usableFile(fd)) {
-            ::close(fd);
-            error = path + ": not a plain file of its own";
-            return -1;
-        }
-        return fd;
-    }
-    error = path + ": " + systemText(EEXIST);
-    return -1;
-}
-
-pid_t readHolder(int fd) {
-    char text[kPidWidth + 2] = {};
-    const ssize_t n = ::pread(fd, text, sizeof text - 1, 0);
-    if (n <= 0) return 0;
-    const long pid = std::strtol(text, nullptr, 10);
-    return pid > 0 ? static_cast<pid_t>(pid) : 0;
-}
-
-// Another holder may have the lock but not yet its pid written: ask again
-// for a few milliseconds.
-pid_t awaitHolder(int fd) {
-    pid_t pid = 0;
-    for (int look = 0; look < 50 && (pid = readHolder(fd)) == 0; ++look) sleepOneMs();
-    return pid;
-}
-
-struct flock wholeFile(short type) {
-    struct flock lock {};
-    lock.l_type = type;
-    lock.l_whence = SEEK_SET;
-    lock.l_start = 0;
-    lock.l_len = 0;
-    lock.l_pid = 0;  // must be 0 for open file description locks
-    return lock;
-}
-
 }  // namespace
 
-DeviceClaim DeviceClaim::take(const std::string& name) {
+DeviceClaim DeviceClaim::take(const std::string& target) {
     DeviceClaim claim;
-    std::string error;
-    const int fd = openClaimFile(name, error);
-    if (fd < 0) {
+    Socket socket;
+    const Address address = addressOf(target);
+    auto fail = [&](const char* step) {
         claim.state_ = State::Failed;
-        claim.error_ = error;
+        claim.error_ = std::string(step) + " @" + claimName(target) + ": " + std::strerror(errno);
+        return std::move(claim);
+    };
+    if (socket.fd() < 0) return fail("socket");
+    if (::bind(socket.fd(), raw(address), address.length) != 0) {
+        if (errno != EADDRINUSE) return fail("bind");
+        claim.state_ = State::HeldElsewhere;
+        claim.holder_ = lookUp(target, true);
         return claim;
     }
-    struct flock lock = wholeFile(F_WRLCK);
-    if (::fcntl(fd, F_OFD_SETLK, &lock) != 0) {
-        const int lockError = errno;
-        if (lockError == EAGAIN || lockError == EACCES) {
-            claim.state_ = State::HeldElsewhere;
-            claim.holder_ = awaitHolder(fd);
-        } else {
-            claim.state_ = State::Failed;
-            claim.error_ = claimPath(name) + ": " + systemText(lockError);
-        }
-        ::close(fd);
-        return claim;
-    }
-    char text[kPidWidth + 2];
-    std::snprintf(text, sizeof text, "%*d\n", kPidWidth, static_cast<int>(::getpid()));
-    // The pid only names the holder for others; the lock is the claim.
-    [[maybe_unused]] const ssize_t written = ::pwrite(fd, text, kPidWidth + 1, 0);
+    // The name alone already shuts out other takers; listening lets lookers
+    // connect and read who we are.
+    if (::listen(socket.fd(), SOMAXCONN) != 0) return fail("listen");
     claim.state_ = State::Held;
-    claim.fd_ = fd;
+    claim.fd_ = socket.release();
     return claim;
 }
 
@@ -150,7 +185,7 @@ DeviceClaim::~DeviceClaim() {
 DeviceClaim::DeviceClaim(DeviceClaim&& other) noexcept
     : state_(std::exchange(other.state_, State::NotTried)),
       fd_(std::exchange(other.fd_, -1)),
-      holder_(other.holder_),
+      holder_(std::move(other.holder_)),
       error_(std::move(other.error_)) {}
 
 DeviceClaim& DeviceClaim::operator=(DeviceClaim&& other) noexcept {
@@ -158,55 +193,37 @@ DeviceClaim& DeviceClaim::operator=(DeviceClaim&& other) noexcept {
         release();
         state_ = std::exchange(other.state_, State::NotTried);
         fd_ = std::exchange(other.fd_, -1);
-        holder_ = other.holder_;
+        holder_ = std::move(other.holder_);
         error_ = std::move(other.error_);
     }
     return *this;
 }
 
 void DeviceClaim::release() {
-    if (fd_ >= 0) ::close(fd_);  // the kernel drops the lock with the last close
+    if (fd_ >= 0) ::close(fd_);  // the name is free again with the close
     fd_ = -1;
     if (state_ == State::Held) state_ = State::NotTried;
 }
 
-namespace {
-
-// Looks at the lock without taking it; `onHeld` runs on the open file when
-// somebody holds it.
-template <typename OnHeld>
-auto lookAtClaim(const std::string& name, OnHeld onHeld) -> std::optional<decltype(onHeld(0))> {
-    const int fd = ::open(claimPath(name).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) return std::nullopt;
-    std::optional<decltype(onHeld(0))> seen;
-    struct flock lock = wholeFile(F_WRLCK);
-    if (usableFile(fd) && ::fcntl(fd, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK)
-        seen = onHeld(fd);
-    ::close(fd);
-    return seen;
+std::optional<ClaimHolder> claimHolder(const std::string& target) {
+    return lookUp(target, false);
 }
 
-}  // namespace
-
-std::optional<pid_t> claimHolder(const std::string& name) {
-    return lookAtClaim(name, awaitHolder);
+bool claimHeld(const std::string& target) {
+    // Reading the list rather than connecting: a poll every 250 ms would
+    // otherwise leave a connection a time in the holder's queue, which it
+    // never drains, until the queue is full and nobody can name it any more.
+    if (const std::optional<bool> bound = boundInList(target)) return *bound;
+    return claimHolder(target).has_value();
 }
 
-bool claimHeld(const std::string& name) {
-    return lookAtClaim(name, [](int) { return true; }).has_value();
+std::string claimName(const std::string& target) {
+    const std::string& space = scope();
+    return "zorvik-updater-" + (space.empty() ? target : space + "-" + target);
 }
 
-std::string claimDirectory() {
-    if (const char* dir = std::getenv("ZORVIK_LOCK_DIR"); dir && *dir) return dir;
-    struct stat st {};
-    if (::stat("/run/lock", &st) == 0 && S_ISDIR(st.st_mode) && (st.st_mode & S_IWOTH) &&
-        (st.st_mode & S_ISVTX))
-        return "/run/lock";
-    return "/tmp";
-}
-
-std::string claimPath(const std::string& name) {
-    return claimDirectory() + "/zorvik-updater-" + name + ".lock";
+void setClaimScope(const std::string& space) {
+    scope() = space;
 }
 
 }  // namespace platform

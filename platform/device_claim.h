@@ -1,8 +1,14 @@
 // One writer per device across processes and users of the machine: an update
 // claims its target (mouse or dongle) before bootloader entry and keeps the
-// claim until its result and the restart check. The claim is an OFD write
-// lock on a file every user can open, so the kernel drops it when its holder
-// dies, kill -9 included; an idle updater holds none.
+// claim until its result and the restart check; an idle updater holds none.
+//
+// The claim is a Unix stream socket bound in the abstract namespace under
+// "zorvik-updater-<target>" and listening (never accepting). Nothing of it is
+// on disk, so no name can be deleted, planted or redirected, and no
+// environment moves it; the kernel lets go of it however its holder ends,
+// kill -9 included. Other programs that write these devices (the fwupd
+// plugin) take the same name the same way. Its holder names itself through
+// SO_PEERCRED on a connection, which the kernel fills in, not the holder.
 #pragma once
 
 #include <sys/types.h>
@@ -12,13 +18,28 @@
 
 namespace platform {
 
+// The process that holds a claim, as the kernel tells it.
+struct ClaimHolder {
+    pid_t pid = 0;
+    uid_t uid = 0;
+    // Its /proc/<pid>/comm ("zorvik-updater", "fwupd"); empty when unreadable.
+    std::string program;
+    // Its user's login name; empty when the uid has no passwd entry.
+    std::string user;
+
+    // Another zorvik-updater, or a holder whose program cannot be read.
+    bool isUpdater() const { return program.empty() || program == "zorvik-updater"; }
+    // The user's name, else the uid in digits.
+    std::string userText() const { return user.empty() ? std::to_string(uid) : user; }
+};
+
 class DeviceClaim {
 public:
     enum class State { NotTried, Held, HeldElsewhere, Failed };
 
     DeviceClaim() = default;
-    // Tries once, without waiting, to claim `name` ("mouse", "dongle").
-    static DeviceClaim take(const std::string& name);
+    // Tries once, without waiting, to claim `target` ("mouse", "dongle").
+    static DeviceClaim take(const std::string& target);
     ~DeviceClaim();
     DeviceClaim(DeviceClaim&& other) noexcept;
     DeviceClaim& operator=(DeviceClaim&& other) noexcept;
@@ -27,32 +48,37 @@ public:
 
     State state() const { return state_; }
     bool held() const { return state_ == State::Held; }
-    // HeldElsewhere: the process that holds it, 0 when it has not said yet.
-    pid_t holder() const { return holder_; }
-    // Failed: what went wrong, naming the file.
+    // HeldElsewhere: who holds it; nullopt when the holder could not be asked
+    // (its queue full, or gone the moment after).
+    const std::optional<ClaimHolder>& holder() const { return holder_; }
+    // Failed: what went wrong.
     const std::string& error() const { return error_; }
     void release();
 
 private:
     State state_ = State::NotTried;
     int fd_ = -1;
-    pid_t holder_ = 0;
+    std::optional<ClaimHolder> holder_;
     std::string error_;
 };
 
-// The process that holds `name`'s claim, when another open of the file does
-// (this process's own claim counts too); nullopt when nobody does or the
-// file cannot be read. Never takes the claim, so it cannot get in the way
-// of an updater that is about to.
-std::optional<pid_t> claimHolder(const std::string& name);
-// The same question without waiting for the holder to name itself: for a
-// caller that only needs to know, such as the window's UI thread.
-bool claimHeld(const std::string& name);
+// Who holds `target`'s claim (this process's own claim counts too); nullopt
+// when nobody does or the holder cannot be asked. Connects to the holder
+// without waiting; each look leaves one connection in its queue until it
+// lets go, so this is for naming a holder, not for polling.
+std::optional<ClaimHolder> claimHolder(const std::string& target);
+// Whether anybody holds `target`'s claim, from the kernel's list of sockets
+// (/proc/net/unix): no connection, no wait. For a caller that asks again and
+// again, such as the window's UI thread.
+bool claimHeld(const std::string& target);
 
-// Where the claim files live: $ZORVIK_LOCK_DIR when set (tests), else
-// /run/lock when every user may create files there, else /tmp. The choice
-// depends on the folder, not on who asks, so all users meet in one place.
-std::string claimDirectory();
-std::string claimPath(const std::string& name);
+// The claim's abstract name, without its leading NUL.
+std::string claimName(const std::string& target);
+
+// Puts this process's claims in a space of their own ("demo-<pid>"), away
+// from the machine's: for a program whose devices are emulated in-process.
+// Called from its main before any claim is taken; never read from the
+// environment, so the shipped updater always meets every other.
+void setClaimScope(const std::string& scope);
 
 }  // namespace platform

@@ -11,6 +11,23 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 jobs=$(nproc)
 
+# Every tree compiles through ccache: the product's tree is the normal one's
+# flags again, and a second run of this script recompiles only what changed.
+# lld links the test binaries in a fraction of the time of ld.bfd.
+speedups=()
+if command -v ccache >/dev/null; then
+  export CCACHE_DIR=${CCACHE_DIR:-$PWD/.ccache} CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=1
+  export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+  speedups+=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
+if command -v ld.lld >/dev/null; then
+  speedups+=(-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DCMAKE_SHARED_LINKER_FLAGS=-fuse-ld=lld
+             -DCMAKE_MODULE_LINKER_FLAGS=-fuse-ld=lld)
+fi
+
+# Each phase's header says how long the script has run, so a slow phase shows.
+phase() { echo "== $* == (at $((SECONDS / 60)) min $((SECONDS % 60)) s)"; }
+
 # Two tests a core: most of their time is spent waiting for emulated devices
 # and 1 ms polls, and they are built to pass on a loaded machine.
 run_suite() {  # <build dir> <ctest args...>
@@ -18,19 +35,19 @@ run_suite() {  # <build dir> <ctest args...>
   ctest --test-dir "$dir" --output-on-failure --no-tests=error -j "$((jobs * 2))" "$@"
 }
 
-echo "== normal build =="
+phase "normal build"
 # Line tables only: enough for backtraces, and a quarter less compile time.
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORVIK_WERROR=ON \
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORVIK_WERROR=ON "${speedups[@]}" \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
 cmake --build build -j "$jobs"
 run_suite build
 
-echo "== the product alone (no tests, demo or benchmarks) =="
+phase "the product alone (no tests, demo or benchmarks)"
 # The same flags as the normal build, so that ccache has most objects already.
 rm -rf build-product && mkdir build-product
-cmake -S . -B build-product -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORVIK_WERROR=ON \
+cmake -S . -B build-product -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORVIK_WERROR=ON "${speedups[@]}" \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
-  -DZORVIK_BUILD_TESTS=OFF -DZORVIK_BUILD_DEMO=OFF -DZORVIK_BUILD_BENCH=OFF | tee build-product/configure.log
+  -DBUILD_TESTING=OFF -DZORVIK_BUILD_DEMO=OFF -DZORVIK_BUILD_BENCH=OFF | tee build-product/configure.log
 # Nothing in this configuration may look for umockdev (pkg-config or the
 # wrapper), or a packager would need it installed.
 if grep -i umockdev build-product/CMakeCache.txt build-product/configure.log; then
@@ -39,31 +56,33 @@ if grep -i umockdev build-product/CMakeCache.txt build-product/configure.log; th
 fi
 cmake --build build-product -j "$jobs" --target zorvik-updater
 
-echo "== AddressSanitizer + UndefinedBehaviorSanitizer =="
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZORVIK_WERROR=ON \
+phase "AddressSanitizer + UndefinedBehaviorSanitizer"
+# Line tables only, as in the other trees: reports keep file and line.
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZORVIK_WERROR=ON "${speedups[@]}" \
+  -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 \
   -DZORVIK_SANITIZE=address,undefined -DZORVIK_BUILD_BENCH=OFF
 cmake --build build-asan -j "$jobs"
 run_suite build-asan
 
-echo "== ThreadSanitizer =="
+phase "ThreadSanitizer"
 # Every thread that is not Qt Widgets: the areas below, without the dialog's
-# (app/gui, app/umockdev, platform/umockdev) and the packaging tests. The
+# (app/gui, app/umockdev) and the packaging tests. The
 # application is still built: the command line's process tests run the
 # product executable.
-tsan_areas="platform/unit;worker/unit;hid/unit;hid/umockdev;emulator/unit;emulator/umockdev"
+tsan_areas="platform/unit;platform/umockdev;worker/unit;hid/unit;hid/umockdev;emulator/unit;emulator/umockdev"
 tsan_areas+=";devices/unit;devices/umockdev;update/unit;update/umockdev;cli/unit;cli/umockdev"
 tsan_areas+=";soak/unit;soak/umockdev"
 # -O1 keeps the umockdev and soak runs short; assertions stay on.
-cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORVIK_WERROR=ON \
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORVIK_WERROR=ON "${speedups[@]}" \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1" \
   -DZORVIK_SANITIZE=thread -DZORVIK_BUILD_BENCH=OFF "-DZORVIK_TEST_AREAS=$tsan_areas"
 cmake --build build-tsan -j "$jobs"
 run_suite build-tsan -LE gui
 
-echo "== fuzz smoke runs =="
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+phase "fuzz smoke runs"
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${speedups[@]}" \
   -DZORVIK_WERROR=ON -DZORVIK_BUILD_FUZZ=ON -DZORVIK_BUILD_TESTS=OFF -DZORVIK_BUILD_GUI=OFF -DZORVIK_BUILD_BENCH=OFF
 cmake --build build-fuzz -j "$jobs" --target zorvik_fuzzers
 run_suite build-fuzz -L fuzz
 
-echo "== all suites passed =="
+phase "all suites passed"

@@ -604,5 +604,40 @@ Ne débranchez pas le dongle.</translation>
         <extracomment>%1: the step that failed and why, e.g. &quot;data frame 12 of 300: the write failed: Input/output error&quot; (translated as its own texts).</extracomment>
         <translation>La mise à jour du dongle a échoué : %1.</translation>
     </message>
+    <message>
+        <source>%1, %2. %3</source>
+        <extracomment>%1, %2: the current and the new firmware lines; %3: a sentence saying which process updates the device and what to do.</extracomment>
+        <translation>%1, %2. %3</translation>
+    </message>
+    <message>
+        <source>the mouse is being updated by %2 (pid %1); try again when it has finished.</source>
+        <extracomment>%1: a process number; %2: the name of the program that runs as that process (for example fwupd).</extracomment>
+        <translation>la souris est en cours de mise à jour par %2 (pid %1) ; réessayez lorsqu&apos;il aura terminé.</translation>
+    </message>
+    <message>
+        <source>the mouse is being updated by %2 (pid %1) of user %3; try again when it has finished, or ask that user or an administrator to end that process (kill %1).</source>
+        <extracomment>%1: a process number; %2: the name of its program; %3: the login name (or number) of the user it runs as. Keep &quot;kill %1&quot;: the command that ends the process.</extracomment>
+        <translation>la souris est en cours de mise à jour par %2 (pid %1) de l&apos;utilisateur %3 ; réessayez lorsqu&apos;il aura terminé, ou demandez à cet utilisateur ou à un administrateur de mettre fin à ce processus (kill %1).</translation>
+    </message>
+    <message>
+        <source>the mouse is being updated by another program; try again when it has finished.</source>
+        <extracomment>The process that holds the device cannot be told.</extracomment>
+        <translation>la souris est en cours de mise à jour par un autre programme ; réessayez lorsqu&apos;il aura terminé.</translation>
+    </message>
+    <message>
+        <source>the dongle is being updated by %2 (pid %1); try again when it has finished.</source>
+        <extracomment>%1: a process number; %2: the name of the program that runs as that process (for example fwupd).</extracomment>
+        <translation>le dongle est en cours de mise à jour par %2 (pid %1) ; réessayez lorsqu&apos;il aura terminé.</translation>
+    </message>
+    <message>
+        <source>the dongle is being updated by %2 (pid %1) of user %3; try again when it has finished, or ask that user or an administrator to end that process (kill %1).</source>
+        <extracomment>%1: a process number; %2: the name of its program; %3: the login name (or number) of the user it runs as. Keep &quot;kill %1&quot;: the command that ends the process.</extracomment>
+        <translation>le dongle est en cours de mise à jour par %2 (pid %1) de l&apos;utilisateur %3 ; réessayez lorsqu&apos;il aura terminé, ou demandez à cet utilisateur ou à un administrateur de mettre fin à ce processus (kill %1).</translation>
+    </message>
+    <message>
+        <source>the dongle is being updated by another program; try again when it has finished.</source>
+        <extracomment>The process that holds the device cannot be told.</extracomment>
+        <translation>le dongle est en cours de mise à jour par un autre programme ; réessayez lorsqu&apos;il aura terminé.</translation>
+    </message>
 </context>
 </TS>

@@ -603,5 +603,40 @@ Do not unplug the dongle.</source>
         <extracomment>%1: the step that failed and why, e.g. &quot;data frame 12 of 300: the write failed: Input/output error&quot; (translated as its own texts).</extracomment>
         <translation>ドングルの更新に失敗しました: %1。</translation>
     </message>
+    <message>
+        <source>%1, %2. %3</source>
+        <extracomment>%1, %2: the current and the new firmware lines; %3: a sentence saying which process updates the device and what to do.</extracomment>
+        <translation>%1、%2。%3</translation>
+    </message>
+    <message>
+        <source>the mouse is being updated by %2 (pid %1); try again when it has finished.</source>
+        <extracomment>%1: a process number; %2: the name of the program that runs as that process (for example fwupd).</extracomment>
+        <translation>マウスは %2 (PID %1) が更新中です。完了してからもう一度お試しください。</translation>
+    </message>
+    <message>
+        <source>the mouse is being updated by %2 (pid %1) of user %3; try again when it has finished, or ask that user or an administrator to end that process (kill %1).</source>
+        <extracomment>%1: a process number; %2: the name of its program; %3: the login name (or number) of the user it runs as. Keep &quot;kill %1&quot;: the command that ends the process.</extracomment>
+        <translation>マウスはユーザー %3 の %2 (PID %1) が更新中です。完了してからもう一度お試しいただくか、そのユーザーまたは管理者にそのプロセスの終了を依頼してください (kill %1)。</translation>
+    </message>
+    <message>
+        <source>the mouse is being updated by another program; try again when it has finished.</source>
+        <extracomment>The process that holds the device cannot be told.</extracomment>
+        <translation>マウスは別のプログラムが更新中です。完了してからもう一度お試しください。</translation>
+    </message>
+    <message>
+        <source>the dongle is being updated by %2 (pid %1); try again when it has finished.</source>
+        <extracomment>%1: a process number; %2: the name of the program that runs as that process (for example fwupd).</extracomment>
+        <translation>ドングルは %2 (PID %1) が更新中です。完了してからもう一度お試しください。</translation>
+    </message>
+    <message>
+        <source>the dongle is being updated by %2 (pid %1) of user %3; try again when it has finished, or ask that user or an administrator to end that process (kill %1).</source>
+        <extracomment>%1: a process number; %2: the name of its program; %3: the login name (or number) of the user it runs as. Keep &quot;kill %1&quot;: the command that ends the process.</extracomment>
+        <translation>ドングルはユーザー %3 の %2 (PID %1) が更新中です。完了してからもう一度お試しいただくか、そのユーザーまたは管理者にそのプロセスの終了を依頼してください (kill %1)。</translation>
+    </message>
+    <message>
+        <source>the dongle is being updated by another program; try again when it has finished.</source>
+        <extracomment>The process that holds the device cannot be told.</extracomment>
+        <translation>ドングルは別のプログラムが更新中です。完了してからもう一度お試しください。</translation>
+    </message>
 </context>
 </TS>

@@ -603,5 +603,40 @@ Não desconecte o dongle.</translation>
         <extracomment>%1: the step that failed and why, e.g. &quot;data frame 12 of 300: the write failed: Input/output error&quot; (translated as its own texts).</extracomment>
         <translation>A atualização do dongle falhou: %1.</translation>
     </message>
+    <message>
+        <source>%1, %2. %3</source>
+        <extracomment>%1, %2: the current and the new firmware lines; %3: a sentence saying which process updates the device and what to do.</extracomment>
+        <translation>%1, %2. %3</translation>
+    </message>
+    <message>
+        <source>the mouse is being updated by %2 (pid %1); try again when it has finished.</source>
+        <extracomment>%1: a process number; %2: the name of the program that runs as that process (for example fwupd).</extracomment>
+        <translation>o mouse está sendo atualizado por %2 (pid %1); tente novamente quando ele terminar.</translation>
+    </message>
+    <message>
+        <source>the mouse is being updated by %2 (pid %1) of user %3; try again when it has finished, or ask that user or an administrator to end that process (kill %1).</source>
+        <extracomment>%1: a process number; %2: the name of its program; %3: the login name (or number) of the user it runs as. Keep &quot;kill %1&quot;: the command that ends the process.</extracomment>
+        <translation>o mouse está sendo atualizado por %2 (pid %1) do usuário %3; tente novamente quando ele terminar, ou peça a esse usuário ou a um administrador que encerre esse processo (kill %1).</translation>
+    </message>
+    <message>
+        <source>the mouse is being updated by another program; try again when it has finished.</source>
+        <extracomment>The process that holds the device cannot be told.</extracomment>
+        <translation>outro programa está atualizando o mouse; tente novamente quando ele terminar.</translation>
+    </message>
+    <message>
+        <source>the dongle is being updated by %2 (pid %1); try again when it has finished.</source>
+        <extracomment>%1: a process number; %2: the name of the program that runs as that process (for example fwupd).</extracomment>
+        <translation>o dongle está sendo atualizado por %2 (pid %1); tente novamente quando ele terminar.</translation>
+    </message>
+    <message>
+        <source>the dongle is being updated by %2 (pid %1) of user %3; try again when it has finished, or ask that user or an administrator to end that process (kill %1).</source>
+        <extracomment>%1: a process number; %2: the name of its program; %3: the login name (or number) of the user it runs as. Keep &quot;kill %1&quot;: the command that ends the process.</extracomment>
+        <translation>o dongle está sendo atualizado por %2 (pid %1) do usuário %3; tente novamente quando ele terminar, ou peça a esse usuário ou a um administrador que encerre esse processo (kill %1).</translation>
+    </message>
+    <message>
+        <source>the dongle is being updated by another program; try again when it has finished.</source>
+        <extracomment>The process that holds the device cannot be told.</extracomment>
+        <translation>outro programa está atualizando o dongle; tente novamente quando ele terminar.</translation>
+    </message>
 </context>
 </TS>

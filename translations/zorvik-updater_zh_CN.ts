@@ -601,5 +601,40 @@ Do not unplug the dongle.</source>
         <extracomment>%1: the step that failed and why, e.g. &quot;data frame 12 of 300: the write failed: Input/output error&quot; (translated as its own texts).</extracomment>
         <translation>接收器更新失败：%1。</translation>
     </message>
+    <message>
+        <source>%1, %2. %3</source>
+        <extracomment>%1, %2: the current and the new firmware lines; %3: a sentence saying which process updates the device and what to do.</extracomment>
+        <translation>%1，%2。%3</translation>
+    </message>
+    <message>
+        <source>the mouse is being updated by %2 (pid %1); try again when it has finished.</source>
+        <extracomment>%1: a process number; %2: the name of the program that runs as that process (for example fwupd).</extracomment>
+        <translation>%2 (pid %1) 正在更新鼠标；请在其完成后重试。</translation>
+    </message>
+    <message>
+        <source>the mouse is being updated by %2 (pid %1) of user %3; try again when it has finished, or ask that user or an administrator to end that process (kill %1).</source>
+        <extracomment>%1: a process number; %2: the name of its program; %3: the login name (or number) of the user it runs as. Keep &quot;kill %1&quot;: the command that ends the process.</extracomment>
+        <translation>用户 %3 的 %2 (pid %1) 正在更新鼠标；请在其完成后重试，或请该用户或管理员结束该进程 (kill %1)。</translation>
+    </message>
+    <message>
+        <source>the mouse is being updated by another program; try again when it has finished.</source>
+        <extracomment>The process that holds the device cannot be told.</extracomment>
+        <translation>另一个程序正在更新鼠标；请在其完成后重试。</translation>
+    </message>
+    <message>
+        <source>the dongle is being updated by %2 (pid %1); try again when it has finished.</source>
+        <extracomment>%1: a process number; %2: the name of the program that runs as that process (for example fwupd).</extracomment>
+        <translation>%2 (pid %1) 正在更新接收器；请在其完成后重试。</translation>
+    </message>
+    <message>
+        <source>the dongle is being updated by %2 (pid %1) of user %3; try again when it has finished, or ask that user or an administrator to end that process (kill %1).</source>
+        <extracomment>%1: a process number; %2: the name of its program; %3: the login name (or number) of the user it runs as. Keep &quot;kill %1&quot;: the command that ends the process.</extracomment>
+        <translation>用户 %3 的 %2 (pid %1) 正在更新接收器；请在其完成后重试，或请该用户或管理员结束该进程 (kill %1)。</translation>
+    </message>
+    <message>
+        <source>the dongle is being updated by another program; try again when it has finished.</source>
+        <extracomment>The process that holds the device cannot be told.</extracomment>
+        <translation>另一个程序正在更新接收器；请在其完成后重试。</translation>
+    </message>
 </context>
 </TS>

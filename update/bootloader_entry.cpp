@@ -1,4 +1,5 @@
-// Switching the worker's device into its bootloader (dialog thread).
+// Switching the worker's device into its bootloader, on the UI thread of the
+// face that asked (the window's, or the command line's main thread).
 #include <chrono>
 #include <mutex>
 #include <optional>
@@ -14,7 +15,7 @@
 
 namespace {
 
-// The search runs on the dialog's thread, which answers nothing meanwhile.
+// The search runs on the face's UI thread, which answers nothing meanwhile.
 // Each attempt enumerates every hidraw node, so a count alone would let a
 // bus with many HID devices freeze the window for longer; the time bound is
 // what 2000 attempts take when an enumeration is cheap (about 1.1 ms each).

@@ -70,7 +70,8 @@ public:
 
     // Discovery (devices/scan.cpp). Worker thread, once, before the watcher.
     void scanDevices();
-    // Bootloader entry (update/bootloader_entry.cpp). Dialog thread.
+    // Bootloader entry (update/bootloader_entry.cpp), on the UI thread of
+    // the face that asked for it.
     bool EnterBootloader();
     // Update procedures (update/). Worker thread, from pumpOnce.
     void RunDcduUpdate();
@@ -124,8 +125,8 @@ public:
     std::unique_ptr<DeviceWatcher> watcher;
 
 protected:
-    // Runs the procedure that dcduFamily selects. Tests may override it to
-    // observe the queue without a device.
+    // Runs the procedure that dcduFamily selects; virtual so that a subclass
+    // can stand in for the procedure and watch the queue alone.
     virtual void runUpdateProcedure();
 
 private:

@@ -1,5 +1,6 @@
 // The ordered, thread-safe post of (message, wParam, lParam) into the UI
-// thread. Workers hold a NotifyWindow; the dialog owns the NotifyEndpoint.
+// thread. Workers hold a NotifyWindow; the face that runs them (the window or
+// the command line) owns the NotifyEndpoint.
 // Once the endpoint is gone, posts are dropped instead of reaching freed memory.
 #pragma once
 
@@ -14,7 +15,8 @@ struct PostedMessage {
     intptr_t lParam = 0;
 };
 
-// Implemented by the receiving side (the Qt dialog, or a test recorder).
+// Implemented by the receiving side (a face's control::Receiver, or a test
+// recorder).
 // receive() runs on the posting thread: it must only enqueue, never block on
 // the UI thread. Messages of one poster must be delivered in call order.
 class NotifyReceiver {
@@ -25,7 +27,7 @@ public:
 
 class NotifyChannel;
 
-// Copyable handle to the dialog's inbox. A default-constructed one is "no
+// Copyable handle to the receiving face's inbox. A default-constructed one is "no
 // window": every post is dropped.
 class NotifyWindow {
 public:
@@ -58,15 +60,15 @@ private:
 
 // --- The one place where DeviceReport ownership crosses threads. ---
 
-// Worker side: posts WM_THREAD_COMM with the report. If the dialog is gone the
-// report is freed here.
+// Worker side: posts WM_THREAD_COMM with the report. If the receiver is gone
+// the report is freed here.
 void postDeviceReport(const NotifyWindow& window, std::unique_ptr<DeviceReport> report);
 
-// Dialog side: hands a report it has read back to the worker that made it,
+// Receiving side: hands a report it has read back to the worker that made it,
 // which frees it on its own thread (queueReleaseReport).
 void handBackReport(DeviceReport* report);
 
-// Dialog side: frees the report of a WM_THREAD_COMM that will never be handled
-// (the dialog is being torn down after its workers were joined). Other
+// Receiving side: frees the report of a WM_THREAD_COMM that will never be
+// handled (the face is being torn down after its workers were joined). Other
 // messages carry nothing to free.
 void discardUndelivered(const PostedMessage& message);

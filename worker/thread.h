@@ -94,5 +94,5 @@ public:
 
 // Set at program start, cleared by the first tick that raised the precision.
 extern std::atomic<uint8_t> timerResolutionPending;
-// How many times the precision was raised; for tests and diagnostics.
+// How many times the precision was raised, for diagnostics.
 extern std::atomic<int> timerResolutionRaises;

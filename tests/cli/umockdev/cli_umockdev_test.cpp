@@ -398,7 +398,7 @@ TEST_F(UpdateTest, AFailedTransferSaysWhereAndWhyAndExitsOne) {
         emu::EmulatedDevice& device = plugForUpdate(c.device, c.device.newVersion, {c.fault});
         const LocaleEnvironment locale(c.lang);
         const CliResult r = runCli(updateArgs(c.device.target));
-        EXPECT_EQ(r.code, cli::kUpdateFailed) << r.out << r.err;
+        EXPECT_EQ(r.code, cli::kExitUpdateFailed) << r.out << r.err;
         EXPECT_EQ(r.err, c.err);
         EXPECT_EQ(r.out.find("updated: firmware"), std::string::npos);
         EXPECT_EQ(device.recording().firmwareUpdates, 0u);
@@ -482,7 +482,7 @@ TEST_F(UpdateTest, AFailedStartOnACutOffImageSaysToReplug) {
         emu::EmulatedDevice& device = plugForUpdate(c.device, c.device.newVersion);
         ASSERT_TRUE(cutOffImage(device, c.device.dcduFamily));
         const CliResult failed = runCli(updateArgs(c.device.target));
-        EXPECT_EQ(failed.code, cli::kUpdateFailed) << failed.out << failed.err;
+        EXPECT_EQ(failed.code, cli::kExitUpdateFailed) << failed.out << failed.err;
         EXPECT_EQ(failed.err, c.err);
 
         device.disconnect();

@@ -118,6 +118,26 @@ TEST(Translations, BringQtsOwnTextsInTheSameLanguage) {
     EXPECT_EQ(QCoreApplication::translate("QCommandLineParser", source), english);
 }
 
+// The permission texts name the rule's file; a build that installs it
+// elsewhere names its own path, in every language, which works only while
+// every translation carries the packaged path as written.
+TEST(Translations, PermissionTextsNameTheRuleWhereTheBuildPutsIt) {
+    ensureApplication();
+    const QString packaged = QString::fromLatin1(control::kPackagedUdevRule);
+    const QString local = QStringLiteral("/etc/udev/rules.d/70-zorvik-updater.rules");
+    for (const char* language : {"en", "de", "es", "fr", "ja", "pt_BR", "zh_CN"}) {
+        const control::Translations translations(QStringList{QString::fromLatin1(language)});
+        for (const char* text : {texts::kPermission, texts::cli::kPermission}) {
+            const QString shown = control::translated(text);
+            EXPECT_TRUE(shown.contains(packaged)) << language << ": " << shown.toStdString();
+            EXPECT_EQ(control::withUdevRule(shown, packaged), shown);
+            const QString moved = control::withUdevRule(shown, local);
+            EXPECT_TRUE(moved.contains(local)) << language;
+            EXPECT_FALSE(moved.contains(QStringLiteral("/usr/lib/udev"))) << language;
+        }
+    }
+}
+
 // --- the translation files ---
 // %1..%99 (QString::arg), printf conversions and %%, each as written.
 QStringList placeholders(const QString& text) {

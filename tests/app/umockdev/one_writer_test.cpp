@@ -4,7 +4,12 @@
 // testbed they inherit. Whatever the order, exactly one of them writes.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <signal.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,8 +21,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -44,7 +51,8 @@ constexpr int kClaimed = 8;
 // hears a uevent: each starts with descriptors 3 to 2 + `padding` taken.
 class Product {
 public:
-    Product(const std::vector<std::string>& args, int padding) {
+    Product(const std::vector<std::string>& args, int padding,
+            std::vector<std::string> environment = {}) {
         out_ = tempFile();
         err_ = tempFile();
         std::vector<std::string> argv{ZORVIK_PRODUCT};
@@ -52,6 +60,11 @@ public:
         std::vector<char*> pointers;
         for (std::string& arg : argv) pointers.push_back(arg.data());
         pointers.push_back(nullptr);
+        // This process's environment, and `environment`'s NAME=value after it.
+        std::vector<char*> envp;
+        for (char** entry = environ; *entry; ++entry) envp.push_back(*entry);
+        for (std::string& entry : environment) envp.push_back(entry.data());
+        envp.push_back(nullptr);
         const int outFd = ::open(out_.c_str(), O_WRONLY | O_TRUNC);
         const int errFd = ::open(err_.c_str(), O_WRONLY | O_TRUNC);
         const int nullFd = ::open("/dev/null", O_RDONLY);
@@ -66,7 +79,7 @@ public:
                 if (fd != nullFd && ::dup2(nullFd, fd) < 0) ::_exit(126);
             }
             ::signal(SIGPIPE, SIG_DFL);
-            ::execv(pointers[0], pointers.data());
+            ::execve(pointers[0], pointers.data(), envp.data());
             ::_exit(127);
         }
         ::close(outFd);
@@ -149,6 +162,12 @@ std::string claimedText(const Kind& kind, pid_t holder) {
            "); try again when it has finished.\n";
 }
 
+// Where updaters of old kept the claim as a lock file, which anybody could
+// delete or plant. Each test process has a /run/lock of its own.
+std::string oldLockFile(const Kind& kind) {
+    return "/run/lock/zorvik-updater-" + std::string(kind.option) + ".lock";
+}
+
 // Start commands the bootloader was sent: a second writer sends its own.
 unsigned startsSent(const emu::Recording& recording, const Kind& kind) {
     unsigned starts = 0;
@@ -174,11 +193,12 @@ protected:
     void TearDown() override { device.reset(); }  // before the testbed goes
 
     // A device that takes one report a millisecond, so an update lasts long
-    // enough for a second updater to come in the middle of it.
-    emu::EmulatedDevice& plug(const Kind& kind) {
+    // enough for a second updater to come in the middle of it (unless not
+    // `paced`).
+    emu::EmulatedDevice& plug(const Kind& kind, bool paced = true) {
         emu::Scenario scenario;
         scenario.newFirmwareVersion = kind.newVersion;
-        scenario.timingModel = true;
+        scenario.timingModel = paced;
         for (int n = 1; n <= (kind.dcduFamily ? 1 : 2); ++n) {
             const update::FirmwareImage image =
                 update::lookupImage(kind.target, kind.dcduFamily, n);
@@ -211,10 +231,14 @@ protected:
 // --- two command lines ---
 
 enum class Second { Together, DuringImage, ListDuringImage };
+// Between the two: the first one's lock file deleted, as an administrator
+// clearing a "stale lock" would; or one of them told of another lock folder.
+enum class Meddle { None, DeleteOldLockFile, FirstLockDirInEnvironment, SecondLockDirInEnvironment };
 struct TwoCase {
     const char* name;
     const Kind* kind;
     Second second;
+    Meddle meddle = Meddle::None;
 };
 void PrintTo(const TwoCase& c, std::ostream* out) {
     *out << c.name;
@@ -228,12 +252,17 @@ TEST_P(TwoCommandLines, OnlyOneWrites) {
     plug(kind);
     const std::vector<std::string> update{"--update", kind.option};
 
-    std::unique_ptr<Product> first = std::make_unique<Product>(update, 100);
+    const std::vector<std::string> lockDir{"ZORVIK_LOCK_DIR=/tmp"};
+    const std::vector<std::string> none;
+    std::unique_ptr<Product> first = std::make_unique<Product>(
+        update, 100, c.meddle == Meddle::FirstLockDirInEnvironment ? lockDir : none);
     if (c.second != Second::Together) {
         ASSERT_TRUE(waitMidImage());
     }
+    if (c.meddle == Meddle::DeleteOldLockFile) std::remove(oldLockFile(kind).c_str());
     std::unique_ptr<Product> second = std::make_unique<Product>(
-        c.second == Second::ListDuringImage ? std::vector<std::string>{"--list"} : update, 200);
+        c.second == Second::ListDuringImage ? std::vector<std::string>{"--list"} : update, 200,
+        c.meddle == Meddle::SecondLockDirInEnvironment ? lockDir : none);
     const int secondCode = second->wait();
     const int firstCode = first->wait();
 
@@ -260,7 +289,13 @@ INSTANTIATE_TEST_SUITE_P(
                       TwoCase{"MouseDuringImage", &kMouseDcdu, Second::DuringImage},
                       TwoCase{"DongleTogether", &kDongle23dg, Second::Together},
                       TwoCase{"DongleDuringImage", &kDongle23dg, Second::DuringImage},
-                      TwoCase{"ListDuringImage", &kMouseDcdu, Second::ListDuringImage}),
+                      TwoCase{"ListDuringImage", &kMouseDcdu, Second::ListDuringImage},
+                      TwoCase{"MouseLockFileDeletedDuringImage", &kMouseDcdu,
+                              Second::DuringImage, Meddle::DeleteOldLockFile},
+                      TwoCase{"MouseSecondWithLockDirTogether", &kMouseDcdu, Second::Together,
+                              Meddle::SecondLockDirInEnvironment},
+                      TwoCase{"DongleFirstWithLockDirDuringImage", &kDongle23dg,
+                              Second::DuringImage, Meddle::FirstLockDirInEnvironment}),
     [](const ::testing::TestParamInfo<TwoCase>& info) { return std::string(info.param.name); });
 
 // An updater killed outright (kill -9) leaves no claim behind: the kernel
@@ -271,7 +306,9 @@ TEST_F(OneWriterTest, AKilledUpdaterLeavesNoClaim) {
     {
         Product killed({"--update", "mouse"}, 100);
         ASSERT_TRUE(waitMidImage());
-        EXPECT_EQ(platform::claimHolder("mouse"), killed.pid());
+        const std::optional<platform::ClaimHolder> holder = platform::claimHolder("mouse");
+        ASSERT_TRUE(holder);
+        EXPECT_EQ(holder->pid, killed.pid());
         ::kill(killed.pid(), SIGKILL);
         EXPECT_EQ(killed.wait(), -1);
     }
@@ -284,6 +321,140 @@ TEST_F(OneWriterTest, AKilledUpdaterLeavesNoClaim) {
     EXPECT_EQ(update.wait(), 0) << update.err();
     EXPECT_EQ(device->firmwareVersion(), kMouseDcdu.newVersion);
     EXPECT_EQ(device->recording().firmwareUpdates, 1u);
+}
+
+// Whatever another user leaves where the lock file of old was, an update
+// takes its claim, and leaves the thing alone.
+TEST_F(OneWriterTest, NothingAtTheOldLockPathStopsAnUpdate) {
+    plug(kMouseDcdu, false);
+    const std::string path = oldLockFile(kMouseDcdu);
+    const std::string victim = "/run/lock/victim";
+    struct Plant {
+        const char* name;
+        int (*make)(const char* path, const char* victim);
+    };
+    const Plant plants[] = {
+        {"file 0600", [](const char* at, const char*) { return ::close(::open(at, O_CREAT | O_WRONLY, 0600)); }},
+        {"file 0644", [](const char* at, const char*) { return ::close(::open(at, O_CREAT | O_WRONLY, 0644)); }},
+        {"FIFO", [](const char* at, const char*) { return ::mkfifo(at, 0644); }},
+        {"hard link", [](const char* at, const char* to) { return ::link(to, at); }},
+        {"directory", [](const char* at, const char*) { return ::mkdir(at, 0755); }},
+        {"symlink", [](const char* at, const char* to) { return ::symlink(to, at); }},
+    };
+    for (const Plant& plant : plants) {
+        SCOPED_TRACE(plant.name);
+        { std::ofstream(victim) << "keep"; }
+        ASSERT_EQ(plant.make(path.c_str(), victim.c_str()), 0) << std::strerror(errno);
+        // Another user's, as far as we can make it.
+        if (::geteuid() == 0) {
+            ASSERT_EQ(::lchown(path.c_str(), 65534, 65534), 0);
+        }
+        struct stat before {};
+        ASSERT_EQ(::lstat(path.c_str(), &before), 0);
+
+        Product update({"--update", "mouse", "--force"}, 100);
+        EXPECT_EQ(update.wait(), 0) << update.err();
+        EXPECT_EQ(device->firmwareVersion(), kMouseDcdu.newVersion);
+
+        struct stat after {};
+        ASSERT_EQ(::lstat(path.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_size, before.st_size);
+        std::ifstream in(victim);
+        std::string text;
+        in >> text;
+        EXPECT_EQ(text, "keep");
+        if (S_ISDIR(after.st_mode)) {
+            ::rmdir(path.c_str());
+        } else {
+            ::unlink(path.c_str());
+        }
+        ::unlink(victim.c_str());
+    }
+    EXPECT_EQ(device->recording().firmwareUpdates, std::size(plants));
+}
+
+// A process that holds the mouse's claim as another program would (the fwupd
+// plugin, in C): its name bound by hand, under a uid of its choosing.
+class ForeignHolder {
+public:
+    explicit ForeignHolder(uid_t uid) {
+        // Nothing but async-signal-safe calls after the fork.
+        const std::string name = platform::claimName("mouse");
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path + 1, name.data(), name.size());
+        const auto length =
+            static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+        int ready[2];
+        if (::pipe2(ready, O_CLOEXEC) != 0) return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            if (uid != ::getuid() && ::setresuid(uid, uid, uid) != 0) ::_exit(1);
+            ::prctl(PR_SET_NAME, "fwupd");
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            const bool held = ::bind(fd, reinterpret_cast<sockaddr*>(&address), length) == 0 &&
+                              ::listen(fd, SOMAXCONN) == 0;
+            const char byte = held ? 'y' : 'n';
+            [[maybe_unused]] const ssize_t written = ::write(ready[1], &byte, 1);
+            ::pause();
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        char byte = 0;
+        held_ = ::read(ready[0], &byte, 1) == 1 && byte == 'y';
+        ::close(ready[0]);
+    }
+    ~ForeignHolder() { end(); }
+    ForeignHolder(const ForeignHolder&) = delete;
+    ForeignHolder& operator=(const ForeignHolder&) = delete;
+
+    bool held() const { return held_; }
+    pid_t pid() const { return pid_; }
+    void end() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+    bool held_ = false;
+};
+
+std::string userName(uid_t uid) {
+    const passwd* entry = ::getpwuid(uid);
+    return entry ? entry->pw_name : std::to_string(uid);
+}
+
+// The holder is named as the kernel knows it, and told apart: another
+// program of ours, or another user's process and what to do about it.
+TEST_F(OneWriterTest, AnotherProgramsClaimIsNamedByTheCommandLine) {
+    plug(kMouseDcdu, false);
+    struct Case {
+        const char* name;
+        uid_t uid;
+    };
+    std::vector<Case> cases{{"same user", ::getuid()}};
+    if (::geteuid() == 0) cases.push_back({"another user", 65534});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ForeignHolder holder(c.uid);
+        ASSERT_TRUE(holder.held());
+        const std::string pid = std::to_string(holder.pid());
+        Product update({"--update", "mouse"}, 100);
+        EXPECT_EQ(update.wait(), kClaimed);
+        EXPECT_EQ(update.err(),
+                  c.uid == ::getuid()
+                      ? "zorvik-updater: the mouse is being updated by fwupd (pid " + pid +
+                            "); try again when it has finished.\n"
+                      : "zorvik-updater: the mouse is being updated by fwupd (pid " + pid +
+                            ") of user " + userName(c.uid) +
+                            "; try again when it has finished, or ask that user or an "
+                            "administrator to end that process (kill " + pid + ").\n");
+    }
+    EXPECT_EQ(device->recording().firmwareUpdates, 0u);
 }
 
 // --- the window beside a command line ---
@@ -306,6 +477,10 @@ class WindowBeside : public OneWriterTest {
 protected:
     void SetUp() override {
         OneWriterTest::SetUp();
+        // This process is the window of a zorvik-updater, as other updaters
+        // name it.
+        ::prctl(PR_GET_NAME, ownName_);
+        ::prctl(PR_SET_NAME, "zorvik-updater");
         dialog = std::make_unique<CZorvikUpdaterDlg>();
         QObject::connect(dialog.get(), &CZorvikUpdaterDlg::messageBoxShown, dialog.get(),
                          [this](QMessageBox* box) {
@@ -320,11 +495,58 @@ protected:
         if (dialog) dialog->OnClose();
         dialog.reset();
         OneWriterTest::TearDown();
+        ::prctl(PR_SET_NAME, ownName_);
+    }
+
+    std::string mouseDescription() const {
+        return dialog->updateMouseButton->accessibleDescription().toStdString();
     }
 
     std::unique_ptr<CZorvikUpdaterDlg> dialog;
     std::vector<std::string> boxes;
+
+private:
+    char ownName_[17] = {};
 };
+
+// A FIFO where the lock file of old was: the window that once blocked on it
+// for good shows the mouse, updates it, and closes.
+TEST_F(WindowBeside, AFifoAtTheOldLockPathDoesNotBlockTheWindow) {
+    ASSERT_EQ(::mkfifo(oldLockFile(kMouseDcdu).c_str(), 0644), 0);
+    plug(kMouseDcdu, false);
+    dialog->Create();
+    ASSERT_TRUE(waitUntil([&] { return dialog->mouseState == CZorvikUpdaterDlg::Running; }));
+    EXPECT_TRUE(dialog->updateMouseButton->isEnabled());
+    dialog->OnUpdateMouse();
+    EXPECT_TRUE(waitUntil([&] { return !boxes.empty(); }, 60000));
+    EXPECT_EQ(boxes, std::vector<std::string>{"Your mouse has been successfully updated."});
+    dialog->OnClose();
+    dialog.reset();
+    ::unlink(oldLockFile(kMouseDcdu).c_str());
+}
+
+// Another user's process holds the mouse: the row's button is disabled and
+// says why to a screen reader, until the claim is let go.
+TEST_F(WindowBeside, AHeldClaimIsWhyTheButtonIsDisabled) {
+    if (::geteuid() != 0) GTEST_SKIP() << "a holder of another uid needs root";
+    ForeignHolder holder(65534);
+    ASSERT_TRUE(holder.held());
+    const std::string pid = std::to_string(holder.pid());
+    plug(kMouseDcdu, false);
+    dialog->Create();
+    ASSERT_TRUE(waitUntil([&] { return dialog->mouseState == CZorvikUpdaterDlg::Running; }));
+    const std::string versions = "Current Firmware Version:0101, New Firmware Version:1016";
+    EXPECT_FALSE(dialog->updateMouseButton->isEnabled());
+    EXPECT_EQ(mouseDescription(),
+              versions + ". The mouse is being updated by fwupd (pid " + pid + ") of user " +
+                  userName(65534) +
+                  "; try again when it has finished, or ask that user or an administrator to "
+                  "end that process (kill " + pid + ").");
+
+    holder.end();
+    EXPECT_TRUE(waitUntil([&] { return dialog->updateMouseButton->isEnabled(); }));
+    EXPECT_EQ(mouseDescription(), versions);
+}
 
 TEST_F(WindowBeside, ACommandLineUpdateHoldsTheWindowsButton) {
     plug(kMouseDcdu);

@@ -1,11 +1,12 @@
 // The version data built into the executable, and reading it back.
+#include <gtest/gtest.h>
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstring>
 
 #include "platform/version_data.h"
-#include "tests/app/gui/gui_support.h"
 
 namespace {
 
