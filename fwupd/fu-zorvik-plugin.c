@@ -6,12 +6,8 @@
 #include "config.h"
 
 #include <errno.h>
-#include <fcntl.h>
 #include <stddef.h>
-#include <stdio.h>
-#include <stdlib.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -26,19 +22,13 @@
  * holds the same claim as zorvik-updater, a stream socket bound to the
  * abstract name "zorvik-updater-<target>". The kernel releases it with the
  * last descriptor, so a crashed holder never leaves it behind.
- *
- * zorvik-updater releases that take the claim as a lock on
- * /run/lock/zorvik-updater-<target>.lock are shut out too: the plugin also
- * holds that lock (an open file description lock, the holder's pid in the
- * file). Never the /tmp fallback of those releases: fwupd's service has a
- * /tmp of its own. $ZORVIK_LOCK_DIR replaces /run/lock, as for zorvik-updater.
+ * Abstract names belong to a network namespace, not to a folder, so
+ * fwupd's service (PrivateTmp, ProtectSystem) and a user's zorvik-updater
+ * meet on the same one.
  */
 struct FuPluginData {
 	gint claim_fd[2]; /* mouse, dongle; -1 when not held */
-	gint lock_fd[2];  /* the same, for the lock file */
 };
-
-#define FU_ZORVIK_PID_WIDTH 10
 
 static guint
 fu_zorvik_plugin_target_index(const gchar *target)
@@ -110,116 +100,6 @@ fu_zorvik_plugin_busy_error(const gchar *target, pid_t pid, GError **error)
 	return FALSE;
 }
 
-/* NULL when there is no folder the lock may live in */
-static gchar *
-fu_zorvik_plugin_lock_dir(void)
-{
-	const gchar *dir = g_getenv("ZORVIK_LOCK_DIR");
-	struct stat st = {0};
-	if (dir != NULL && dir[0] != '\0')
-		return g_strdup(dir);
-	if (stat("/run/lock", &st) == 0 && S_ISDIR(st.st_mode) && (st.st_mode & S_IWOTH) &&
-	    (st.st_mode & S_ISVTX))
-		return g_strdup("/run/lock");
-	return NULL;
-}
-
-/* the file, created 0666 whatever the umask (under a temporary name first,
- * then linked in place) so that every user's zorvik-updater may lock it */
-static gint
-fu_zorvik_plugin_lock_open(const gchar *dir, const gchar *target)
-{
-	g_autofree gchar *path = g_strdup_printf("%s/zorvik-updater-%s.lock", dir, target);
-	for (guint attempt = 0; attempt < 3; attempt++) {
-		struct stat st = {0};
-		gint fd = open(path, O_RDWR | O_CLOEXEC | O_NOFOLLOW);
-		if (fd < 0 && errno == ENOENT) {
-			g_autofree gchar *tmp =
-			    g_strdup_printf("%s/.zorvik-updater-%s-XXXXXX", dir, target);
-			fd = mkostemp(tmp, O_CLOEXEC);
-			if (fd < 0)
-				return -1;
-			if (fchmod(fd, 0666) != 0 || link(tmp, path) != 0) {
-				gint errsv = errno;
-				unlink(tmp);
-				close(fd);
-				if (errsv == EEXIST)
-					continue;
-				errno = errsv;
-				return -1;
-			}
-			unlink(tmp);
-		}
-		if (fd < 0)
-			return -1;
-		/* a planted link or device would have us write into it */
-		if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink > 2) {
-			close(fd);
-			errno = EPERM;
-			return -1;
-		}
-		return fd;
-	}
-	errno = EEXIST;
-	return -1;
-}
-
-static pid_t
-fu_zorvik_plugin_lock_holder(gint fd)
-{
-	for (guint look = 0; look < 50; look++) {
-		gchar text[FU_ZORVIK_PID_WIDTH + 2] = {0};
-		ssize_t n = pread(fd, text, sizeof(text) - 1, 0);
-		gint64 pid = n > 0 ? g_ascii_strtoll(g_strstrip(text), NULL, 10) : 0;
-		if (pid > 0 && pid <= G_MAXINT)
-			return (pid_t)pid;
-		g_usleep(1000);
-	}
-	return 0;
-}
-
-static gboolean
-fu_zorvik_plugin_lock(FuPlugin *plugin, const gchar *target, GError **error)
-{
-	FuPluginData *priv = fu_plugin_get_data(plugin);
-	guint idx = fu_zorvik_plugin_target_index(target);
-	struct flock lock = {.l_type = F_WRLCK, .l_whence = SEEK_SET};
-	gchar text[FU_ZORVIK_PID_WIDTH + 2];
-	g_autofree gchar *dir = fu_zorvik_plugin_lock_dir();
-	gint fd;
-
-	if (dir == NULL) {
-		g_debug("no lock folder for the %s, the abstract claim only", target);
-		return TRUE;
-	}
-	fd = fu_zorvik_plugin_lock_open(dir, target);
-	if (fd < 0) {
-		g_set_error(error,
-			    FWUPD_ERROR,
-			    FWUPD_ERROR_INTERNAL,
-			    "cannot claim the %s: %s/zorvik-updater-%s.lock: %s",
-			    target,
-			    dir,
-			    target,
-			    g_strerror(errno));
-		return FALSE;
-	}
-	if (fcntl(fd, F_OFD_SETLK, &lock) != 0) {
-		gint errsv = errno;
-		pid_t pid = fu_zorvik_plugin_lock_holder(fd);
-		close(fd);
-		if (errsv == EAGAIN || errsv == EACCES)
-			return fu_zorvik_plugin_busy_error(target, pid, error);
-		return fu_zorvik_plugin_claim_error(target, errsv, error);
-	}
-	/* the pid only names the holder for others; the lock is the claim */
-	g_snprintf(text, sizeof(text), "%*d\n", FU_ZORVIK_PID_WIDTH, (gint)getpid());
-	if (pwrite(fd, text, FU_ZORVIK_PID_WIDTH + 1, 0) < 0)
-		g_debug("cannot name the holder: %s", g_strerror(errno));
-	priv->lock_fd[idx] = fd;
-	return TRUE;
-}
-
 static gboolean
 fu_zorvik_plugin_claim(FuPlugin *plugin, const gchar *target, GError **error)
 {
@@ -233,10 +113,6 @@ fu_zorvik_plugin_claim(FuPlugin *plugin, const gchar *target, GError **error)
 	if (priv->claim_fd[idx] >= 0) {
 		close(priv->claim_fd[idx]);
 		priv->claim_fd[idx] = -1;
-	}
-	if (priv->lock_fd[idx] >= 0) {
-		close(priv->lock_fd[idx]);
-		priv->lock_fd[idx] = -1;
 	}
 	fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
 	if (fd < 0) {
@@ -258,11 +134,6 @@ fu_zorvik_plugin_claim(FuPlugin *plugin, const gchar *target, GError **error)
 		return fu_zorvik_plugin_claim_error(target, errsv, error);
 	}
 	priv->claim_fd[idx] = fd;
-	if (!fu_zorvik_plugin_lock(plugin, target, error)) {
-		close(priv->claim_fd[idx]);
-		priv->claim_fd[idx] = -1;
-		return FALSE;
-	}
 	return TRUE;
 }
 
@@ -274,11 +145,6 @@ fu_zorvik_plugin_release(FuPlugin *plugin, const gchar *target)
 	if (priv->claim_fd[idx] >= 0) {
 		close(priv->claim_fd[idx]);
 		priv->claim_fd[idx] = -1;
-	}
-	/* the kernel drops the lock with the last close */
-	if (priv->lock_fd[idx] >= 0) {
-		close(priv->lock_fd[idx]);
-		priv->lock_fd[idx] = -1;
 	}
 }
 
@@ -364,8 +230,6 @@ fu_zorvik_plugin_constructed(GObject *obj)
 
 	priv->claim_fd[0] = -1;
 	priv->claim_fd[1] = -1;
-	priv->lock_fd[0] = -1;
-	priv->lock_fd[1] = -1;
 	fu_context_add_quirk_key(ctx, "ZorvikTarget");
 	fu_context_add_quirk_key(ctx, "ZorvikFamily");
 	fu_context_add_quirk_key(ctx, "ZorvikUpdateInterface");

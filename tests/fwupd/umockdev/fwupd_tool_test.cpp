@@ -2,19 +2,14 @@
 // plugin (FWUPD_LIBDIR_PKG) and quirks (FWUPD_DATADIR_QUIRKS), and runs as a
 // child of the test process, which made the testbed and serves the devices.
 #include <fcntl.h>
-#include <sched.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cstddef>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -24,6 +19,7 @@
 #include <vector>
 
 #include "emulator/emu_device.h"
+#include "platform/device_claim.h"
 #include "tests/support/umockdev_fixture.h"
 #include "update/image_store.h"
 
@@ -31,12 +27,6 @@ namespace {
 
 using namespace umockdev_test;
 using namespace std::chrono_literals;
-
-// The claim's abstract socket names are per network namespace: a namespace of
-// this test process's own (fwupdtool and the product, its children, share it)
-// keeps tests that run side by side from refusing each other's updates.
-// Nested inside one a test harness may already have made, it does no harm.
-const bool kPrivateClaimSpace = ::unshare(CLONE_NEWNET) == 0;
 
 struct ToolRun {
     int code = -1;
@@ -61,31 +51,6 @@ std::vector<std::vector<uint8_t>> productImages(UpdateTarget target, uint8_t dcd
     }
     return images;
 }
-
-// Holds the updater's claim on a target, as another program would.
-class HeldClaim {
-public:
-    explicit HeldClaim(const std::string& target) {
-        const std::string name = "zorvik-updater-" + target;
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::memcpy(address.sun_path + 1, name.data(), name.size());
-        fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-        const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
-        held_ = fd_ >= 0 && ::bind(fd_, reinterpret_cast<sockaddr*>(&address), length) == 0 &&
-                ::listen(fd_, SOMAXCONN) == 0;
-    }
-    ~HeldClaim() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    HeldClaim(const HeldClaim&) = delete;
-    HeldClaim& operator=(const HeldClaim&) = delete;
-    bool held() const { return held_; }
-
-private:
-    int fd_ = -1;
-    bool held_ = false;
-};
 
 class FwupdToolTest : public UmockdevTest {
 protected:
@@ -324,7 +289,6 @@ TEST_F(FwupdToolTest, ADirectoryRemoteOffersAndAppliesTheCabinets) {
 // fwupd writing shuts zorvik-updater out: it exits 8 naming fwupdtool, and
 // fwupd's update goes on to the end, the only one the device saw.
 TEST_F(FwupdToolTest, ZorvikUpdaterIsShutOutWhileFwupdWrites) {
-    ASSERT_TRUE(kPrivateClaimSpace);
     emu::Scenario scenario;
     scenario.newFirmwareVersion = 0x1016;
     scenario.expectedImages = productImages(Mouse, 1);
@@ -387,8 +351,9 @@ TEST_F(FwupdToolTest, AClaimHeldElsewhereIsRefusedNamingItsHolder) {
     scenario.expectedImages = productImages(Dongle, 0);
     emu::EmulatedDevice& device = plug(emu::firstNormalRow(Dongle, 0), 0x0120, scenario);
     {
-        HeldClaim claim("dongle");
-        ASSERT_TRUE(claim.held());
+        // The product's own claim: the plugin must meet it under the same name.
+        const platform::DeviceClaim claim = platform::DeviceClaim::take("dongle");
+        ASSERT_TRUE(claim.held()) << claim.error();
         const ToolRun run = tool({"install", cabinet("zorvik-dongle-23dg-0125.cab"), "-y"});
         EXPECT_NE(run.code, 0) << run.output;
         EXPECT_NE(run.output.find("the dongle is being updated by another program (pid " +
@@ -398,7 +363,7 @@ TEST_F(FwupdToolTest, AClaimHeldElsewhereIsRefusedNamingItsHolder) {
         EXPECT_EQ(device.recording().bootloaderEntries, 0u);
     }
     // fwupd holds nothing once it has refused.
-    EXPECT_TRUE(HeldClaim("dongle").held());
+    EXPECT_TRUE(platform::DeviceClaim::take("dongle").held());
 }
 
 }  // namespace
