@@ -1,6 +1,6 @@
 /*
  * Copyright 2025 Zorvik
- * SPDX-License-Identifier: LGPL-2.1-or-later
+ * SPDX-License-Identifier: MIT
  *
  * Build-time tool: writes the payload that fu-zorvik-firmware.c reads.
  *   zorvik-fwupd-pack OUTPUT mouse|dongle dcdu|23dg VERSION(hex) IMAGE [IMAGE2]
