@@ -196,6 +196,64 @@ UNINSTRUMENTED bool isTestbedEventSocket(int fd) {
 
 constexpr int kEventReaderWaitMs = 5000;
 
+// umockdev 0.17 copies the sysfs uevent file into its messages, so a node's
+// DEVNAME goes out as the kernel writes it ("hidraw1"). udevd publishes the
+// node's path ("/dev/hidraw1"), and readers of the udev messages other than
+// libudev (fwupd's udev backend) open what they get; libudev itself turns
+// either form into the same path. The message is rewritten to udevd's form
+// in `out`; false leaves it as it is.
+constexpr size_t kUdevHeaderSize = 40;  // "libudev\0", magic, then u32 fields
+constexpr size_t kUdevMessageMax = 8192;
+
+UNINSTRUMENTED bool asUdevdPublishes(const struct msghdr* message, char* out, size_t* outLength) {
+    char raw[kUdevMessageMax];
+    size_t length = 0;
+    for (size_t i = 0; i < message->msg_iovlen; ++i) {
+        const iovec& part = message->msg_iov[i];
+        if (part.iov_len > sizeof raw - length) return false;
+        std::memcpy(raw + length, part.iov_base, part.iov_len);
+        length += part.iov_len;
+    }
+    if (length < kUdevHeaderSize || std::memcmp(raw, "libudev", 8) != 0) return false;
+    uint32_t offset = 0;
+    uint32_t propertiesLength = 0;
+    std::memcpy(&offset, raw + 16, 4);
+    std::memcpy(&propertiesLength, raw + 20, 4);
+    if (offset < kUdevHeaderSize || offset > length || propertiesLength > length - offset)
+        return false;
+    static constexpr char kKey[] = "DEVNAME=";
+    static constexpr size_t kKeyLength = sizeof kKey - 1;
+    bool changed = false;
+    size_t written = offset;
+    std::memcpy(out, raw, offset);
+    for (size_t at = offset; at < offset + propertiesLength;) {
+        const char* entry = raw + at;
+        const size_t entryLength = strnlen(entry, offset + propertiesLength - at);
+        const bool relativeNode = entryLength > kKeyLength &&
+                                  std::memcmp(entry, kKey, kKeyLength) == 0 &&
+                                  entry[kKeyLength] != '/';
+        const size_t needed = entryLength + 1 + (relativeNode ? 5 : 0);
+        if (needed > kUdevMessageMax - written) return false;
+        if (relativeNode) {
+            std::memcpy(out + written, kKey, kKeyLength);
+            std::memcpy(out + written + kKeyLength, "/dev/", 5);
+            std::memcpy(out + written + kKeyLength + 5, entry + kKeyLength,
+                        entryLength - kKeyLength);
+            changed = true;
+        } else {
+            std::memcpy(out + written, entry, entryLength);
+        }
+        out[written + needed - 1] = '\0';
+        written += needed;
+        at += entryLength + 1;
+    }
+    if (!changed) return false;
+    const auto newLength = static_cast<uint32_t>(written - offset);
+    std::memcpy(out + 20, &newLength, 4);
+    *outLength = written;
+    return true;
+}
+
 }  // namespace
 
 extern "C" {
@@ -204,11 +262,27 @@ extern "C" {
 // events beyond the first, and umockdev 0.17's sender aborts the process when
 // one more does not fit. A reader that lags (a worker busy with a request)
 // gets time to catch up here; one that never reads still ends the process,
-// with this message to say why.
+// with this message to say why. Each message leaves here as udevd would
+// publish it (asUdevdPublishes).
 UNINSTRUMENTED ssize_t sendmsg(int fd, const struct msghdr* message, int flags) {
     static auto next = nextSymbol<ssize_t (*)(int, const struct msghdr*, int)>("sendmsg");
+    if (!isTestbedEventSocket(fd)) return next(fd, message, flags);
+    char rewritten[kUdevMessageMax];
+    size_t rewrittenLength = 0;
+    iovec whole{};
+    struct msghdr udevd = *message;
+    size_t originalLength = 0;
+    for (size_t i = 0; i < message->msg_iovlen; ++i) originalLength += message->msg_iov[i].iov_len;
+    if (asUdevdPublishes(message, rewritten, &rewrittenLength)) {
+        whole.iov_base = rewritten;
+        whole.iov_len = rewrittenLength;
+        udevd.msg_iov = &whole;
+        udevd.msg_iovlen = 1;
+        message = &udevd;
+    }
     ssize_t result = next(fd, message, flags);
-    if (result >= 0 || errno != EAGAIN || !isTestbedEventSocket(fd)) return result;
+    if (result >= 0 && message == &udevd) return static_cast<ssize_t>(originalLength);
+    if (result >= 0 || errno != EAGAIN) return result;
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(kEventReaderWaitMs);
     while (result < 0 && errno == EAGAIN) {
@@ -224,6 +298,8 @@ UNINSTRUMENTED ssize_t sendmsg(int fd, const struct msghdr* message, int flags) 
                      "umockdev attachment: a libudev monitor of this process has not read its "
                      "events for %d ms and its queue is full; umockdev now aborts\n",
                      kEventReaderWaitMs);
+    // The sender sees the length of what it asked to send.
+    if (result >= 0 && message == &udevd) return static_cast<ssize_t>(originalLength);
     return result;
 }
 
@@ -375,6 +451,37 @@ std::vector<uint8_t> reportDescriptor(uint16_t usagePage, uint16_t usage) {
         0xC0,              // End Collection
     };
     d.insert(d.end(), std::begin(kBody), std::end(kBody));
+    return d;
+}
+
+void putLe16(std::vector<uint8_t>& out, uint16_t value) {
+    out.push_back(uint8_t(value & 0xFF));
+    out.push_back(uint8_t(value >> 8));
+}
+
+// The USB descriptors as the kernel's binary `descriptors` attribute holds
+// them: device, then the configuration with its one HID interface, HID
+// descriptor and interrupt IN and OUT endpoints. bcdDevice is the release
+// number (fwupd reads the firmware version from here).
+std::vector<uint8_t> usbDescriptors(const InterfaceSpec& spec, size_t reportDescriptorLength) {
+    std::vector<uint8_t> d = {18, 0x01};  // device
+    putLe16(d, 0x0200);                   // bcdUSB
+    d.insert(d.end(), {0x00, 0x00, 0x00, 64});
+    putLe16(d, spec.vendorId);
+    putLe16(d, spec.productId);
+    putLe16(d, spec.releaseNumber);
+    d.insert(d.end(), {1, uint8_t(spec.noDescription ? 0 : 2), 0, 1});
+    const uint16_t total = 9 + 9 + 9 + 7 + 7;
+    d.insert(d.end(), {9, 0x02});  // configuration
+    putLe16(d, total);
+    d.insert(d.end(), {1, 1, 0, 0xA0, 50});
+    d.insert(d.end(), {9, 0x04, uint8_t(spec.interfaceNumber), 0, 2, 0x03, 0, 0, 0});
+    d.insert(d.end(), {9, 0x21});  // HID
+    putLe16(d, 0x0111);
+    d.insert(d.end(), {0, 1, 0x22});
+    putLe16(d, static_cast<uint16_t>(reportDescriptorLength));
+    d.insert(d.end(), {7, 0x05, 0x81, 0x03, 64, 0, 1});  // interrupt IN
+    d.insert(d.end(), {7, 0x05, 0x01, 0x03, 64, 0, 1});  // interrupt OUT
     return d;
 }
 
@@ -788,6 +895,10 @@ std::string UmockdevAttachment::plug(const InterfaceSpec& spec,
     parents += format("A: devnum=%u\nA: manufacturer=Zorvik\nA: serial=\n", index + 2);
     if (!spec.noDescription && !spec.product.empty())
         parents += "A: product=" + oneLine(spec.product) + "\n";
+    // What fwupd reads to find the USB device: its uevent's bus and device
+    // numbers, and the binary descriptors.
+    parents += format("E: BUSNUM=001\nE: DEVNUM=%03u\n", index + 2);
+    parents += "H: descriptors=" + hex(usbDescriptors(spec, node->descriptor.size())) + "\n";
     parents += "\n";
     parents += "P: " + intf + "\nE: SUBSYSTEM=usb\nE: DEVTYPE=usb_interface\n";
     parents += format("A: bInterfaceNumber=%02x\nA: bInterfaceClass=03\n\n", spec.interfaceNumber);

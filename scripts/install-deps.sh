@@ -24,6 +24,12 @@
 # must be installed although nothing links it. The demo's Japanese screenshots
 # need a font with Japanese glyphs (fonts-ipafont-gothic; on Fedora
 # google-noto-sans-cjk-fonts, on Arch noto-fonts-cjk).
+#
+# The fwupd plugin is compiled against the source of exactly the installed
+# fwupd (its plugin API is private and its headers are in no package): the
+# packages from meson onwards are what `meson setup` of that source needs, and
+# the end of this script fetches the source into $fwupd_cache with a deb-src
+# entry for the mirror and suite the installed fwupd came from.
 set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config file dpkg-dev ccache lld
@@ -37,6 +43,9 @@ packages=(
   dbus python3-dbusmock
   xvfb openbox at-spi2-core python3-pyatspi gir1.2-atspi-2.0 libglib2.0-bin libxcb1-dev
   man-db bash-completion zsh fish po4a
+  fwupd gcab
+  meson libxmlb-dev libjcat-dev libjson-glib-dev libusb-1.0-0-dev libcurl4-gnutls-dev
+  libzstd-dev hwdata python3-jinja2 python3-packaging
 )
 missing=()
 for p in "${packages[@]}"; do
@@ -47,4 +56,38 @@ if ((${#missing[@]})); then
   [ "$(id -u)" -eq 0 ] || SUDO=sudo
   $SUDO apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# fwupd's source, for the installed version.
+fwupd_cache=/var/cache/zorvik-updater/fwupd-source
+fwupd_version=$(dpkg-query -W -f='${Version}' fwupd)
+fwupd_upstream=${fwupd_version#*:}
+fwupd_upstream=${fwupd_upstream%-*}
+if [ ! -f "$fwupd_cache/fwupd-$fwupd_upstream/meson.build" ]; then
+  SUDO=""
+  [ "$(id -u)" -eq 0 ] || SUDO=sudo
+  if ! apt-cache showsrc "fwupd=$fwupd_version" 2>/dev/null | grep -q "^Version: $fwupd_version\$"; then
+    # "500 http://deb.debian.org/debian bookworm/main amd64 Packages" under the
+    # installed version: the same mirror, suite and component for the source.
+    read -r uri dist < <(apt-cache policy fwupd | awk -v v="$fwupd_version" '
+      $1 == "***" || $1 == v { found = ($2 == v || $1 == v) ; next }
+      /^ +[0-9]+ [a-z]+:/ && found && $2 ~ /^(https?|file):/ { print $2, $3; exit }
+      /^ +[^ ]+ [0-9]+$/ { found = 0 }')
+    if [ -z "${uri:-}" ]; then
+      echo "install-deps: no mirror found for fwupd $fwupd_version; fwupd's plugin will be skipped" >&2
+      exit 0
+    fi
+    suite=${dist%%/*}
+    component=${dist#*/}
+    $SUDO tee /etc/apt/sources.list.d/zorvik-fwupd-src.sources >/dev/null <<SOURCES
+Types: deb-src
+URIs: $uri
+Suites: $suite
+Components: $component
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+SOURCES
+    $SUDO apt-get update -qq
+  fi
+  $SUDO mkdir -p "$fwupd_cache"
+  (cd "$fwupd_cache" && $SUDO apt-get source -qq "fwupd=$fwupd_version" >/dev/null)
 fi

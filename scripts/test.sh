@@ -40,6 +40,8 @@ phase "normal build"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORVIK_WERROR=ON "${speedups[@]}" \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
 cmake --build build -j "$jobs"
+# The fwupd plugin is built and tested here when scripts/install-deps.sh has
+# fetched fwupd's source; configure says why when it is skipped.
 run_suite build
 
 phase "the product alone (no tests, demo or benchmarks)"
@@ -60,7 +62,8 @@ phase "AddressSanitizer + UndefinedBehaviorSanitizer"
 # Line tables only, as in the other trees: reports keep file and line.
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZORVIK_WERROR=ON "${speedups[@]}" \
   -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 \
-  -DZORVIK_SANITIZE=address,undefined -DZORVIK_BUILD_BENCH=OFF
+  -DZORVIK_SANITIZE=address,undefined -DZORVIK_BUILD_BENCH=OFF \
+  `# fwupdtool is not instrumented: an ASan plugin cannot load into it` -DZORVIK_BUILD_FWUPD=OFF
 cmake --build build-asan -j "$jobs"
 run_suite build-asan
 
@@ -75,7 +78,8 @@ tsan_areas+=";soak/unit;soak/umockdev"
 # -O1 keeps the umockdev and soak runs short; assertions stay on.
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORVIK_WERROR=ON "${speedups[@]}" \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1" \
-  -DZORVIK_SANITIZE=thread -DZORVIK_BUILD_BENCH=OFF "-DZORVIK_TEST_AREAS=$tsan_areas"
+  -DZORVIK_SANITIZE=thread -DZORVIK_BUILD_BENCH=OFF "-DZORVIK_TEST_AREAS=$tsan_areas" \
+  `# fwupd and its GLib are not instrumented: TSan would see only the plugin` -DZORVIK_BUILD_FWUPD=OFF
 cmake --build build-tsan -j "$jobs"
 run_suite build-tsan -LE gui
 

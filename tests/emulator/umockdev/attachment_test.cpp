@@ -4,8 +4,10 @@
 #include <libudev.h>
 #include <linux/hidraw.h>
 #include <linux/magic.h>
+#include <linux/netlink.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/sysmacros.h>
@@ -17,6 +19,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <mutex>
 #include <numeric>
 #include <thread>
@@ -118,6 +121,84 @@ TEST_F(AttachmentTest, FstatShowsTheNodeAsTheCharacterDeviceInSysfs) {
     char colon = 0;
     ASSERT_TRUE(devAttr >> major >> colon >> minor);
     EXPECT_EQ(st.st_rdev, makedev(major, minor));
+}
+
+// A reader of udev's messages that is not libudev (fwupd's udev backend)
+// takes DEVNAME as the node to open: it gets udevd's "/dev/hidrawN", not the
+// kernel's "hidrawN" of the sysfs uevent file.
+TEST_F(AttachmentTest, UdevMessagesNameTheNodeAsUdevdDoes) {
+    Fd listener(::socket(AF_NETLINK, SOCK_RAW | SOCK_NONBLOCK, NETLINK_KOBJECT_UEVENT));
+    ASSERT_GE(listener.get(), 0);
+    sockaddr_nl address{};
+    address.nl_family = AF_NETLINK;
+    address.nl_pid = static_cast<uint32_t>(::getpid());
+    address.nl_groups = 2;  // udev's group
+    ASSERT_EQ(::bind(listener.get(), reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+
+    const std::string path = attachment().plug(spec(0x3A1F, 0x1001, 0x0105, 2), {});
+    std::string properties;
+    char buffer[8192];
+    while (readable(listener.get(), 2000)) {
+        const ssize_t n = ::recv(listener.get(), buffer, sizeof buffer, 0);
+        ASSERT_GT(n, 40);
+        ASSERT_EQ(std::memcmp(buffer, "libudev", 8), 0);
+        uint32_t offset = 0;
+        uint32_t length = 0;
+        std::memcpy(&offset, buffer + 16, 4);
+        std::memcpy(&length, buffer + 20, 4);
+        ASSERT_EQ(size_t(offset) + length, size_t(n));
+        std::string text(buffer + offset, length);
+        std::replace(text.begin(), text.end(), '\0', '\n');
+        if (text.find("SUBSYSTEM=hidraw\n") != std::string::npos) {
+            properties = text;
+            break;
+        }
+    }
+    EXPECT_NE(properties.find("\nDEVNAME=" + path + "\n"), std::string::npos) << properties;
+    EXPECT_EQ(properties.find("DEVNAME=hidraw"), std::string::npos) << properties;
+    EXPECT_EQ(path.rfind("/dev/hidraw", 0), 0u) << path;
+    attachment().unplug(path);
+}
+
+// What fwupd reads from the USB device above the node: BUSNUM and DEVNUM in
+// its uevent and the binary descriptors, whose bcdDevice is the version.
+TEST_F(AttachmentTest, UsbParentCarriesBusNumbersAndBinaryDescriptors) {
+    std::string path = plugRecorded(spec(0x3A1F, 0x2003, 0x0120, 2));
+    const std::string hidraw = attachment().rootDir() + attachment().sysfsPath(path);
+    // hidraw node -> hid -> usb_interface -> usb_device
+    const std::string interface = hidraw.substr(0, hidraw.rfind("/0003:"));
+    const std::string usb = interface.substr(0, interface.rfind('/'));
+
+    std::ifstream uevent(usb + "/uevent");
+    std::string text((std::istreambuf_iterator<char>(uevent)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("BUSNUM=001\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("DEVNUM="), std::string::npos) << text;
+
+    std::ifstream file(usb + "/descriptors", std::ios::binary);
+    std::vector<uint8_t> d((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(d.size(), 18u + 9 + 9 + 9 + 7 + 7);
+    EXPECT_EQ(d[0], 18);
+    EXPECT_EQ(d[1], 0x01);
+    EXPECT_EQ(d[8] | d[9] << 8, 0x3A1F);    // idVendor
+    EXPECT_EQ(d[10] | d[11] << 8, 0x2003);  // idProduct
+    EXPECT_EQ(d[12] | d[13] << 8, 0x0120);  // bcdDevice
+    // Configuration: its total length covers the rest.
+    EXPECT_EQ(d[19], 0x02);
+    EXPECT_EQ(size_t(d[20] | d[21] << 8), d.size() - 18);
+    // Interface 2, class HID, two endpoints.
+    EXPECT_EQ(d[28], 0x04);
+    EXPECT_EQ(d[29], 2);
+    EXPECT_EQ(d[31], 2);
+    EXPECT_EQ(d[32], 0x03);
+    EXPECT_EQ(d[37], 0x21);  // HID descriptor
+    EXPECT_EQ(d[46], 0x05);
+    EXPECT_EQ(d[47], 0x81);  // interrupt IN
+    EXPECT_EQ(d[54], 0x01);  // interrupt OUT
+
+    std::ifstream number(interface + "/bInterfaceNumber");
+    std::string interfaceNumber;
+    ASSERT_TRUE(number >> interfaceNumber);
+    EXPECT_EQ(interfaceNumber, "02");
 }
 
 TEST_F(AttachmentTest, WriteReachesTheHandlerWhole) {

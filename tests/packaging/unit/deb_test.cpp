@@ -81,15 +81,7 @@ TEST_F(DebPackage, DeclaresTheLibrariesItLoads) {
 TEST_F(DebPackage, ShipsExactlyTheInstalledProduct) {
     CommandResult listing = run({"dpkg-deb", "-c", deb_.string()});
     ASSERT_EQ(listing.status, 0) << listing.output;
-    // Lines look like "-rwxr-xr-x root/root 12345 2026-01-01 00:00 ./usr/bin/zorvik-updater".
-    std::set<std::string> files;
-    std::istringstream lines(listing.output);
-    std::string line;
-    while (std::getline(lines, line)) {
-        if (line.empty() || line[0] == 'd') continue;
-        const auto at = line.find(" ./");
-        if (at != std::string::npos) files.insert(line.substr(at + 3));
-    }
+    const std::set<std::string> files = debFiles(listing.output);
     const std::string app = ZORVIK_APP_ID;
     const std::string data = std::string("usr/") + ZORVIK_INSTALL_DATADIR + "/";
     const std::string rules = ZORVIK_UDEV_RULES_DIR;
@@ -201,17 +193,7 @@ TEST_F(DebPackage, LintianReportsNoErrorWarningOrHardeningTag) {
                         "no optimisation)";
     if (!haveProgram("lintian")) GTEST_SKIP() << "lintian missing (scripts/install-deps.sh)";
     CommandResult r = run({"lintian", "-I", "--pedantic", deb_.string()});
-    // Hints look like "W: zorvik-updater: no-manual-page [usr/bin/zorvik-updater]".
-    static const std::regex hint(R"(^([EWIPXOC]): [^ ]+: ([^ ]+).*$)");
-    std::vector<std::string> faults;
-    std::istringstream lines(r.output);
-    std::string line;
-    while (std::getline(lines, line)) {
-        std::smatch m;
-        if (!std::regex_match(line, m, hint)) continue;
-        if (m[1] == "E" || m[1] == "W" || m[2].str().rfind("hardening-", 0) == 0)
-            faults.push_back(line);
-    }
+    const std::vector<std::string> faults = lintianFaults(r.output);
     EXPECT_TRUE(faults.empty()) << faults.size() << " to fix, of lintian's output:\n" << r.output;
     // Errors make lintian fail even where the output above was not understood.
     EXPECT_EQ(r.status, 0) << r.output;

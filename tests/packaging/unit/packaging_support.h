@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <regex>
 #include <set>
@@ -104,14 +105,78 @@ struct BuiltPackage {
 inline std::unique_ptr<BuiltPackage> buildPackage(const std::string& cpack,
                                                   const std::string& binaryDir,
                                                   const std::string& generator,
-                                                  const std::string& extension) {
+                                                  const std::string& extension,
+                                                  const std::string& config = "CPackConfig.cmake") {
     auto package = std::make_unique<BuiltPackage>();
     // -B keeps the package and CPack's staging out of the build folder.
-    package->build = run({cpack, "-G", generator, "--config", binaryDir + "/CPackConfig.cmake",
-                          "-B", package->dir.path().string()});
+    package->build = run({cpack, "-G", generator, "--config", binaryDir + "/" + config, "-B",
+                          package->dir.path().string()});
     for (const auto& entry : fs::directory_iterator(package->dir.path()))
         if (entry.path().extension() == extension) package->file = entry.path();
     return package;
+}
+
+// lintian's hints that a package must not have: errors, warnings, and the
+// hardening tags (which lintian only reports as information). Hints look like
+// "W: zorvik-updater: no-manual-page [usr/bin/zorvik-updater]".
+inline std::vector<std::string> lintianFaults(const std::string& output) {
+    static const std::regex hint(R"(^([EWIPXOC]): [^ ]+: ([^ ]+).*$)");
+    std::vector<std::string> faults;
+    std::istringstream lines(output);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::smatch m;
+        if (!std::regex_match(line, m, hint)) continue;
+        if (m[1] == "E" || m[1] == "W" || m[2].str().rfind("hardening-", 0) == 0)
+            faults.push_back(line);
+    }
+    return faults;
+}
+
+// An RPM's scriptlets by rpm's name for them ("postinstall"), from
+// `rpm -qp --scripts`: "postinstall scriptlet (using /bin/sh):" and the body.
+// `interpreters` gets each one's interpreter.
+inline std::map<std::string, std::string> rpmScriptlets(const std::string& text,
+                                                        std::map<std::string, std::string>& interpreters) {
+    static const std::regex header(R"(^(\w+) scriptlet \(using ([^)]+)\):$)");
+    std::map<std::string, std::string> scriptlets;
+    std::istringstream lines(text);
+    std::string line, current;
+    while (std::getline(lines, line)) {
+        std::smatch m;
+        if (std::regex_match(line, m, header)) {
+            current = m[1];
+            interpreters[current] = m[2];
+            scriptlets[current];
+        } else if (!current.empty()) {
+            scriptlets[current] += line + "\n";
+        }
+    }
+    return scriptlets;
+}
+
+// The lines of `text` that are not empty.
+inline std::set<std::string> lineSet(const std::string& text) {
+    std::set<std::string> lines;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line))
+        if (!line.empty()) lines.insert(line);
+    return lines;
+}
+
+// The files (not folders) of `dpkg-deb -c`'s listing, as "usr/bin/x". Lines
+// look like "-rwxr-xr-x root/root 12345 2026-01-01 00:00 ./usr/bin/zorvik-updater".
+inline std::set<std::string> debFiles(const std::string& listing) {
+    std::set<std::string> files;
+    std::istringstream lines(listing);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.empty() || line[0] == 'd') continue;
+        const auto at = line.find(" ./");
+        if (at != std::string::npos) files.insert(line.substr(at + 3));
+    }
+    return files;
 }
 
 inline std::string readFile(const fs::path& path) {

@@ -44,15 +44,6 @@ protected:
 std::unique_ptr<BuiltPackage> RpmPackage::package_;
 fs::path RpmPackage::rpm_;
 
-std::set<std::string> lineSet(const std::string& text) {
-    std::set<std::string> lines;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line))
-        if (!line.empty()) lines.insert(line);
-    return lines;
-}
-
 TEST_F(RpmPackage, NamesItsLicenceAndDescribesItself) {
     EXPECT_EQ(
         rpm_.filename().string().rfind(std::string("zorvik-updater-") + ZORVIK_VERSION + "-1.", 0),
@@ -175,22 +166,9 @@ TEST_F(RpmPackage, OwnsItsFilesButNoSharedFolder) {
 // transaction.
 TEST_F(RpmPackage, ScriptletsReloadUdevOnlyWhereItRunsAndNeverFail) {
     // "postinstall scriptlet (using /bin/sh):" followed by the body.
-    std::map<std::string, std::string> scriptlets;
-    {
-        static const std::regex header(R"(^(\w+) scriptlet \(using ([^)]+)\):$)");
-        std::istringstream lines(query({"--scripts"}));
-        std::string line, current;
-        while (std::getline(lines, line)) {
-            std::smatch m;
-            if (std::regex_match(line, m, header)) {
-                current = m[1];
-                EXPECT_EQ(m[2], "/bin/sh") << line;
-                scriptlets[current];
-            } else if (!current.empty()) {
-                scriptlets[current] += line + "\n";
-            }
-        }
-    }
+    std::map<std::string, std::string> interpreters;
+    std::map<std::string, std::string> scriptlets = rpmScriptlets(query({"--scripts"}), interpreters);
+    for (const auto& [name, interpreter] : interpreters) EXPECT_EQ(interpreter, "/bin/sh") << name;
     ASSERT_EQ(scriptlets.count("postinstall"), 1u);
     ASSERT_EQ(scriptlets.count("postuninstall"), 1u);
 

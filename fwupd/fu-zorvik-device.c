@@ -1,0 +1,724 @@
+/*
+ * Copyright 2025 Zorvik
+ * SPDX-License-Identifier: MIT
+ */
+
+#include "config.h"
+
+#include "fu-zorvik-common.h"
+#include "fu-zorvik-device.h"
+#include "fu-zorvik-firmware.h"
+
+/*
+ * One class for both modes: the normal firmware (detach switches it to its
+ * bootloader) and the bootloader (Flags = is-bootloader in the quirk file),
+ * which takes the images and, on attach, restarts into the new firmware.
+ */
+struct _FuZorvikDevice {
+	FuHidrawDevice parent_instance;
+	gchar *target; /* "mouse" or "dongle" */
+	gboolean dcdu_family;
+	guint8 update_interface;
+	guint16 entry_code;
+	guint16 version_expected; /* what the last write carried; 0 for none */
+	gboolean write_incomplete;
+};
+
+G_DEFINE_TYPE(FuZorvikDevice, fu_zorvik_device, FU_TYPE_HIDRAW_DEVICE)
+
+typedef guint8 FuZorvikFrame[FU_ZORVIK_FRAME_SIZE];
+
+const gchar *
+fu_zorvik_device_get_target(FuZorvikDevice *self)
+{
+	g_return_val_if_fail(FU_IS_ZORVIK_DEVICE(self), NULL);
+	return self->target;
+}
+
+static guint32
+fu_zorvik_device_tag(FuZorvikDevice *self)
+{
+	return self->dcdu_family ? FU_ZORVIK_TAG_DCDU : FU_ZORVIK_TAG_23DG;
+}
+
+/* tag, little-endian command word and, for length commands, the length */
+static void
+fu_zorvik_device_compose(FuZorvikDevice *self, guint16 cmd, guint32 length, FuZorvikFrame frame)
+{
+	memset(frame, 0x0, FU_ZORVIK_FRAME_SIZE);
+	fu_memwrite_uint32(frame, fu_zorvik_device_tag(self), G_LITTLE_ENDIAN);
+	fu_memwrite_uint16(frame + 4, cmd, G_LITTLE_ENDIAN);
+	fu_memwrite_uint32(frame + 6, length, G_LITTLE_ENDIAN);
+}
+
+/* a tag as its four characters when they are printable, else in hex */
+static gchar *
+fu_zorvik_device_tag_text(guint32 tag)
+{
+	gchar text[5] = {0};
+	for (guint i = 0; i < 4; i++) {
+		gchar c = (gchar)(tag >> (8 * i));
+		if (!g_ascii_isprint(c))
+			return g_strdup_printf("0x%08X", tag);
+		text[i] = c;
+	}
+	return g_strdup_printf("\"%s\"", text);
+}
+
+static gboolean
+fu_zorvik_device_send(FuZorvikDevice *self, const FuZorvikFrame frame, GError **error)
+{
+	guint8 report[FU_ZORVIK_REPORT_SIZE] = {0x00};
+	g_autoptr(GError) error_local = NULL;
+
+	memcpy(report + 1, frame, FU_ZORVIK_FRAME_SIZE); /* nocheck:blocked */
+	if (!fu_udev_device_write(FU_UDEV_DEVICE(self),
+				  report,
+				  sizeof(report),
+				  1000,
+				  FU_IO_CHANNEL_FLAG_NONE,
+				  &error_local)) {
+		if (g_error_matches(error_local, FWUPD_ERROR, FWUPD_ERROR_NOT_FOUND)) {
+			g_set_error_literal(error,
+					    FWUPD_ERROR,
+					    FWUPD_ERROR_NOT_FOUND,
+					    "the device is gone");
+			return FALSE;
+		}
+		g_set_error(error,
+			    FWUPD_ERROR,
+			    FWUPD_ERROR_WRITE,
+			    "the write failed: %s",
+			    error_local->message);
+		return FALSE;
+	}
+	return TRUE;
+}
+
+/* polls for one reply, 1 ms apart, at most poll_limit times */
+static gboolean
+fu_zorvik_device_receive(FuZorvikDevice *self,
+			 FuZorvikFrame reply,
+			 guint poll_limit,
+			 GError **error)
+{
+	memset(reply, 0x0, FU_ZORVIK_FRAME_SIZE);
+	for (guint i = 0; i < poll_limit; i++) {
+		gsize actual = 0;
+		g_autoptr(GError) error_local = NULL;
+		if (fu_udev_device_read(FU_UDEV_DEVICE(self),
+					reply,
+					FU_ZORVIK_FRAME_SIZE,
+					&actual,
+					1,
+					FU_IO_CHANNEL_FLAG_SINGLE_SHOT,
+					&error_local)) {
+			if (actual > 0)
+				return TRUE;
+			continue;
+		}
+		if (g_error_matches(error_local, FWUPD_ERROR, FWUPD_ERROR_TIMED_OUT))
+			continue;
+		g_set_error(error,
+			    FWUPD_ERROR,
+			    FWUPD_ERROR_READ,
+			    "the read failed: %s",
+			    error_local->message);
+		return FALSE;
+	}
+	g_set_error(error,
+		    FWUPD_ERROR,
+		    FWUPD_ERROR_TIMED_OUT,
+		    "no reply after %u polls",
+		    poll_limit);
+	return FALSE;
+}
+
+static gboolean
+fu_zorvik_device_check_tag_and_command(FuZorvikDevice *self,
+				       const FuZorvikFrame reply,
+				       guint16 cmd,
+				       GError **error)
+{
+	guint32 tag = fu_memread_uint32(reply, G_LITTLE_ENDIAN);
+	guint16 cmd_seen = fu_memread_uint16(reply + 4, G_LITTLE_ENDIAN);
+	if (tag != fu_zorvik_device_tag(self)) {
+		g_autofree gchar *seen = fu_zorvik_device_tag_text(tag);
+		g_autofree gchar *expected = fu_zorvik_device_tag_text(fu_zorvik_device_tag(self));
+		g_set_error(error,
+			    FWUPD_ERROR,
+			    FWUPD_ERROR_INVALID_DATA,
+			    "reply with tag %s, expected %s",
+			    seen,
+			    expected);
+		return FALSE;
+	}
+	if (cmd_seen != cmd) {
+		g_set_error(error,
+			    FWUPD_ERROR,
+			    FWUPD_ERROR_INVALID_DATA,
+			    "reply with command word 0x%04X, expected 0x%04X",
+			    cmd_seen,
+			    cmd);
+		return FALSE;
+	}
+	return TRUE;
+}
+
+static gboolean
+fu_zorvik_device_check_status(const FuZorvikFrame reply, GError **error)
+{
+	if (reply[6] != 0x01) {
+		g_set_error(error,
+			    FWUPD_ERROR,
+			    FWUPD_ERROR_INVALID_DATA,
+			    "reply with status 0x%02X, expected 0x01",
+			    reply[6]);
+		return FALSE;
+	}
+	return TRUE;
+}
+
+static gboolean
+fu_zorvik_device_check_checksum(const FuZorvikFrame reply,
+				gsize offset,
+				guint16 checksum,
+				GError **error)
+{
+	guint16 theirs = fu_memread_uint16(reply + offset, G_LITTLE_ENDIAN);
+	if (theirs != checksum) {
+		g_set_error(error,
+			    FWUPD_ERROR,
+			    FWUPD_ERROR_INVALID_DATA,
+			    "the device's checksum %04X differs from ours %04X",
+			    theirs,
+			    checksum);
+		return FALSE;
+	}
+	return TRUE;
+}
+
+/* a command with its reply: tag, command word and status */
+static gboolean
+fu_zorvik_device_command(FuZorvikDevice *self,
+			 guint16 cmd,
+			 guint32 length,
+			 guint poll_limit,
+			 GError **error)
+{
+	FuZorvikFrame frame;
+	FuZorvikFrame reply;
+	fu_zorvik_device_compose(self, cmd, length, frame);
+	if (!fu_zorvik_device_send(self, frame, error))
+		return FALSE;
+	if (!fu_zorvik_device_receive(self, reply, poll_limit, error))
+		return FALSE;
+	if (!fu_zorvik_device_check_tag_and_command(self, reply, cmd, error))
+		return FALSE;
+	return fu_zorvik_device_check_status(reply, error);
+}
+
+static gchar *
+fu_zorvik_device_step_name(const gchar *what, guint image)
+{
+	if (image == 0)
+		return g_strdup_printf("image %s", what);
+	return g_strdup_printf("image %u %s", image, what);
+}
+
+/* one image: length command, data frames (acknowledged by number for 23DG),
+ * end command with the checksum over every byte of every frame sent */
+static gboolean
+fu_zorvik_device_write_image(FuZorvikDevice *self,
+			     GBytes *blob,
+			     guint image,
+			     FuProgress *progress,
+			     GError **error)
+{
+	const guint8 *buf;
+	gsize bufsz = 0;
+	guint frames;
+	guint16 checksum = 0;
+	guint16 cmd_length;
+	guint16 cmd_end;
+	FuZorvikFrame frame = {0};
+	FuZorvikFrame reply;
+	g_autofree gchar *step_length = fu_zorvik_device_step_name("length", image);
+	g_autofree gchar *step_end = fu_zorvik_device_step_name("end", image);
+
+	if (self->dcdu_family) {
+		cmd_length = FU_ZORVIK_DCDU_CMD_IMAGE_LENGTH;
+		cmd_end = FU_ZORVIK_DCDU_CMD_IMAGE_END;
+	} else {
+		cmd_length =
+		    image == 1 ? FU_ZORVIK_23DG_CMD_IMAGE1_LENGTH : FU_ZORVIK_23DG_CMD_IMAGE2_LENGTH;
+		cmd_end = image == 1 ? FU_ZORVIK_23DG_CMD_IMAGE1_END : FU_ZORVIK_23DG_CMD_IMAGE2_END;
+	}
+	buf = g_bytes_get_data(blob, &bufsz);
+	frames = (guint)((bufsz + FU_ZORVIK_FRAME_SIZE - 1) / FU_ZORVIK_FRAME_SIZE);
+
+	fu_progress_set_id(progress, G_STRLOC);
+	fu_progress_set_steps(progress, frames + 2);
+
+	if (!fu_zorvik_device_command(self,
+				      cmd_length,
+				      (guint32)bufsz,
+				      FU_ZORVIK_REPLY_POLL_LIMIT,
+				      error)) {
+		g_prefix_error(error, "%s: ", step_length);
+		return FALSE;
+	}
+	fu_device_sleep(FU_DEVICE(self), FU_ZORVIK_COMMAND_PAUSE_MS);
+	fu_progress_step_done(progress);
+
+	for (guint i = 0; i < frames; i++) {
+		gsize offset = (gsize)i * FU_ZORVIK_FRAME_SIZE;
+		gsize chunksz = MIN(FU_ZORVIK_FRAME_SIZE, bufsz - offset);
+		guint16 sequence = (guint16)(i + 1);
+		g_autoptr(GError) error_local = NULL;
+
+		/* a final partial frame keeps the previous frame's bytes behind
+		 * the image's last bytes; they are sent and counted too */
+		memcpy(frame, buf + offset, chunksz); /* nocheck:blocked */
+		for (guint j = 0; j < FU_ZORVIK_FRAME_SIZE; j++)
+			checksum += frame[j];
+
+		if (!fu_zorvik_device_send(self, frame, &error_local)) {
+			/* nothing else */
+		} else if (!self->dcdu_family) {
+			if (fu_zorvik_device_receive(self,
+						     reply,
+						     FU_ZORVIK_REPLY_POLL_LIMIT,
+						     &error_local)) {
+				guint16 acked = fu_memread_uint16(reply, G_LITTLE_ENDIAN);
+				if (acked != sequence) {
+					g_set_error(&error_local,
+						    FWUPD_ERROR,
+						    FWUPD_ERROR_INVALID_DATA,
+						    "acknowledgement for frame %u, expected %u",
+						    acked,
+						    sequence);
+				}
+			}
+		}
+		if (error_local != NULL) {
+			g_propagate_error(error, g_steal_pointer(&error_local));
+			if (image == 0) {
+				g_prefix_error(error, "data frame %u of %u: ", i + 1, frames);
+			} else {
+				g_prefix_error(error,
+					       "data frame %u of %u (image %u): ",
+					       i + 1,
+					       frames,
+					       image);
+			}
+			return FALSE;
+		}
+		fu_progress_step_done(progress);
+	}
+
+	fu_zorvik_device_compose(self, cmd_end, 0, frame);
+	if (!fu_zorvik_device_send(self, frame, error) ||
+	    !fu_zorvik_device_receive(self, reply, FU_ZORVIK_REPLY_POLL_LIMIT, error) ||
+	    !fu_zorvik_device_check_tag_and_command(self, reply, cmd_end, error) ||
+	    (self->dcdu_family && !fu_zorvik_device_check_status(reply, error)) ||
+	    !fu_zorvik_device_check_checksum(reply, self->dcdu_family ? 7 : 6, checksum, error)) {
+		g_prefix_error(error, "%s: ", step_end);
+		return FALSE;
+	}
+	fu_device_sleep(FU_DEVICE(self), FU_ZORVIK_COMMAND_PAUSE_MS);
+	fu_progress_step_done(progress);
+	return TRUE;
+}
+
+static gboolean
+fu_zorvik_device_write_firmware(FuDevice *device,
+				FuFirmware *firmware,
+				FuProgress *progress,
+				FwupdInstallFlags flags,
+				GError **error)
+{
+	FuZorvikDevice *self = FU_ZORVIK_DEVICE(device);
+	guint count = self->dcdu_family ? 1 : 2;
+	gsize total = 0;
+	g_autoptr(GPtrArray) blobs = g_ptr_array_new_with_free_func((GDestroyNotify)g_bytes_unref);
+
+	if (!fu_device_has_flag(device, FWUPD_DEVICE_FLAG_IS_BOOTLOADER)) {
+		g_set_error_literal(error,
+				    FWUPD_ERROR,
+				    FWUPD_ERROR_NOT_SUPPORTED,
+				    "the device does not run its bootloader");
+		return FALSE;
+	}
+	for (guint i = 1; i <= count; i++) {
+		GBytes *blob = fu_firmware_get_image_by_idx_bytes(firmware, i, error);
+		if (blob == NULL) {
+			g_prefix_error(error, "image %u: ", i);
+			return FALSE;
+		}
+		total += g_bytes_get_size(blob);
+		g_ptr_array_add(blobs, blob);
+	}
+
+	/* Start, then each image weighted by its length */
+	fu_progress_set_id(progress, G_STRLOC);
+	fu_progress_add_step(progress, FWUPD_STATUS_DEVICE_BUSY, 2, "start");
+	for (guint i = 0; i < blobs->len; i++) {
+		gsize sz = g_bytes_get_size(g_ptr_array_index(blobs, i));
+		fu_progress_add_step(progress,
+				     FWUPD_STATUS_DEVICE_WRITE,
+				     MAX(1, (guint)(sz * 98 / MAX(total, 1))),
+				     NULL);
+	}
+
+	/* until the last image end is accepted, Finish must not be sent */
+	self->write_incomplete = TRUE;
+	if (!fu_zorvik_device_command(self,
+				      self->dcdu_family ? FU_ZORVIK_DCDU_CMD_START
+							: FU_ZORVIK_23DG_CMD_START,
+				      0,
+				      FU_ZORVIK_START_POLL_LIMIT,
+				      error)) {
+		g_prefix_error_literal(error, "Start: ");
+		return FALSE;
+	}
+	fu_progress_step_done(progress);
+	for (guint i = 0; i < blobs->len; i++) {
+		if (!fu_zorvik_device_write_image(self,
+						  g_ptr_array_index(blobs, i),
+						  self->dcdu_family ? 0 : i + 1,
+						  fu_progress_get_child(progress),
+						  error))
+			return FALSE;
+		fu_progress_step_done(progress);
+	}
+	self->write_incomplete = FALSE;
+	self->version_expected = (guint16)fu_firmware_get_version_raw(firmware);
+	return TRUE;
+}
+
+static FuFirmware *
+fu_zorvik_device_prepare_firmware(FuDevice *device,
+				  GInputStream *stream,
+				  FuProgress *progress,
+				  FuFirmwareParseFlags flags,
+				  GError **error)
+{
+	FuZorvikDevice *self = FU_ZORVIK_DEVICE(device);
+	g_autoptr(FuFirmware) firmware = fu_zorvik_firmware_new();
+
+	if (!fu_firmware_parse_stream(firmware, stream, 0x0, flags, error))
+		return NULL;
+	if (g_strcmp0(fu_zorvik_firmware_get_target(FU_ZORVIK_FIRMWARE(firmware)), self->target) !=
+	    0) {
+		g_set_error(error,
+			    FWUPD_ERROR,
+			    FWUPD_ERROR_INVALID_FILE,
+			    "the firmware is for the %s, not the %s",
+			    fu_zorvik_firmware_get_target(FU_ZORVIK_FIRMWARE(firmware)),
+			    self->target);
+		return NULL;
+	}
+	if (fu_zorvik_firmware_get_dcdu_family(FU_ZORVIK_FIRMWARE(firmware)) != self->dcdu_family) {
+		g_set_error(error,
+			    FWUPD_ERROR,
+			    FWUPD_ERROR_INVALID_FILE,
+			    "the firmware is for the %s family, the device is %s",
+			    self->dcdu_family ? "23DG" : "DCDU",
+			    self->dcdu_family ? "DCDU" : "23DG");
+		return NULL;
+	}
+	return g_steal_pointer(&firmware);
+}
+
+static gboolean
+fu_zorvik_device_detach(FuDevice *device, FuProgress *progress, GError **error)
+{
+	FuZorvikDevice *self = FU_ZORVIK_DEVICE(device);
+	FuZorvikFrame frame;
+
+	if (fu_device_has_flag(device, FWUPD_DEVICE_FLAG_IS_BOOTLOADER))
+		return TRUE;
+	if (self->dcdu_family) {
+		fu_zorvik_device_compose(self, FU_ZORVIK_DCDU_CMD_ENTER_BOOTLOADER, 0, frame);
+	} else {
+		fu_zorvik_device_compose(self, FU_ZORVIK_23DG_CMD_ENTER_BOOTLOADER, 0, frame);
+		fu_memwrite_uint16(frame + 6, self->entry_code, G_LITTLE_ENDIAN);
+	}
+	if (!fu_zorvik_device_send(self, frame, error)) {
+		g_prefix_error_literal(error, "bootloader entry: ");
+		return FALSE;
+	}
+	/* the bootloader appears within the same bound as for the updater */
+	fu_device_set_remove_delay(device, FU_ZORVIK_BOOTLOADER_SEARCH_MS);
+	fu_device_add_flag(device, FWUPD_DEVICE_FLAG_WAIT_FOR_REPLUG);
+	return TRUE;
+}
+
+static gboolean
+fu_zorvik_device_attach(FuDevice *device, FuProgress *progress, GError **error)
+{
+	FuZorvikDevice *self = FU_ZORVIK_DEVICE(device);
+	FuZorvikFrame frame;
+	g_autoptr(GError) error_local = NULL;
+
+	if (!fu_device_has_flag(device, FWUPD_DEVICE_FLAG_IS_BOOTLOADER))
+		return TRUE;
+	/* after a failed write the bootloader stays: it restarts only on Finish
+	 * after complete images, and a later install starts it afresh */
+	if (self->write_incomplete) {
+		g_debug("images incomplete, no Finish");
+		return TRUE;
+	}
+	fu_zorvik_device_compose(self,
+				 self->dcdu_family ? FU_ZORVIK_DCDU_CMD_FINISH
+						   : FU_ZORVIK_23DG_CMD_FINISH,
+				 0,
+				 frame);
+	/* it may be gone before the write returns */
+	if (!fu_zorvik_device_send(self, frame, &error_local))
+		g_debug("Finish: %s", error_local->message);
+	fu_device_sleep(device, FU_ZORVIK_COMMAND_PAUSE_MS);
+	fu_device_set_remove_delay(device, FU_ZORVIK_RESTART_MS);
+	fu_device_add_flag(device, FWUPD_DEVICE_FLAG_WAIT_FOR_REPLUG);
+	return TRUE;
+}
+
+static gboolean
+fu_zorvik_device_ensure_version(FuZorvikDevice *self, GError **error)
+{
+	FuDevice *device = FU_DEVICE(self);
+	guint16 release;
+	g_autoptr(FuDevice) device_usb = NULL;
+
+	device_usb = fu_device_get_backend_parent_with_subsystem(device, "usb:usb_device", error);
+	if (device_usb == NULL) {
+		g_prefix_error_literal(error, "no USB device: ");
+		return FALSE;
+	}
+	if (!fu_device_probe(device_usb, error)) {
+		g_prefix_error_literal(error, "USB probe failed: ");
+		return FALSE;
+	}
+	release = fu_usb_device_get_release(FU_USB_DEVICE(device_usb));
+
+	/* a bootloader carries no firmware version; fwupd needs one to install,
+	 * and 0000 is below every release */
+	if (fu_device_has_flag(device, FWUPD_DEVICE_FLAG_IS_BOOTLOADER)) {
+		g_autofree gchar *version_bl = g_strdup_printf("%04X", release);
+		fu_device_set_version_bootloader(device, version_bl);
+		fu_device_set_version_raw(device, 0x0);
+		return TRUE;
+	}
+	fu_device_set_version_raw(device, release);
+	return TRUE;
+}
+
+static gboolean
+fu_zorvik_device_probe(FuDevice *device, GError **error)
+{
+	FuZorvikDevice *self = FU_ZORVIK_DEVICE(device);
+	guint64 number = 0;
+	g_autofree gchar *number_str = NULL;
+	g_autoptr(FuDevice) device_intf = NULL;
+
+	if (!FU_DEVICE_CLASS(fu_zorvik_device_parent_class)->probe(device, error))
+		return FALSE;
+	if (self->target == NULL) {
+		g_set_error_literal(error,
+				    FWUPD_ERROR,
+				    FWUPD_ERROR_NOT_SUPPORTED,
+				    "no ZorvikTarget quirk");
+		return FALSE;
+	}
+
+	/* only the update interface; the others are the mouse's own */
+	device_intf =
+	    fu_device_get_backend_parent_with_subsystem(device, "usb:usb_interface", error);
+	if (device_intf == NULL) {
+		g_prefix_error_literal(error, "no USB interface: ");
+		return FALSE;
+	}
+	number_str = fu_udev_device_read_sysfs(FU_UDEV_DEVICE(device_intf),
+					       "bInterfaceNumber",
+					       FU_UDEV_DEVICE_ATTR_READ_TIMEOUT_DEFAULT,
+					       error);
+	if (number_str == NULL)
+		return FALSE;
+	if (!fu_strtoull(number_str, &number, 0, G_MAXUINT8, FU_INTEGER_BASE_16, error)) {
+		g_prefix_error_literal(error, "bInterfaceNumber: ");
+		return FALSE;
+	}
+	if (number != self->update_interface) {
+		g_set_error(error,
+			    FWUPD_ERROR,
+			    FWUPD_ERROR_NOT_SUPPORTED,
+			    "interface %u is not the update interface %u",
+			    (guint)number,
+			    self->update_interface);
+		return FALSE;
+	}
+	return TRUE;
+}
+
+static gboolean
+fu_zorvik_device_setup(FuDevice *device, GError **error)
+{
+	FuZorvikDevice *self = FU_ZORVIK_DEVICE(device);
+	if (!fu_zorvik_device_ensure_version(self, error)) {
+		g_prefix_error_literal(error, "failed to read the version: ");
+		return FALSE;
+	}
+	return TRUE;
+}
+
+/* after the restart: back with the version written, and not in its bootloader */
+static gboolean
+fu_zorvik_device_reload(FuDevice *device, GError **error)
+{
+	FuZorvikDevice *self = FU_ZORVIK_DEVICE(device);
+	guint16 expected = self->version_expected;
+
+	if (!fu_zorvik_device_ensure_version(self, error))
+		return FALSE;
+	if (expected == 0)
+		return TRUE;
+	self->version_expected = 0;
+	if (fu_device_has_flag(device, FWUPD_DEVICE_FLAG_IS_BOOTLOADER)) {
+		g_set_error_literal(error,
+				    FWUPD_ERROR,
+				    FWUPD_ERROR_WRITE,
+				    "restart: came back in its bootloader");
+		return FALSE;
+	}
+	if (fu_device_get_version_raw(device) != expected) {
+		g_set_error(error,
+			    FWUPD_ERROR,
+			    FWUPD_ERROR_WRITE,
+			    "restart: came back with firmware %04X, not %04X",
+			    (guint)fu_device_get_version_raw(device),
+			    expected);
+		return FALSE;
+	}
+	return TRUE;
+}
+
+static void
+fu_zorvik_device_replace(FuDevice *device, FuDevice *donor)
+{
+	FuZorvikDevice *self = FU_ZORVIK_DEVICE(device);
+	if (FU_IS_ZORVIK_DEVICE(donor)) {
+		FuZorvikDevice *other = FU_ZORVIK_DEVICE(donor);
+		self->version_expected = other->version_expected;
+	}
+}
+
+static gboolean
+fu_zorvik_device_set_quirk_kv(FuDevice *device,
+			      const gchar *key,
+			      const gchar *value,
+			      GError **error)
+{
+	FuZorvikDevice *self = FU_ZORVIK_DEVICE(device);
+	guint64 tmp = 0;
+
+	if (g_strcmp0(key, "ZorvikTarget") == 0) {
+		if (g_strcmp0(value, "mouse") != 0 && g_strcmp0(value, "dongle") != 0) {
+			g_set_error(error,
+				    FWUPD_ERROR,
+				    FWUPD_ERROR_INVALID_DATA,
+				    "unknown target %s",
+				    value);
+			return FALSE;
+		}
+		g_free(self->target);
+		self->target = g_strdup(value);
+		return TRUE;
+	}
+	if (g_strcmp0(key, "ZorvikFamily") == 0) {
+		if (g_strcmp0(value, "dcdu") != 0 && g_strcmp0(value, "23dg") != 0) {
+			g_set_error(error,
+				    FWUPD_ERROR,
+				    FWUPD_ERROR_INVALID_DATA,
+				    "unknown family %s",
+				    value);
+			return FALSE;
+		}
+		self->dcdu_family = g_strcmp0(value, "dcdu") == 0;
+		return TRUE;
+	}
+	if (g_strcmp0(key, "ZorvikUpdateInterface") == 0) {
+		if (!fu_strtoull(value, &tmp, 0, G_MAXUINT8, FU_INTEGER_BASE_AUTO, error))
+			return FALSE;
+		self->update_interface = (guint8)tmp;
+		return TRUE;
+	}
+	if (g_strcmp0(key, "ZorvikEntryCode") == 0) {
+		if (!fu_strtoull(value, &tmp, 0, G_MAXUINT16, FU_INTEGER_BASE_AUTO, error))
+			return FALSE;
+		self->entry_code = (guint16)tmp;
+		return TRUE;
+	}
+	g_set_error_literal(error, FWUPD_ERROR, FWUPD_ERROR_NOT_SUPPORTED, "quirk key not supported");
+	return FALSE;
+}
+
+static gchar *
+fu_zorvik_device_convert_version(FuDevice *device, guint64 version_raw)
+{
+	return g_strdup_printf("%04X", (guint)version_raw);
+}
+
+static void
+fu_zorvik_device_set_progress(FuDevice *self, FuProgress *progress)
+{
+	fu_progress_set_id(progress, G_STRLOC);
+	fu_progress_add_step(progress, FWUPD_STATUS_DECOMPRESSING, 0, "prepare-fw");
+	fu_progress_add_step(progress, FWUPD_STATUS_DEVICE_RESTART, 4, "detach");
+	fu_progress_add_step(progress, FWUPD_STATUS_DEVICE_WRITE, 86, "write");
+	fu_progress_add_step(progress, FWUPD_STATUS_DEVICE_RESTART, 8, "attach");
+	fu_progress_add_step(progress, FWUPD_STATUS_DEVICE_BUSY, 2, "reload");
+}
+
+static void
+fu_zorvik_device_init(FuZorvikDevice *self)
+{
+	FuDevice *device = FU_DEVICE(self);
+	fu_device_add_flag(device, FWUPD_DEVICE_FLAG_UPDATABLE);
+	fu_device_add_flag(device, FWUPD_DEVICE_FLAG_UNSIGNED_PAYLOAD);
+	fu_device_add_protocol(device, "com.zorvik.hid");
+	fu_device_set_version_format(device, FWUPD_VERSION_FORMAT_PLAIN);
+	fu_device_set_remove_delay(device, FU_ZORVIK_RESTART_MS);
+	fu_device_set_firmware_gtype(device, FU_TYPE_ZORVIK_FIRMWARE);
+	fu_device_add_private_flag(device, FU_DEVICE_PRIVATE_FLAG_REPLUG_MATCH_GUID);
+	fu_udev_device_add_open_flag(FU_UDEV_DEVICE(self), FU_IO_CHANNEL_OPEN_FLAG_READ);
+	fu_udev_device_add_open_flag(FU_UDEV_DEVICE(self), FU_IO_CHANNEL_OPEN_FLAG_WRITE);
+	fu_udev_device_add_open_flag(FU_UDEV_DEVICE(self), FU_IO_CHANNEL_OPEN_FLAG_NONBLOCK);
+}
+
+static void
+fu_zorvik_device_finalize(GObject *object)
+{
+	FuZorvikDevice *self = FU_ZORVIK_DEVICE(object);
+	g_free(self->target);
+	G_OBJECT_CLASS(fu_zorvik_device_parent_class)->finalize(object);
+}
+
+static void
+fu_zorvik_device_class_init(FuZorvikDeviceClass *klass)
+{
+	GObjectClass *object_class = G_OBJECT_CLASS(klass);
+	FuDeviceClass *device_class = FU_DEVICE_CLASS(klass);
+	object_class->finalize = fu_zorvik_device_finalize;
+	device_class->probe = fu_zorvik_device_probe;
+	device_class->setup = fu_zorvik_device_setup;
+	device_class->reload = fu_zorvik_device_reload;
+	device_class->detach = fu_zorvik_device_detach;
+	device_class->attach = fu_zorvik_device_attach;
+	device_class->prepare_firmware = fu_zorvik_device_prepare_firmware;
+	device_class->write_firmware = fu_zorvik_device_write_firmware;
+	device_class->replace = fu_zorvik_device_replace;
+	device_class->set_quirk_kv = fu_zorvik_device_set_quirk_kv;
+	device_class->convert_version = fu_zorvik_device_convert_version;
+	device_class->set_progress = fu_zorvik_device_set_progress;
+}
