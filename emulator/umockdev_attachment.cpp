@@ -897,7 +897,7 @@ std::string UmockdevAttachment::plug(const InterfaceSpec& spec,
         parents += "A: product=" + oneLine(spec.product) + "\n";
     // What fwupd reads to find the USB device: its uevent's bus and device
     // numbers, and the binary descriptors.
-    parents += format("E: BUSNUM=001\nE: DEVNUM=%03u\n", index + 2);
+    parents += format("E: BUSNUM=%03lu\nE: DEVNUM=%03u\n", std::stoul(busnum), index + 2);
     parents += "H: descriptors=" + hex(usbDescriptors(spec, node->descriptor.size())) + "\n";
     parents += "\n";
     parents += "P: " + intf + "\nE: SUBSYSTEM=usb\nE: DEVTYPE=usb_interface\n";
