@@ -7,14 +7,12 @@
 // "ignore" of SIGPIPE, a background job that of SIGINT and SIGQUIT.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <locale.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <wchar.h>
 
 #include <chrono>
 #include <cstdio>
@@ -147,45 +145,83 @@ TEST(FailingOutput, TheUpdateRunsToItsResult) {
 
 // --- a pseudo-terminal ---
 
-// wcwidth and mbrtowc under a UTF-8 LC_CTYPE, whatever the process's locale.
-class Utf8Ctype {
-public:
-    Utf8Ctype() : locale_(::newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr)) {
-        if (locale_) previous_ = ::uselocale(locale_);
-    }
-    ~Utf8Ctype() {
-        if (!locale_) return;
-        ::uselocale(previous_);
-        ::freelocale(locale_);
-    }
-    Utf8Ctype(const Utf8Ctype&) = delete;
-    Utf8Ctype& operator=(const Utf8Ctype&) = delete;
+// The columns a terminal gives UTF-8 text, counted here without the C
+// library's tables, which the program itself uses: East Asian wide and
+// fullwidth characters two, combining marks none, anything else (a control
+// character, a byte that is no character) one.
+int columnsOfCharacter(char32_t c) {
+    struct Range {
+        char32_t first, last;
+    };
+    static constexpr Range kCombining[] = {
+        {0x0300, 0x036F}, {0x1AB0, 0x1AFF}, {0x1DC0, 0x1DFF}, {0x20D0, 0x20FF}, {0xFE20, 0xFE2F},
+    };
+    static constexpr Range kWide[] = {
+        {0x1100, 0x115F},   {0x2E80, 0x303E}, {0x3041, 0x33FF}, {0x3400, 0x4DBF},
+        {0x4E00, 0x9FFF},   {0xA000, 0xA4CF}, {0xAC00, 0xD7A3}, {0xF900, 0xFAFF},
+        {0xFE30, 0xFE4F},   {0xFF00, 0xFF60}, {0xFFE0, 0xFFE6}, {0x20000, 0x2FFFD},
+        {0x30000, 0x3FFFD},
+    };
+    auto in = [c](const auto& ranges) {
+        for (const Range& r : ranges)
+            if (c >= r.first && c <= r.last) return true;
+        return false;
+    };
+    if (in(kCombining)) return 0;
+    return in(kWide) ? 2 : 1;
+}
 
-private:
-    locale_t locale_;
-    locale_t previous_ = LC_GLOBAL_LOCALE;
-};
-
-// The columns a terminal gives UTF-8 text: two for a wide character (CJK),
-// one for a byte that is no character.
 size_t columnsOf(const std::string& text) {
-    const Utf8Ctype utf8;
-    std::mbstate_t state{};
     size_t columns = 0;
     for (size_t i = 0; i < text.size();) {
-        wchar_t c = 0;
-        const size_t n = std::mbrtowc(&c, text.data() + i, text.size() - i, &state);
-        if (n == 0 || n > text.size() - i) {
-            state = {};
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const size_t length = lead < 0x80    ? 1
+                              : lead >= 0xF0 ? 4
+                              : lead >= 0xE0 ? 3
+                              : lead >= 0xC0 ? 2
+                                             : 0;
+        char32_t c = length == 1 ? lead : lead & (0x7F >> length);
+        bool whole = length != 0 && i + length <= text.size();
+        for (size_t k = 1; whole && k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            whole = (next & 0xC0) == 0x80;
+            c = (c << 6) | (next & 0x3F);
+        }
+        if (!whole) {
             ++columns;
             ++i;
             continue;
         }
-        const int width = ::wcwidth(c);
-        columns += width < 0 ? 1 : static_cast<size_t>(width);
-        i += n;
+        columns += static_cast<size_t>(columnsOfCharacter(c));
+        i += length;
     }
     return columns;
+}
+
+// The measure the display tests below rely on, against widths known from a
+// terminal.
+TEST(TerminalColumns, OfKnownTexts) {
+    struct Case {
+        const char* text;
+        size_t columns;
+    };
+    const Case cases[] = {
+        {"", 0},
+        {"abc", 3},
+        {"Maus", 4},
+        {"[####    ] 100%", 15},
+        {"\u30de\u30a6\u30b9", 6},        // マウス
+        {"\u9f20\u6807\uff1a", 6},        // 鼠标： (a fullwidth colon)
+        {"\ub9c8\uc6b0\uc2a4", 6},        // 마우스
+        {"e\u0301", 1},                   // a combining accent takes none
+        {"Aktualisierung \u00e4", 16},    // precomposed: one each
+        {"\u30de\u30a6\u30b9 1016", 11},  // wide and narrow mixed
+        {"a\tb", 3},                      // a control character counts one
+        {"^C", 2},                        // an echoed Ctrl-C
+        {"\xff", 1},                      // a byte that is no character
+        {"\xe3\x83", 2},                  // a character cut short: a byte each
+    };
+    for (const Case& c : cases) EXPECT_EQ(columnsOf(c.text), c.columns) << c.text;
 }
 
 // The terminal's own "\r\n" for each "\n" the program wrote, folded back.

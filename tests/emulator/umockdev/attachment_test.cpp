@@ -65,7 +65,22 @@ std::vector<uint8_t> report(uint8_t first) {
     return r;
 }
 
-class AttachmentTest : public UmockdevTest {};
+class AttachmentTest : public UmockdevTest {
+protected:
+    // Whether the process holds no more descriptors than before, once gone
+    // nodes are released. umockdev lets go of a closed node's connection on
+    // its own thread, so the release is asked for again until it has.
+    ::testing::AssertionResult descriptorsBackTo(int before) {
+        if (waitUntil([&] {
+                attachment().releaseUnplugged();
+                return openDescriptors() <= before;
+            }))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+               << openDescriptors() << " descriptors, " << before << " before:\n"
+               << describeDescriptors();
+    }
+};
 
 TEST_F(AttachmentTest, NodeAnswersTheIoctlsOfAHidrawNode) {
     emu::InterfaceSpec s = spec(0x3A1F, 0x1001, 0x0105, 2, "Zorvik Test Mouse");
@@ -337,14 +352,7 @@ TEST_F(AttachmentTest, GoneNodesGiveBackTheirDescriptorsOnceTheHostClosesThem) {
     plugOpenCloseUnplug();
     const int before = openDescriptors();
     for (int cycle = 0; cycle < 20; ++cycle) plugOpenCloseUnplug();
-    // umockdev lets go of a closed node's connection on its own thread, so
-    // the release is asked for again until it has.
-    EXPECT_TRUE(waitUntil([&] {
-        attachment().releaseUnplugged();
-        return openDescriptors() <= before;
-    })) << openDescriptors()
-        << " descriptors, " << before << " before:\n"
-        << describeDescriptors();
+    EXPECT_TRUE(descriptorsBackTo(before));
 
     const std::string held = plugRecorded(spec(0x3A1F, 0x1001, 0x0105, 2));
     Fd fd(openNode(held));
@@ -358,14 +366,7 @@ TEST_F(AttachmentTest, GoneNodesGiveBackTheirDescriptorsOnceTheHostClosesThem) {
     EXPECT_EQ(errno, ENODEV);
     fd.close();
     plugOpenCloseUnplug();
-    // umockdev lets go of a closed node's connection on its own thread, so
-    // the release is asked for again until it has.
-    EXPECT_TRUE(waitUntil([&] {
-        attachment().releaseUnplugged();
-        return openDescriptors() <= before;
-    })) << openDescriptors()
-        << " descriptors, " << before << " before:\n"
-        << describeDescriptors();
+    EXPECT_TRUE(descriptorsBackTo(before));
 }
 
 // umockdev starts to listen for a node's clients on its own thread, some time
@@ -412,12 +413,7 @@ TEST_F(AttachmentTest, NodesGoneWhileUmockdevsThreadIsBusyGiveBackTheirDescripto
     }
     writer.join();
 
-    EXPECT_TRUE(waitUntil([&] {
-        attachment().releaseUnplugged();
-        return openDescriptors() <= before;
-    })) << openDescriptors()
-        << " descriptors, " << before << " before:\n"
-        << describeDescriptors();
+    EXPECT_TRUE(descriptorsBackTo(before));
 }
 
 // libudev checks with fstatfs() that a device's directory is sysfs, while
@@ -486,12 +482,7 @@ TEST_F(AttachmentTest, OpensRacingAnUnplugLeaveNothingBehind) {
         attachment().unplug(path);
         opener.join();
     }
-    EXPECT_TRUE(waitUntil([&] {
-        attachment().releaseUnplugged();
-        return openDescriptors() <= before;
-    })) << openDescriptors()
-        << " descriptors, " << before << " before:\n"
-        << describeDescriptors();
+    EXPECT_TRUE(descriptorsBackTo(before));
 }
 
 TEST_F(AttachmentTest, HandlerMayUnplugAndPlugFromUmockdevThread) {
