@@ -5,7 +5,8 @@
 # of everything but the dialog, and short runs of the fuzz targets; warnings
 # are errors in all of them. Also builds the product alone, the way a
 # distribution would (no tests, demo or benchmarks), which must not need
-# umockdev. Exits non-zero on the first failure.
+# umockdev. Exits non-zero on the first failure. Each tree's suite runs while
+# the next tree compiles, and its output is shown when it is collected.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -35,6 +36,27 @@ run_suite() {  # <build dir> <ctest args...>
   ctest --test-dir "$dir" --output-on-failure --no-tests=error -j "$((jobs * 2))" "$@"
 }
 
+# A tree's suite mostly waits, so it runs while the next tree compiles: its
+# output goes to a log, shown whole when it is collected.
+suite_pid=""
+suite_log=""
+trap '[ -z "$suite_pid" ] || kill "$suite_pid" 2>/dev/null || true' EXIT
+start_suite() {  # <build dir> <ctest args...>
+  suite_log=$(mktemp)
+  run_suite "$@" >"$suite_log" 2>&1 &
+  suite_pid=$!
+  echo "(the suite of $1 runs beside what follows)"
+}
+collect_suite() {
+  [ -n "$suite_pid" ] || return 0
+  local status=0
+  wait "$suite_pid" || status=$?
+  cat "$suite_log"
+  rm -f "$suite_log"
+  suite_pid=""
+  return "$status"
+}
+
 phase "normal build"
 # Line tables only: enough for backtraces, and a quarter less compile time.
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORVIK_WERROR=ON "${speedups[@]}" \
@@ -42,7 +64,7 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORVIK_WERROR=O
 cmake --build build -j "$jobs"
 # The fwupd plugin is built and tested here when scripts/install-deps.sh has
 # fetched fwupd's source; configure says why when it is skipped.
-run_suite build
+start_suite build
 
 phase "the product alone (no tests, demo or benchmarks)"
 # The same flags as the normal build, so that ccache has most objects already.
@@ -65,7 +87,9 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZORVIK_WERROR=ON "$
   -DZORVIK_SANITIZE=address,undefined -DZORVIK_BUILD_BENCH=OFF \
   `# fwupdtool is not instrumented: an ASan plugin cannot load into it` -DZORVIK_BUILD_FWUPD=OFF
 cmake --build build-asan -j "$jobs"
-run_suite build-asan
+phase "the normal suite's result"
+collect_suite
+start_suite build-asan
 
 phase "ThreadSanitizer"
 # Every thread that is not Qt Widgets: the areas below, without the dialog's
@@ -81,12 +105,16 @@ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORVIK_WER
   -DZORVIK_SANITIZE=thread -DZORVIK_BUILD_BENCH=OFF "-DZORVIK_TEST_AREAS=$tsan_areas" \
   `# fwupd and its GLib are not instrumented: TSan would see only the plugin` -DZORVIK_BUILD_FWUPD=OFF
 cmake --build build-tsan -j "$jobs"
-run_suite build-tsan -LE gui
+phase "the AddressSanitizer suite's result"
+collect_suite
+start_suite build-tsan -LE gui
 
 phase "fuzz smoke runs"
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${speedups[@]}" \
   -DZORVIK_WERROR=ON -DZORVIK_BUILD_FUZZ=ON -DZORVIK_BUILD_TESTS=OFF -DZORVIK_BUILD_GUI=OFF -DZORVIK_BUILD_BENCH=OFF
 cmake --build build-fuzz -j "$jobs" --target zorvik_fuzzers
+phase "the ThreadSanitizer suite's result"
+collect_suite
 run_suite build-fuzz -L fuzz
 
 phase "all suites passed"
