@@ -650,7 +650,7 @@ Do not unplug the dongle.</source>
     <message>
         <source>the device kept sending input: %1 reports before the command</source>
         <extracomment>%1: how many input reports the device sent unasked before the command could be written.</extracomment>
-        <translation>デバイスが入力を送り続けました: コマンドの前に %1 件のレポート</translation>
+        <translation>デバイスが入力を送り続けました：コマンドの前に %1 件のレポート</translation>
     </message>
 </context>
 </TS>
