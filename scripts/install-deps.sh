@@ -86,8 +86,12 @@ Suites: $suite
 Components: $component
 Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
 SOURCES
-    $SUDO apt-get update -qq
+    $SUDO apt-get update -qq || true
   fi
+  # Without the source only the plugin is skipped (configure says so): the
+  # window, the command line and their tests do not need it.
   $SUDO mkdir -p "$fwupd_cache"
-  (cd "$fwupd_cache" && $SUDO apt-get source -qq "fwupd=$fwupd_version" >/dev/null)
+  if ! (cd "$fwupd_cache" && $SUDO apt-get source -qq "fwupd=$fwupd_version" >/dev/null); then
+    echo "install-deps: could not fetch fwupd $fwupd_version's source; fwupd's plugin will be skipped" >&2
+  fi
 fi
