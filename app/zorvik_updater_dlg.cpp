@@ -16,8 +16,6 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QTimer>
-#include <algorithm>
-#include <functional>
 #include <vector>
 
 #include "app/color_button.h"
