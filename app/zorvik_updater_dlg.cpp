@@ -16,12 +16,10 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QTimer>
-#include <QtMath>
-#include <algorithm>
-#include <functional>
 #include <vector>
 
 #include "app/color_button.h"
+#include "app/dialog_layout.h"
 #include "app/static_text.h"
 #include "control/debug_output.h"
 #include "control/targets.h"
@@ -39,44 +37,6 @@ namespace {
 const QColor kLabelText(255, 251, 240);
 const QColor kWarningText(255, 0, 0);
 
-// The window's controls in the order of the dialog template (x, y, width,
-// height in dialog units).
-struct DialogItem {
-    enum Kind { Picture, Button, Static, Progress };
-    int id;
-    Kind kind;
-    const char* text;
-    int x, y, width, height;
-};
-
-constexpr QSize kTemplateSize(500, 196);
-
-constexpr DialogItem kTemplate[] = {
-    {IDC_STATIC, DialogItem::Picture, nullptr, 186, 0, 76, 26},
-    {IDC_UPDATE_MOUSE, DialogItem::Button, texts::kUpdateMouse, 405, 61, 71, 14},
-    {IDC_UPDATE_DONGLE, DialogItem::Button, texts::kUpdateDongle, 405, 84, 71, 14},
-    {IDC_DONGLE_NEW_VERSION, DialogItem::Static, texts::kInitialNewVersion, 187, 88, 109, 8},
-    {IDC_MOUSE_CURRENT_VERSION, DialogItem::Static, texts::kInitialCurrentVersion, 59, 65, 109, 8},
-    {IDC_DONGLE_CURRENT_VERSION, DialogItem::Static, texts::kInitialCurrentVersion, 59, 88, 109, 8},
-    {IDC_MOUSE_NEW_VERSION, DialogItem::Static, texts::kInitialNewVersion, 187, 65, 109, 8},
-    {IDC_MOUSE_TITLE, DialogItem::Static, texts::kInitialMouseTitle, 22, 65, 29, 8},
-    {IDC_DONGLE_TITLE, DialogItem::Static, texts::kInitialDongleTitle, 22, 88, 34, 8},
-    {IDC_MOUSE_PROGRESS_TEXT, DialogItem::Static, texts::kInitialMouseProgress, 22, 132, 86, 8},
-    {IDC_MOUSE_PROGRESS, DialogItem::Progress, nullptr, 22, 141, 454, 14},
-    {IDC_DONGLE_PROGRESS_TEXT, DialogItem::Static, texts::kInitialDongleProgress, 22, 158, 86, 8},
-    {IDC_DONGLE_PROGRESS, DialogItem::Progress, nullptr, 22, 167, 454, 14},
-    {IDC_WARNING, DialogItem::Static, texts::kWarning, 131, 116, 248, 17},
-    {IDC_REFRESH, DialogItem::Button, texts::kRefresh, 405, 107, 71, 14},
-};
-
-// The debug lines a report of each row writes.
-struct RowDebug {
-    const char* report;
-    const char* reportTail;
-};
-constexpr RowDebug kMouseDebug = {"OnThreadCommMsg0\r\n", "OnThreadCommMsg0 1\r\n"};
-constexpr RowDebug kDongleDebug = {"OnThreadCommMsg1\r\n", "OnThreadCommMsg1 1\r\n"};
-
 using control::translated;
 
 const char* const kControlId = "dialogControlId";
@@ -90,29 +50,6 @@ std::string claimTarget(uint8_t target) {
 QString sentence(QString line) {
     if (!line.isEmpty()) line[0] = line[0].toUpper();
     return line;
-}
-
-// Qt sends screen readers a change event for every text or accessible name
-// set, even to what it already is: a flood in which they drop the events that
-// matter. Only a real change is passed on.
-void changeText(QLabel* label, const QString& text) {
-    if (label->text() != text) label->setText(text);
-}
-void changeDescription(QWidget* widget, const QString& description) {
-    if (widget->accessibleDescription() != description)
-        widget->setAccessibleDescription(description);
-}
-
-// A row title as a screen reader says it before the row's versions: without
-// the colon that sets it apart on screen.
-QString rowName(const QString& title) {
-    QString name = title.trimmed();
-    while (name.endsWith(u':') || name.endsWith(QChar(0xFF1A))) name.chop(1);
-    return name.trimmed();
-}
-
-bool isBusy(const IAPThread* worker) {
-    return worker && worker->busy.load() != 0;
 }
 
 // The warning is a notification to a screen reader, which reads it out when
@@ -133,18 +70,6 @@ QAccessibleInterface* warningAccessible(const QString&, QObject* object) {
     if (!object || !object->isWidgetType() || !qobject_cast<StaticText*>(object)) return nullptr;
     if (object->property(kControlId).toInt() != IDC_WARNING) return nullptr;
     return new WarningAccessible(static_cast<QWidget*>(object));
-}
-
-// Windows fonts are sized by cell height (ascent + descent); Qt sizes by em.
-// The largest pixel size whose cell fits the requested height.
-QFont fontWithCellHeight(QFont font, int cellHeight) {
-    int pixelSize = cellHeight;
-    for (; pixelSize > 1; --pixelSize) {
-        font.setPixelSize(pixelSize);
-        if (QFontMetrics(font).height() <= cellHeight) break;
-    }
-    font.setPixelSize(pixelSize);
-    return font;
 }
 
 // A window manager cuts a title wider than its window's title bar. A box is
@@ -168,55 +93,6 @@ void fitCaption(QMessageBox& box) {
                   grid->rowCount(), 0, 1, grid->columnCount());
 }
 
-// Inside a button's face, on either side of its text (dialog units).
-constexpr int kButtonMargin = 4;
-
-// The widest of the texts a control of the template can show, in its font,
-// each looked up with `text`: its first text and, for the row labels, every
-// text the dialog gives them later.
-qreal widestText(int id, const QFont& font, const std::function<QString(const char*)>& text) {
-    const QFontMetricsF metrics(font);
-    qreal widest = 0;
-    const auto measure = [&](const QString& shown) {
-        widest = std::max(widest, metrics.horizontalAdvance(shown));
-    };
-    const auto format = [&](const char* format, int value) {
-        measure(QString::asprintf(qUtf8Printable(text(format)), value));
-    };
-    for (const DialogItem& item : kTemplate)
-        if (item.id == id && item.text) measure(text(item.text));
-    const bool mouse = id == IDC_MOUSE_TITLE || id == IDC_MOUSE_PROGRESS_TEXT;
-    const texts::TargetTexts& row = mouse ? texts::kMouse : texts::kDongle;
-    switch (id) {
-        case IDC_MOUSE_TITLE:
-        case IDC_DONGLE_TITLE:
-            measure(text(row.runningTitle));
-            measure(text(row.bootloaderTitle));
-            break;
-        case IDC_MOUSE_CURRENT_VERSION:
-        case IDC_DONGLE_CURRENT_VERSION:
-            measure(text(texts::kInBootloader));
-            [[fallthrough]];
-        case IDC_MOUSE_NEW_VERSION:
-        case IDC_DONGLE_NEW_VERSION: {
-            const bool current =
-                id == IDC_MOUSE_CURRENT_VERSION || id == IDC_DONGLE_CURRENT_VERSION;
-            // Each hexadecimal digit four times over: the widest version.
-            for (int digit = 0; digit < 16; ++digit)
-                format(current ? texts::kCurrentVersion : texts::kNewVersion, digit * 0x1111);
-            break;
-        }
-        case IDC_MOUSE_PROGRESS_TEXT:
-        case IDC_DONGLE_PROGRESS_TEXT:
-            measure(text(row.resetProgress));
-            for (int percent = 0; percent <= 100; ++percent) format(row.progressFormat, percent);
-            break;
-        default:
-            break;  // buttons and the warning keep their first text
-    }
-    return widest;
-}
-
 }  // namespace
 
 // --- StaticText ---
@@ -232,54 +108,18 @@ void StaticText::paintEvent(QPaintEvent* event) {
     QLabel::paintEvent(event);
 }
 
-// --- the dialog's rows ---
-
-struct CZorvikUpdaterDlg::Row {
-    uint8_t& state;
-    uint8_t& otherState;
-    IAPThread* worker;
-    bool& updatePending;
-    platform::DeviceClaim& claim;
-    bool& claimWait;
-    QString& claimReason;
-    uint16_t& announced;
-    std::optional<update::RestartCheck>& restart;
-    QTimer& restartTimer;
-    StaticText* title;
-    StaticText* currentVersion;
-    StaticText* newVersion;
-    StaticText* progressText;
-    QProgressBar* progress;
-    CColorButton* button;
-    const texts::TargetTexts& texts;
-    const RowDebug& debug;
-};
-
-CZorvikUpdaterDlg::Row CZorvikUpdaterDlg::row(uint8_t target) {
-    if (target == Mouse)
-        return Row{mouseState,          dongleState,         mouseWorker,
-                   mouseUpdatePending_, mouseClaim_,         mouseClaimWait_,
-                   mouseClaimReason_,   mouseAnnounced_,     mouseRestart_,
-                   mouseRestartTimer_,  mouseTitle,          mouseCurrentVersion,
-                   mouseNewVersion,     mouseProgressText,   mouseProgress,
-                   updateMouseButton,   texts::kMouse,       kMouseDebug};
-    return Row{dongleState,          mouseState,          dongleWorker,
-               dongleUpdatePending_, dongleClaim_,        dongleClaimWait_,
-               dongleClaimReason_,   dongleAnnounced_,    dongleRestart_,
-               dongleRestartTimer_,  dongleTitle,         dongleCurrentVersion,
-               dongleNewVersion,     dongleProgressText,  dongleProgress,
-               updateDongleButton,   texts::kDongle,      kDongleDebug};
-}
-
 // --- construction, start and close ---
 
 CZorvikUpdaterDlg::CZorvikUpdaterDlg(WorkerFactory workerFactory, QWidget* parent)
     : QDialog(parent),
       workerFactory_(std::move(workerFactory)),
-      receiver_([this](const PostedMessage& message) { dispatch(message); }) {
+      receiver_([this](const PostedMessage& message) { dispatch(message); }),
+      mouseRow_(Mouse, mouseState, mouseWorker, texts::kMouse, "OnThreadCommMsg0\r\n",
+                "OnThreadCommMsg0 1\r\n"),
+      dongleRow_(Dongle, dongleState, dongleWorker, texts::kDongle, "OnThreadCommMsg1\r\n",
+                 "OnThreadCommMsg1 1\r\n") {
     for (uint8_t target : {uint8_t{Mouse}, uint8_t{Dongle}}) {
-        QTimer& timer = target == Mouse ? mouseRestartTimer_ : dongleRestartTimer_;
-        connect(&timer, &QTimer::timeout, this, [this, target] {
+        connect(&row(target).restartTimer, &QTimer::timeout, this, [this, target] {
             std::optional<update::RestartCheck>& check = row(target).restart;
             if (!check) return;
             const update::RestartCheck::Verdict verdict = check->onTick();
@@ -356,7 +196,7 @@ CZorvikUpdaterDlg::CZorvikUpdaterDlg(WorkerFactory workerFactory, QWidget* paren
     static const bool factoryInstalled = (QAccessible::installFactory(warningAccessible), true);
     Q_UNUSED(factoryInstalled);
     for (uint8_t target : {uint8_t{Mouse}, uint8_t{Dongle}}) {
-        Row r = row(target);
+        const UpdateRow& r = row(target);
         for (StaticText* label : {r.title, r.currentVersion, r.newVersion})
             label->setBuddy(r.button);
         r.progress->setAccessibleName(translated(r.texts.progressDescription));
@@ -409,6 +249,11 @@ void CZorvikUpdaterDlg::DoDataExchange() {
     mouseProgress = static_cast<QProgressBar*>(item(IDC_MOUSE_PROGRESS));
     dongleProgress = static_cast<QProgressBar*>(item(IDC_DONGLE_PROGRESS));
     refreshButton = static_cast<CColorButton*>(item(IDC_REFRESH));
+
+    mouseRow_.setControls(mouseTitle, mouseCurrentVersion, mouseNewVersion, mouseProgressText,
+                          mouseProgress, updateMouseButton);
+    dongleRow_.setControls(dongleTitle, dongleCurrentVersion, dongleNewVersion, dongleProgressText,
+                           dongleProgress, updateDongleButton);
 
     connect(updateMouseButton, &QPushButton::clicked, this, &CZorvikUpdaterDlg::OnUpdateMouse);
     connect(updateDongleButton, &QPushButton::clicked, this, &CZorvikUpdaterDlg::OnUpdateDongle);
@@ -519,65 +364,9 @@ void CZorvikUpdaterDlg::closeEvent(QCloseEvent* event) {
 }
 
 void CZorvikUpdaterDlg::fitTexts() {
-    // Labels cut their text at their edges, and translations run longer than
-    // the English the template was drawn for. The template stays exact where
-    // a text is no wider than its English one. A wider one widens its control
-    // and the rest of its template column (same left edge and width); columns
-    // to the right on the same rows move right by as much, and the dialog and
-    // its full-width progress bars grow by the largest push. The logo keeps
-    // its place against the middle; nothing moves down.
-    struct Column {
-        int left = 0;
-        int width = 0;
-        std::vector<QWidget*> controls;
-        int grow = 0;
-        int shift = 0;
-    };
-    const auto english = [](const char* source) { return QString::fromUtf8(source); };
-    const auto current = [](const char* source) { return translated(source); };
-    std::vector<Column> columns;
-    for (const DialogItem& item : kTemplate) {
-        if (item.kind != DialogItem::Button && item.kind != DialogItem::Static) continue;
-        QWidget* control = GetDlgItem(item.id);
-        const int margins =
-            item.kind == DialogItem::Button ? 2 * MulDiv(kButtonMargin, baseUnits_.x, 4) : 0;
-        const qreal needed = widestText(item.id, control->font(), current);
-        int grow = 0;
-        if (needed > widestText(item.id, control->font(), english))
-            grow = std::max(0, qCeil(needed) + margins - control->width());
-        auto column = std::find_if(columns.begin(), columns.end(), [control](const Column& c) {
-            return c.left == control->x() && c.width == control->width();
-        });
-        if (column == columns.end())
-            column = columns.insert(columns.end(), Column{control->x(), control->width(), {}});
-        column->controls.push_back(control);
-        column->grow = std::max(column->grow, grow);
-    }
-    std::sort(columns.begin(), columns.end(),
-              [](const Column& a, const Column& b) { return a.left < b.left; });
-    const auto sideBySide = [](const Column& a, const Column& b) {
-        for (const QWidget* x : a.controls)
-            for (const QWidget* y : b.controls)
-                if (x->y() <= y->geometry().bottom() && y->y() <= x->geometry().bottom())
-                    return true;
-        return false;
-    };
-    int growth = 0;
-    for (size_t i = 0; i < columns.size(); ++i) {
-        for (size_t j = 0; j < i; ++j)
-            if (columns[j].left < columns[i].left && sideBySide(columns[j], columns[i]))
-                columns[i].shift = std::max(columns[i].shift, columns[j].shift + columns[j].grow);
-        growth = std::max(growth, columns[i].shift + columns[i].grow);
-    }
-    if (growth == 0) return;
-    for (const Column& column : columns)
-        for (QWidget* control : column.controls)
-            control->setGeometry(
-                control->geometry().adjusted(column.shift, 0, column.shift + column.grow, 0));
-    for (QProgressBar* bar : {mouseProgress, dongleProgress})
-        bar->resize(bar->width() + growth, bar->height());
-    picture->move(picture->x() + growth / 2, picture->y());
-    setFixedSize(width() + growth, height());
+    ::fitTexts(
+        *this, baseUnits_, [this](int id) { return GetDlgItem(id); },
+        {mouseProgress, dongleProgress}, picture);
 }
 
 // --- the posted notifications ---
@@ -629,9 +418,9 @@ intptr_t CZorvikUpdaterDlg::OnThreadCommMsg(uintptr_t wParam, intptr_t lParam) {
         handBackReport(report);
         return 0;
     }
-    Row r = row(report->target);
-    control::OutputDebugString(r.debug.report);
-    control::OutputDebugString(r.debug.reportTail);
+    UpdateRow& r = row(report->target);
+    control::OutputDebugString(r.debugReport);
+    control::OutputDebugString(r.debugReportTail);
     if (report->accessDenied) accessDeniedSeen_ = true;
 
     // A verdict is shown once the report is handled and handed back. The new
@@ -642,7 +431,7 @@ intptr_t CZorvikUpdaterDlg::OnThreadCommMsg(uintptr_t wParam, intptr_t lParam) {
     if (verdict == Verdict::Verified) r.updatePending = false;
 
     if (report->present == 0) {
-        const bool otherAbsent = r.otherState == Absent;
+        const bool otherAbsent = row(report->target == Mouse ? Dongle : Mouse).state == Absent;
         r.state = Absent;
         if (otherAbsent && startupPending) {
             handBackReport(report);
@@ -670,21 +459,16 @@ intptr_t CZorvikUpdaterDlg::OnThreadCommMsg(uintptr_t wParam, intptr_t lParam) {
 
 void CZorvikUpdaterDlg::hideRow(uint8_t target) {
     if (!control::isTarget(target)) return;
-    Row r = row(target);
+    UpdateRow& r = row(target);
     // Qt would pass the focus of a hidden button on to the other row's.
     if (r.button->hasFocus()) setFocus(Qt::OtherFocusReason);
-    r.currentVersion->hide();
-    r.newVersion->hide();
-    r.title->hide();
-    r.progressText->hide();
-    r.progress->hide();
-    r.button->hide();
+    r.hideWidgets();
     emit displayChanged();
 }
 
 void CZorvikUpdaterDlg::updateRow(const DeviceReport& report) {
     if (!control::isTarget(report.target)) return;
-    Row r = row(report.target);
+    UpdateRow& r = row(report.target);
     if (report.present == 0) {
         r.state = Absent;
         return;
@@ -697,8 +481,8 @@ void CZorvikUpdaterDlg::updateRow(const DeviceReport& report) {
         r.state = Running;
         changeText(r.title, translated(r.texts.runningTitle));
         changeText(r.currentVersion,
-                QString::asprintf(qUtf8Printable(translated(texts::kCurrentVersion)),
-                                  report.firmwareVersion));
+                   QString::asprintf(qUtf8Printable(translated(texts::kCurrentVersion)),
+                                     report.firmwareVersion));
     }
     r.currentVersion->show();
     r.announced = control::newVersionFor(
@@ -706,15 +490,11 @@ void CZorvikUpdaterDlg::updateRow(const DeviceReport& report) {
         AnnouncedVersions{newVersionMouseDcdu, newVersionDongleDcdu, newVersion23dg});
     changeText(r.newVersion,
                QString::asprintf(qUtf8Printable(translated(texts::kNewVersion)), r.announced));
-    describeButton(r);
-    r.newVersion->show();
-    r.title->show();
-    r.progressText->show();
-    r.progress->show();
-    r.button->show();
+    r.describeButton();
+    r.showWidgets();
     show();
 
-    if (!isBusy(r.worker)) {
+    if (!r.busy()) {
         // While a queued update has not produced its result, the button stays
         // disabled: the worker is idle between its waits for the bootloader.
         if (!r.updatePending) setButtonEnabled(r, !claimedElsewhere(report.target));
@@ -732,7 +512,7 @@ void CZorvikUpdaterDlg::OnUpdateDongle() {
 }
 
 void CZorvikUpdaterDlg::OnUpdate(uint8_t target) {
-    Row r = row(target);
+    UpdateRow& r = row(target);
     if (!r.worker) return;
     if (r.worker->foundDeviceCount() > 1) {
         MessageBox(translated(r.texts.refusal), translated(texts::kBoxCaption));
@@ -741,7 +521,7 @@ void CZorvikUpdaterDlg::OnUpdate(uint8_t target) {
     const QString keyword = control::targetKeyword(static_cast<UpdateTarget>(target));
     r.claim = platform::DeviceClaim::take(keyword.toStdString());
     if (r.claim.state() == platform::DeviceClaim::State::HeldElsewhere) {
-        noteClaimedElsewhere(r, target, r.claim.holder());
+        noteClaimedElsewhere(r, r.claim.holder());
         setButtonEnabled(r, false);
         r.claimWait = true;
         claimTimer_->start();
@@ -767,10 +547,10 @@ void CZorvikUpdaterDlg::OnUpdate(uint8_t target) {
 
 intptr_t CZorvikUpdaterDlg::OnUpdateProgress(uintptr_t wParam, intptr_t lParam) {
     if (!control::isTarget(wParam)) return 0;
-    Row r = row(static_cast<uint8_t>(wParam));
+    UpdateRow& r = row(static_cast<uint8_t>(wParam));
     const int percent = static_cast<int>(lParam);
     changeText(r.progressText,
-            QString::asprintf(qUtf8Printable(translated(r.texts.progressFormat)), percent));
+               QString::asprintf(qUtf8Printable(translated(r.texts.progressFormat)), percent));
     // A value change per step, which a screen reader paces itself.
     r.progress->setValue(percent);
     emit displayChanged();
@@ -780,7 +560,7 @@ intptr_t CZorvikUpdaterDlg::OnUpdateProgress(uintptr_t wParam, intptr_t lParam) 
 intptr_t CZorvikUpdaterDlg::OnUpdateResult(uintptr_t wParam, intptr_t lParam) {
     control::OutputDebugString("OnUpdateResult\r\n");
     if (!control::isTarget(static_cast<uintptr_t>(lParam))) return 0;
-    Row r = row(static_cast<uint8_t>(lParam));
+    UpdateRow& r = row(static_cast<uint8_t>(lParam));
     if (wParam == kUpdateSucceeded) {
         // The image went in; the update has succeeded only once the device
         // runs it. Until then the button stays disabled and the warning up.
@@ -798,14 +578,10 @@ intptr_t CZorvikUpdaterDlg::OnUpdateResult(uintptr_t wParam, intptr_t lParam) {
 }
 
 void CZorvikUpdaterDlg::concludeRestart(uint8_t target, update::RestartCheck::Verdict verdict) {
-    Row r = row(target);
+    UpdateRow& r = row(target);
     if (!r.restart) return;
     const update::RestartCheck check = *r.restart;
-    r.restart.reset();
-    r.restartTimer.stop();
-    r.updatePending = false;
-    // The claim covered the restart too: until now the device was ours.
-    r.claim.release();
+    r.endRestart();
     // A closed window shows no result.
     if (closing_) return;
     if (verdict == update::RestartCheck::Verdict::Verified) {
@@ -821,8 +597,8 @@ void CZorvikUpdaterDlg::concludeRestart(uint8_t target, update::RestartCheck::Ve
 intptr_t CZorvikUpdaterDlg::OnUpdateAcknowledged(uintptr_t wParam, intptr_t) {
     if (wParam != 1) return 0;
     // An update that is queued but waits for its bootloader counts as running.
-    const bool updating =
-        isBusy(mouseWorker) || isBusy(dongleWorker) || mouseUpdatePending_ || dongleUpdatePending_;
+    const bool updating = mouseRow_.busy() || dongleRow_.busy() || mouseRow_.updatePending ||
+                          dongleRow_.updatePending;
     if (!updating) {
         warning->hide();
         emit displayChanged();
@@ -843,44 +619,32 @@ intptr_t CZorvikUpdaterDlg::OnAccessDenied(uintptr_t, intptr_t) {
 
 void CZorvikUpdaterDlg::showPermissionBox() {
     permissionBoxShown_ = true;
-    MessageBox(control::withUdevRule(translated(texts::kPermission)), translated(texts::kBoxCaption));
+    MessageBox(control::withUdevRule(translated(texts::kPermission)),
+               translated(texts::kBoxCaption));
 }
 
 bool CZorvikUpdaterDlg::claimedElsewhere(uint8_t target) {
-    Row r = row(target);
+    UpdateRow& r = row(target);
     if (r.claim.held()) return false;  // our own update
     if (!platform::claimHeld(claimTarget(target))) return false;
     // Named once, when the row starts to wait: each naming is a connection
     // that stays in the holder's queue until it lets go.
-    if (!r.claimWait) noteClaimedElsewhere(r, target, platform::claimHolder(claimTarget(target)));
+    if (!r.claimWait) noteClaimedElsewhere(r, platform::claimHolder(claimTarget(target)));
     r.claimWait = true;
     claimTimer_->start();
     return true;
 }
 
-void CZorvikUpdaterDlg::noteClaimedElsewhere(const Row& r, uint8_t target,
+void CZorvikUpdaterDlg::noteClaimedElsewhere(UpdateRow& r,
                                              const std::optional<platform::ClaimHolder>& holder) {
-    r.claimReason = sentence(control::claimedElsewhereText(target, holder, ::getuid()));
-    describeButton(r);
-}
-
-// The row's title with its versions, so that a screen reader says which row
-// the focused button updates; and, while another process holds the device,
-// why the button is disabled.
-void CZorvikUpdaterDlg::describeButton(const Row& r) {
-    const QString name = rowName(r.title->text());
-    const QString versions =
-        translated(texts::kUpdateDescription).arg(r.currentVersion->text(), r.newVersion->text());
-    changeDescription(
-        r.button, r.claimReason.isEmpty()
-                      ? translated(texts::kUpdateDescription).arg(name, versions)
-                      : translated(texts::kUpdateDescriptionClaimed).arg(name, versions, r.claimReason));
+    r.claimReason = sentence(control::claimedElsewhereText(r.target, holder, ::getuid()));
+    r.describeButton();
 }
 
 void CZorvikUpdaterDlg::followClaims() {
     bool waiting = false;
     for (uint8_t target : {uint8_t(Mouse), uint8_t(Dongle)}) {
-        Row r = row(target);
+        UpdateRow& r = row(target);
         if (!r.claimWait) continue;
         if (platform::claimHeld(claimTarget(target))) {
             waiting = true;
@@ -890,9 +654,9 @@ void CZorvikUpdaterDlg::followClaims() {
         // row up to date, this only gives the button back.
         r.claimWait = false;
         r.claimReason.clear();
-        describeButton(r);
+        r.describeButton();
         const bool shown = r.state == Running || r.state == Bootloader;
-        if (shown && !r.updatePending && !isBusy(r.worker)) {
+        if (shown && !r.updatePending && !r.busy()) {
             setButtonEnabled(r, true);
             emit displayChanged();
         }
@@ -900,7 +664,7 @@ void CZorvikUpdaterDlg::followClaims() {
     if (!waiting) claimTimer_->stop();
 }
 
-void CZorvikUpdaterDlg::setButtonEnabled(const Row& r, bool enabled) {
+void CZorvikUpdaterDlg::setButtonEnabled(UpdateRow& r, bool enabled) {
     // Qt would pass the focus on to the next button in the tab order, the
     // other row's Update: a second Space would start that update too. The
     // dialog takes it instead, which no key starts anything from (the row

@@ -16,6 +16,7 @@
 
 #include "app/dialog_units.h"
 #include "app/resource.h"
+#include "app/update_row.h"
 #include "control/receiver.h"
 #include "control/workers.h"
 #include "platform/device_claim.h"
@@ -152,8 +153,7 @@ protected:
     void reject() override { OnCancel(); }
 
 private:
-    struct Row;
-    Row row(uint8_t target);
+    UpdateRow& row(uint8_t target) { return target == Mouse ? mouseRow_ : dongleRow_; }
     // The message map: hands each posted notification to its handler.
     void dispatch(const PostedMessage& message);
     void postToSelf(uint32_t message, uintptr_t wParam, intptr_t lParam);
@@ -161,7 +161,7 @@ private:
     void showPermissionBox();
     // Enables or disables a row's Update button. A button that disables
     // itself while it has the focus hands it to the dialog.
-    void setButtonEnabled(const Row& r, bool enabled);
+    void setButtonEnabled(UpdateRow& r, bool enabled);
     // Widens the controls, and the dialog, for texts of the current language
     // longer than the template's English ones. Once, with the fonts set.
     void fitTexts();
@@ -173,11 +173,7 @@ private:
     void followClaims();
     // The row's button disabled for a claim held elsewhere: the sentence that
     // says who holds it goes into the button's description.
-    void noteClaimedElsewhere(const Row& r, uint8_t target,
-                              const std::optional<platform::ClaimHolder>& holder);
-    // What a screen reader says of a row's button: its firmware lines, and
-    // why it is disabled while another process holds the device.
-    void describeButton(const Row& r);
+    void noteClaimedElsewhere(UpdateRow& r, const std::optional<platform::ClaimHolder>& holder);
     // The restart check of a row has its verdict: the result box, and for a
     // failure its warning line.
     void concludeRestart(uint8_t target, update::RestartCheck::Verdict verdict);
@@ -191,36 +187,14 @@ private:
     // The message boxes whose loops run, innermost last.
     std::vector<QPointer<QMessageBox>> openBoxes_;
     bool workersStopped_ = false;
-    // An update was queued and its result has not arrived yet; the row's
-    // button stays disabled meanwhile.
-    // It stays set from a success result until the device is back.
-    bool mouseUpdatePending_ = false;
-    bool dongleUpdatePending_ = false;
-    // The version each row announces as new, from its latest report.
-    uint16_t mouseAnnounced_ = 0;
-    uint16_t dongleAnnounced_ = 0;
-    // After a success result: whether the device comes back with that
-    // version, within restartLimitMs_.
-    std::optional<update::RestartCheck> mouseRestart_;
-    std::optional<update::RestartCheck> dongleRestart_;
-    QTimer mouseRestartTimer_;
-    QTimer dongleRestartTimer_;
+    // Each row's widgets and the state of its update.
+    UpdateRow mouseRow_;
+    UpdateRow dongleRow_;
     int restartLimitMs_ = update::kRestartLimitMs;
     // A supported device was seen that could not be opened for lack of
     // permission; the box that says so is shown once per run.
     bool accessDeniedSeen_ = false;
     bool permissionBoxShown_ = false;
-    // Taken by an update command before bootloader entry, let go with the
-    // update's result: no other process writes the device meanwhile.
-    platform::DeviceClaim mouseClaim_;
-    platform::DeviceClaim dongleClaim_;
-    // The row's button was disabled for another process's claim.
-    bool mouseClaimWait_ = false;
-    bool dongleClaimWait_ = false;
-    // Meanwhile, who holds it and what to do, as the button's description
-    // ends.
-    QString mouseClaimReason_;
-    QString dongleClaimReason_;
     // Runs only while a shown row waits for another process's claim.
     QTimer* claimTimer_ = nullptr;
 };
