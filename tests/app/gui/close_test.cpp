@@ -6,7 +6,7 @@
 #include "platform/portal_inhibitor.h"
 #include "tests/app/gui/gui_support.h"
 #include "tests/support/eventually.h"
-#include "tests/support/mock_logind.h"
+#include "tests/support/dbus/mock_logind.h"
 
 namespace logind_test {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "tests/support/x_session.h"
+#include "tests/support/desktop/x_session.h"
 
 // Null where the session could not be had; desktopSkipReason says why.
 test_support::XSession* desktopSession();

@@ -11,7 +11,7 @@
 #include "app/color_button.h"
 #include "app/static_text.h"
 #include "tests/app/gui/gui_support.h"
-#include "tests/support/cut_off_image.h"
+#include "tests/support/worker/cut_off_image.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The window as a screen reader meets it: on a real X server with a window
 // manager, the real accessibility bus, and a listener in a process of its own
-// hearing what the window sends (tests/support/atspi_listener.py). Devices
+// hearing what the window sends (tests/support/desktop/atspi_listener.py). Devices
 // are on the in-process emulated bus. Skipped, with the reason, where the
 // X server, the bus or the listener's library is not installed.
 #include <QProgressBar>

@@ -22,8 +22,8 @@
 #include <thread>
 #include <vector>
 
-#include "tests/support/run_files.h"
-#include "tests/support/x_session.h"
+#include "tests/support/umockdev/run_files.h"
+#include "tests/support/desktop/x_session.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/support/run_files.h"
+#include "tests/support/umockdev/run_files.h"
 
 namespace {
 

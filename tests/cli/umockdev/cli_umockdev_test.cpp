@@ -22,8 +22,8 @@
 #include "cli/cli.h"
 #include "devices/device_tables.h"
 #include "emulator/emu_device.h"
-#include "tests/support/cut_off_image.h"
-#include "tests/support/umockdev_fixture.h"
+#include "tests/support/worker/cut_off_image.h"
+#include "tests/support/umockdev/umockdev_fixture.h"
 #include "update/image_store.h"
 
 namespace {

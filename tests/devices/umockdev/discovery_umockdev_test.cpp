@@ -11,8 +11,8 @@
 #include "emulator/emu_device.h"
 #include "hid/hid_api.h"
 #include "hid/hid_internal.h"
-#include "tests/support/recording_receiver.h"
-#include "tests/support/umockdev_fixture.h"
+#include "tests/support/worker/recording_receiver.h"
+#include "tests/support/umockdev/umockdev_fixture.h"
 #include "update/frames.h"
 #include "worker/iap_thread.h"
 

@@ -12,7 +12,7 @@
 #include "devices/watcher.h"
 #include "emulator/emu_bus.h"
 #include "platform/device_events.h"
-#include "tests/support/recording_receiver.h"
+#include "tests/support/worker/recording_receiver.h"
 #include "worker/iap_thread.h"
 
 namespace discovery_test {

@@ -25,7 +25,7 @@
 #include <thread>
 
 #include "tests/support/process_figures.h"
-#include "tests/support/umockdev_fixture.h"
+#include "tests/support/umockdev/umockdev_fixture.h"
 
 namespace {
 

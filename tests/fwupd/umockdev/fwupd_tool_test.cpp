@@ -20,7 +20,7 @@
 
 #include "emulator/emu_device.h"
 #include "platform/device_claim.h"
-#include "tests/support/umockdev_fixture.h"
+#include "tests/support/umockdev/umockdev_fixture.h"
 #include "update/image_store.h"
 
 namespace {

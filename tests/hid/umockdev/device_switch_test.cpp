@@ -9,7 +9,7 @@
 #include "emulator/emu_device.h"
 #include "hid/hid_api.h"
 #include "tests/emulator/unit/host_script.h"
-#include "tests/support/umockdev_fixture.h"
+#include "tests/support/umockdev/umockdev_fixture.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "hid/hid_api.h"
 #include "hid/hid_internal.h"
-#include "tests/support/umockdev_fixture.h"
+#include "tests/support/umockdev/umockdev_fixture.h"
 
 namespace {
 

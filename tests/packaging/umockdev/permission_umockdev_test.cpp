@@ -21,7 +21,7 @@
 #include "devices/device_tables.h"
 #include "emulator/emu_device.h"
 #include "tests/app/gui/gui_support.h"
-#include "tests/support/umockdev_fixture.h"
+#include "tests/support/umockdev/umockdev_fixture.h"
 
 namespace {
 

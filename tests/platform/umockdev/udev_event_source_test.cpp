@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <thread>
 
-#include "tests/support/umockdev_fixture.h"
+#include "tests/support/umockdev/umockdev_fixture.h"
 
 namespace {
 

@@ -18,9 +18,9 @@
 #include "platform/logind_inhibitor.h"
 #include "platform/portal_inhibitor.h"
 #include "tests/support/eventually.h"
-#include "tests/support/mock_logind.h"
-#include "tests/support/recording_receiver.h"
-#include "tests/support/worker_runner.h"
+#include "tests/support/dbus/mock_logind.h"
+#include "tests/support/worker/recording_receiver.h"
+#include "tests/support/worker/worker_runner.h"
 
 namespace logind_test {
 namespace {

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/soak/unit/soak_support.h"
-#include "tests/support/umockdev_fixture.h"
+#include "tests/support/umockdev/umockdev_fixture.h"
 
 namespace {
 

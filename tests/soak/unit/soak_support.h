@@ -19,7 +19,7 @@
 #include "emulator/emu_device.h"
 #include "tests/support/eventually.h"
 #include "tests/support/process_figures.h"
-#include "tests/support/worker_runner.h"
+#include "tests/support/worker/worker_runner.h"
 #include "worker/iap_thread.h"
 #include "worker/notify.h"
 

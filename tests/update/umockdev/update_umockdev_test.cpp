@@ -12,9 +12,9 @@
 
 #include "devices/device_tables.h"
 #include "emulator/emu_device.h"
-#include "tests/support/recording_receiver.h"
-#include "tests/support/umockdev_fixture.h"
-#include "tests/support/worker_runner.h"
+#include "tests/support/worker/recording_receiver.h"
+#include "tests/support/umockdev/umockdev_fixture.h"
+#include "tests/support/worker/worker_runner.h"
 #include "update/image_store.h"
 #include "worker/iap_thread.h"
 

@@ -18,8 +18,8 @@
 #include "emulator/emu_bus.h"
 #include "emulator/emu_device.h"
 #include "tests/support/eventually.h"
-#include "tests/support/recording_receiver.h"
-#include "tests/support/worker_runner.h"
+#include "tests/support/worker/recording_receiver.h"
+#include "tests/support/worker/worker_runner.h"
 #include "update/image_store.h"
 #include "worker/iap_thread.h"
 

@@ -16,8 +16,8 @@
 #include "emulator/emu_device.h"
 #include "platform/diagnostics.h"
 #include "tests/support/eventually.h"
-#include "tests/support/recording_receiver.h"
-#include "tests/support/worker_runner.h"
+#include "tests/support/worker/recording_receiver.h"
+#include "tests/support/worker/worker_runner.h"
 #include "worker/iap_thread.h"
 
 namespace {

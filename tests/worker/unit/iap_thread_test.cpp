@@ -11,7 +11,7 @@
 #include "emulator/emu_bus.h"
 #include "emulator/emu_device.h"
 #include "tests/support/eventually.h"
-#include "tests/support/recording_receiver.h"
+#include "tests/support/worker/recording_receiver.h"
 #include "worker/iap_thread.h"
 
 namespace {

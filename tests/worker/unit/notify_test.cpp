@@ -4,7 +4,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/support/recording_receiver.h"
+#include "tests/support/worker/recording_receiver.h"
 #include "worker/iap_thread.h"
 #include "worker/notify.h"
 

@@ -73,7 +73,7 @@ private:
 // straight to the window. False if the display could not be reached.
 bool closeWindow(const XSession& session, unsigned long window);
 
-// What the listener (tests/support/atspi_listener.py) heard on the
+// What the listener (tests/support/desktop/atspi_listener.py) heard on the
 // accessibility bus, one event a line: "type<TAB>role<TAB>name<TAB>detail1
 // <TAB>value". It also answers "tree" with the application's accessible
 // tree, one "node<TAB>depth<TAB>role<TAB>name<TAB>description" line each,

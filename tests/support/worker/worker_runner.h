@@ -9,7 +9,7 @@
 #include <future>
 #include <memory>
 
-#include "tests/support/recording_receiver.h"
+#include "tests/support/worker/recording_receiver.h"
 #include "worker/iap_thread.h"
 
 class WorkerRunner {

@@ -1,4 +1,4 @@
-#include "tests/support/mock_logind.h"
+#include "tests/support/dbus/mock_logind.h"
 
 #include <QDBusArgument>
 #include <QDBusMessage>

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/mock_portal.h"
-#include "tests/support/private_bus.h"
+#include "tests/support/dbus/mock_portal.h"
+#include "tests/support/dbus/private_bus.h"
 #include "worker/notify.h"
 
 namespace logind_test {

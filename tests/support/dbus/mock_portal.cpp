@@ -1,4 +1,4 @@
-#include "tests/support/mock_portal.h"
+#include "tests/support/dbus/mock_portal.h"
 
 #include <QDBusArgument>
 

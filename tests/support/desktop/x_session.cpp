@@ -1,4 +1,4 @@
-#include "tests/support/x_session.h"
+#include "tests/support/desktop/x_session.h"
 
 #include <fcntl.h>
 #include <signal.h>

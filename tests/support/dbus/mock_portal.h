@@ -1,4 +1,4 @@
-// A mock desktop portal (tests/support/mock_portal.py, a python3-dbusmock
+// A mock desktop portal (tests/support/dbus/mock_portal.py, a python3-dbusmock
 // template) on a private stand-in for the session bus.
 #pragma once
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/private_bus.h"
+#include "tests/support/dbus/private_bus.h"
 
 namespace logind_test {
 

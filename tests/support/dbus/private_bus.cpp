@@ -1,4 +1,4 @@
-#include "tests/support/private_bus.h"
+#include "tests/support/dbus/private_bus.h"
 
 #include <fcntl.h>
 #include <signal.h>
