@@ -32,7 +32,7 @@
 # entry for the mirror and suite the installed fwupd came from.
 set -euo pipefail
 packages=(
-  g++ cmake ninja-build pkg-config file dpkg-dev ccache lld
+  g++ cmake ninja-build pkg-config file dpkg-dev ccache
   libhidapi-dev libhidapi-hidraw0 libudev-dev
   qt6-base-dev qt6-base-dev-tools libqt6test6 qt6-qpa-plugins libgl-dev
   qt6-tools-dev qt6-l10n-tools qt6-translations-l10n gettext fonts-ipafont-gothic

@@ -14,16 +14,11 @@ jobs=$(nproc)
 
 # Every tree compiles through ccache: the product's tree is the normal one's
 # flags again, and a second run of this script recompiles only what changed.
-# lld links the test binaries in a fraction of the time of ld.bfd.
 speedups=()
 if command -v ccache >/dev/null; then
   export CCACHE_DIR=${CCACHE_DIR:-$PWD/.ccache} CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=1
   export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
   speedups+=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-fi
-if command -v ld.lld >/dev/null; then
-  speedups+=(-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DCMAKE_SHARED_LINKER_FLAGS=-fuse-ld=lld
-             -DCMAKE_MODULE_LINKER_FLAGS=-fuse-ld=lld)
 fi
 
 # Each phase's header says how long the script has run, so a slow phase shows.
