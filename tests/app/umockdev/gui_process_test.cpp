@@ -242,12 +242,7 @@ TEST(WindowClose, EndsTheProgramAfterTheResultEveryTime) {
 // listener on the accessibility bus, given just after the transfer has
 // begun: the program ends once the update has its result, with no box left
 // waiting for an OK that nobody gives.
-// Disabled while it fails: with the accessibility bridge on, the window
-// manager's WM_DELETE_WINDOW sometimes never reaches the program's X event
-// handling at all (no native event, no close event; 2 or 3 runs in 4 here),
-// while with the bridge off every close arrives. Run it with
-// --gtest_also_run_disabled_tests.
-TEST(WindowClose, DISABLED_ThroughTheWindowManagerWithTheAccessibilityBusUpIsNeverLost) {
+TEST(WindowClose, ThroughTheWindowManagerWithTheAccessibilityBusUpIsNeverLost) {
     test_support::XSession session;
     std::string why;
     if (!session.start(why)) GTEST_SKIP() << why;

@@ -265,7 +265,15 @@ bool closeWindow(const XSession& session, unsigned long window) {
         xcb_send_event(connection, 0, static_cast<xcb_window_t>(window), XCB_EVENT_MASK_NO_EVENT,
                        reinterpret_cast<const char*>(&message));
     }
-    const bool sent = xcb_flush(connection) > 0;
+    // A round trip before letting go: the server drops what it has not read
+    // yet from a connection that has hung up, and a loaded server may not
+    // have read the close by then.
+    xcb_generic_error_t* error = nullptr;
+    xcb_get_input_focus_reply_t* reply =
+        xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), &error);
+    const bool sent = reply != nullptr;
+    std::free(reply);
+    std::free(error);
     xcb_disconnect(connection);
     return sent;
 }

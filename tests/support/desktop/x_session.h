@@ -70,7 +70,8 @@ private:
 
 // Asks for a window's close as its close box does: through the window
 // manager (_NET_CLOSE_WINDOW) when one runs, else as WM_DELETE_WINDOW
-// straight to the window. False if the display could not be reached.
+// straight to the window. True once the server has taken the request in;
+// false if the display could not be reached.
 bool closeWindow(const XSession& session, unsigned long window);
 
 // What the listener (tests/support/desktop/atspi_listener.py) heard on the
