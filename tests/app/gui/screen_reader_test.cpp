@@ -78,10 +78,13 @@ protected:
         return result;
     }
     // Runs the window until the listener has heard nothing new for a while.
+    // On a loaded machine (or under a sanitizer) the bridge and the listener
+    // take a while to meet: first the first event, then the quiet.
     void untilQuiet() {
+        for (int i = 0; i < 150 && heard().empty(); ++i) QTest::qWait(100);
         size_t count = listener.lines().size();
         for (int i = 0; i < 100; ++i) {
-            QTest::qWait(150);
+            QTest::qWait(300);
             const size_t now = listener.lines().size();
             if (now == count) return;
             count = now;

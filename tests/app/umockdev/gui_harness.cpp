@@ -66,6 +66,7 @@ public:
 // Says when the window handles a close event.
 class CloseEventWatch : public QObject {
 public:
+    explicit CloseEventWatch(QObject* parent) : QObject(parent) {}
     bool eventFilter(QObject*, QEvent* event) override {
         if (event->type() == QEvent::Close) say("close event");
         return false;
@@ -107,7 +108,8 @@ int main(int argc, char** argv) {
     char* qtArgv[] = {argv[0], nullptr};
     CZorvikUpdaterApp app(qtArgc, qtArgv);
     app.onDialogCreated = [closeAt](CZorvikUpdaterDlg& dialog) {
-        dialog.installEventFilter(new CloseEventWatch);
+        // The dialog owns it, so a sanitized run ends with nothing leaked.
+        dialog.installEventFilter(new CloseEventWatch(&dialog));
         if (QGuiApplication::platformName() == QStringLiteral("xcb")) {
             auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
             static CloseRequestWatch watch;
