@@ -104,7 +104,7 @@ public:
     int read(const NodeRef& node, uint8_t* data, size_t length, int milliseconds);
     bool releaseInfo(int handle, uint16_t* vendorId, uint16_t* productId,
                      uint16_t* releaseNumber) const;
-    // The spec's port path of the node behind a handle; empty if none.
+    // The port path of the node behind a handle; empty if none.
     std::string portPath(int handle) const;
     intptr_t registerHandle(EventSink* owner, int handle, const std::string& path);
     void unregisterHandle(EventSink* owner, intptr_t registration);

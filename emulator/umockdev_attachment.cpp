@@ -887,7 +887,7 @@ std::string UmockdevAttachment::plug(const InterfaceSpec& spec,
     parents += format("A: idVendor=%04x\nA: idProduct=%04x\nA: bcdDevice=%04x\n", spec.vendorId,
                       spec.productId, spec.releaseNumber);
     // Each plug has a sysfs directory of its own; the port it names (busnum
-    // and devpath) is the spec's, the same for one device in every mode.
+    // and devpath) is the interface's own, the same for one device in every mode.
     const size_t dash = spec.portPath.find('-');
     const std::string busnum = dash == std::string::npos ? "1" : spec.portPath.substr(0, dash);
     parents += "A: busnum=" + busnum + "\n";
