@@ -16,7 +16,15 @@ find_program(ENV_PROGRAM env REQUIRED)
 
 function(zorvik_add_gtest name)
   cmake_parse_arguments(T "UMOCKDEV;GUI" "ASAN_OPTIONS" "SOURCES;LIBS;LABELS" ${ARGN})
-  add_executable(${name} ${T_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/private_claim_space.cpp)
+  if(NOT TARGET zorvik_private_claim_space)
+    # Compiled once and linked as an object, so its static initialiser runs
+    # in every test binary.
+    add_library(zorvik_private_claim_space OBJECT ${PROJECT_SOURCE_DIR}/tests/support/private_claim_space.cpp)
+  endif()
+  add_executable(${name} ${T_SOURCES} $<TARGET_OBJECTS:zorvik_private_claim_space>)
+  # A test binary's files compile together: GoogleTest's headers (and Qt's)
+  # are parsed once per binary instead of once per file.
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/xdg-runtime)

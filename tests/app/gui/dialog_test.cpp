@@ -663,22 +663,18 @@ Gaps warningGaps(CZorvikUpdaterDlg& dialog) {
     return {first, image.width() - 1 - last};
 }
 
-struct LanguageCase {
-    const char* language;  // empty: English
-};
-
 }  // namespace
 
 // The warning sits in the window's middle in every language in which it is
 // shorter than its box, except English, which keeps its left edge; and each
 // message box is wide enough for a window manager to show its caption whole.
 TEST(DialogLanguage, WarningCentredWhereShorterAndBoxesShowTheirCaptionsWhole) {
-    const LanguageCase cases[] = {{""}, {"de"}, {"fr"}, {"es"}, {"pt_BR"}, {"ja"}, {"zh_CN"}};
-    for (const LanguageCase& c : cases) {
-        SCOPED_TRACE(*c.language ? c.language : "English");
+    // An empty language is English.
+    for (const char* language : {"", "de", "fr", "es", "pt_BR", "ja", "zh_CN"}) {
+        SCOPED_TRACE(*language ? language : "English");
         std::optional<control::Translations> translations;
-        if (*c.language) {
-            translations.emplace(QStringList{QString::fromUtf8(c.language)});
+        if (*language) {
+            translations.emplace(QStringList{QString::fromUtf8(language)});
             ASSERT_FALSE(translations->language().isEmpty());
         }
         TranslatedDialog shown;
@@ -689,7 +685,7 @@ TEST(DialogLanguage, WarningCentredWhereShorterAndBoxesShowTheirCaptionsWhole) {
         ASSERT_GE(gaps.left, 0);
         const qreal textWidth =
             QFontMetricsF(dialog.warning->font()).horizontalAdvance(dialog.warning->text());
-        if (!*c.language) {
+        if (!*language) {
             EXPECT_LE(gaps.left, 3);
             EXPECT_GT(gaps.right, 20);
         } else if (textWidth < dialog.warning->width()) {

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "cli/display_width.h"
+#include "tests/support/program_run.h"
 
 // Readable sets in failure messages.
 void PrintTo(const QString& text, std::ostream* os) {
@@ -27,30 +28,6 @@ const QString kZsh = QStringLiteral(ZORVIK_PACKAGING_DIR "/completions/_zorvik-u
 const QString kFish = QStringLiteral(ZORVIK_PACKAGING_DIR "/completions/zorvik-updater.fish");
 
 using Names = std::set<QString>;
-
-struct ProgramRun {
-    int code = -1;
-    QString out;
-    QString err;
-};
-
-ProgramRun runProgram(const QString& program, const QStringList& args,
-                      const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
-    QProcess process;
-    process.setProcessEnvironment(env);
-    process.start(program, args);
-    ProgramRun run;
-    if (!process.waitForFinished(60000)) {
-        process.kill();
-        process.waitForFinished();
-        ADD_FAILURE() << program.toStdString() << " did not end";
-        return run;
-    }
-    run.code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
-}
 
 QString readText(const QString& path) {
     QFile file(path);
@@ -89,19 +66,19 @@ Documented fromHelp() {
         runProgram(QStringLiteral(ZORVIK_UPDATER_EXE), {QStringLiteral("--help")});
     EXPECT_EQ(help.code, 0);
     Documented d;
-    d.text = help.out;
+    d.text = help.outText();
     // Option lines: two spaces, the options, two or more spaces, the text.
     static const QRegularExpression optionLine(QStringLiteral("^  (-.*?)(?:  +|$)"),
                                                QRegularExpression::MultilineOption);
-    for (const auto& match : optionLine.globalMatch(help.out)) {
+    for (const auto& match : optionLine.globalMatch(help.outText())) {
         const QString column = match.captured(1);
         d.options.merge(optionNamesIn(column));
         if (column.startsWith(QLatin1String("--update ")))
             d.updateValues = column.mid(QStringLiteral("--update ").size());
     }
-    const qsizetype at = help.out.indexOf(QLatin1String("Exit status:"));
-    EXPECT_GE(at, 0) << help.out.toStdString();
-    const QString statuses = help.out.mid(at + QStringLiteral("Exit status:").size());
+    const qsizetype at = help.outText().indexOf(QLatin1String("Exit status:"));
+    EXPECT_GE(at, 0) << help.outText().toStdString();
+    const QString statuses = help.outText().mid(at + QStringLiteral("Exit status:").size());
     for (const QString& part : statuses.split(QLatin1Char(';'))) {
         static const QRegularExpression entry(QStringLiteral("^\\s*(\\d+) (.*)$"),
                                               QRegularExpression::DotMatchesEverythingOption);
@@ -203,12 +180,12 @@ TEST(ManPage, RendersWithoutWarnings) {
                     QStringLiteral("-l"), QStringLiteral("-Tutf8"), QStringLiteral("-Z"), kManPage},
                    env);
     EXPECT_EQ(man.code, 0);
-    EXPECT_EQ(man.err, QString());
+    EXPECT_EQ(man.errText(), QString());
     const ProgramRun groff = runProgram(
         QStringLiteral("groff"),
         {QStringLiteral("-man"), QStringLiteral("-ww"), QStringLiteral("-z"), kManPage}, env);
     EXPECT_EQ(groff.code, 0);
-    EXPECT_EQ(groff.err, QString());
+    EXPECT_EQ(groff.errText(), QString());
 }
 
 // --- completions ---
@@ -246,8 +223,8 @@ Names bashCompletes(const QStringList& words) {
         QStringLiteral("bash"), QStringList{QStringLiteral("--norc"), QStringLiteral("-c"), script,
                                             QStringLiteral("bash"), kBash} +
                                     compWords);
-    EXPECT_EQ(run.code, 0) << run.err.toStdString();
-    return lines(run.out);
+    EXPECT_EQ(run.code, 0) << run.err;
+    return lines(run.outText());
 }
 
 Names fishCompletes(const QStringList& words) {
@@ -256,10 +233,10 @@ Names fishCompletes(const QStringList& words) {
         runProgram(QStringLiteral("fish"),
                    {QStringLiteral("--no-config"), QStringLiteral("-c"),
                     QStringLiteral("source $argv[1]; complete -C$argv[2]"), kFish, line});
-    EXPECT_EQ(run.code, 0) << run.err.toStdString();
+    EXPECT_EQ(run.code, 0) << run.err;
     Names names;
     // fish offers whole words ("--update=mouse"); keep what follows the "=".
-    for (const QString& name : lines(run.out))
+    for (const QString& name : lines(run.outText()))
         names.insert(name.startsWith(QLatin1String("--update=")) ? name.section(QLatin1Char('='), 1)
                                                                  : name);
     return names;
@@ -274,13 +251,13 @@ Names zshCompletes(const QStringList& words) {
         QStringLiteral("zsh"), {QStringLiteral("-f"), QStringLiteral("-c"),
                                 QStringLiteral("_arguments() { printf '%s\\n' \"$@\" }; source $1"),
                                 QStringLiteral("zsh"), kZsh});
-    EXPECT_EQ(run.code, 0) << run.err.toStdString();
+    EXPECT_EQ(run.code, 0) << run.err;
     Names options;
     std::map<QString, Names> values;
     std::map<QString, Names> excludes;
     static const QRegularExpression spec(QStringLiteral(
         "^(?:\\(([^)]*)\\))?(-[^[=]+)=?\\[[^]]*\\](?::[^:]*:\\(([^)]*)\\))?$"));
-    for (const QString& line : run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+    for (const QString& line : run.outText().split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
         const auto m = spec.match(line);
         if (!m.hasMatch()) continue;  // the flags before the specs
         const QString option = m.captured(2);
@@ -376,7 +353,7 @@ TEST(Completion, EveryShellOffersWhatHelpDocuments) {
         const ProgramRun syntax =
             runProgram(QString::fromLatin1(shell.name),
                        {QString::fromLatin1(shell.syntaxCheck), shell.script});
-        EXPECT_EQ(syntax.code, 0) << syntax.err.toStdString();
+        EXPECT_EQ(syntax.code, 0) << syntax.err;
         for (const Case& c : cases) {
             SCOPED_TRACE(c.words.join(QLatin1Char(' ')).toStdString() + "|");
             const Names offered = shell.complete(c.words);
@@ -430,9 +407,9 @@ TEST(Help, FitsEightyColumnsInEveryLanguage) {
             runProgram(QStringLiteral(ZORVIK_UPDATER_EXE), {QStringLiteral("--help")}, env);
         EXPECT_EQ(help.code, 0);
         if (QByteArray(locale) != "C.UTF-8") {
-            EXPECT_NE(help.out, english.out);
+            EXPECT_NE(help.outText(), english.outText());
         }
-        const QStringList lines = help.out.split(QLatin1Char('\n'));
+        const QStringList lines = help.outText().split(QLatin1Char('\n'));
         EXPECT_GT(lines.size(), 15);
         for (const QString& line : lines) {
             EXPECT_LE(columnsCounted(line), 80) << line.toStdString();

@@ -18,36 +18,11 @@
 
 #include "cli/options.h"
 #include "platform/device_claim.h"
+#include "tests/support/program_run.h"
 
 namespace {
 
-struct ProcessRun {
-    int code = -1;
-    QProcess::ExitStatus status = QProcess::CrashExit;
-    std::string out;
-    std::string err;
-};
-
-ProcessRun runProgram(const QString& program, const QStringList& args,
-                      const QProcessEnvironment& env) {
-    QProcess process;
-    process.setProcessEnvironment(env);
-    process.start(program, args);
-    ProcessRun run;
-    if (!process.waitForFinished(120000)) {
-        process.kill();
-        process.waitForFinished();
-        ADD_FAILURE() << program.toStdString() << " did not end";
-        return run;
-    }
-    run.code = process.exitCode();
-    run.status = process.exitStatus();
-    run.out = process.readAllStandardOutput().toStdString();
-    run.err = process.readAllStandardError().toStdString();
-    return run;
-}
-
-ProcessRun runUpdater(const QStringList& args, const QProcessEnvironment& env) {
+ProgramRun runUpdater(const QStringList& args, const QProcessEnvironment& env) {
     return runProgram(QStringLiteral(ZORVIK_UPDATER_EXE), args, env);
 }
 
@@ -112,7 +87,7 @@ TEST(CommandLine, OptionsAndTheirExitCodes) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.join(QLatin1Char(' ')).toStdString());
-        const ProcessRun run = runUpdater(c.args, headless());
+        const ProgramRun run = runUpdater(c.args, headless());
         EXPECT_EQ(run.status, QProcess::NormalExit);
         EXPECT_EQ(run.code, c.code);
         if (c.out == kUsageStart) {
@@ -161,7 +136,7 @@ TEST(CommandLine, VerboseAndTheDocumentedRuleShowDebugLines) {
         QProcessEnvironment env = headless();
         env.remove(QStringLiteral("QT_LOGGING_RULES"));
         if (!c.rules.isEmpty()) env.insert(QStringLiteral("QT_LOGGING_RULES"), c.rules);
-        const ProcessRun run = runUpdater(c.args, env);
+        const ProgramRun run = runUpdater(c.args, env);
         EXPECT_EQ(run.status, QProcess::NormalExit);
         // Each scan reports once per target, whatever is plugged in.
         const bool mouseLine = run.err.find("zorvik.debug: mouse report: ") != std::string::npos;
@@ -174,7 +149,7 @@ TEST(CommandLine, VerboseAndTheDocumentedRuleShowDebugLines) {
 }
 
 TEST(CommandLine, WithoutADisplayTheWindowSaysSo) {
-    const ProcessRun run = runUpdater({}, headless());
+    const ProgramRun run = runUpdater({}, headless());
     EXPECT_EQ(run.status, QProcess::NormalExit);
     EXPECT_EQ(run.code, 2);
     EXPECT_EQ(run.err, kNoDisplay);
@@ -225,7 +200,7 @@ TEST(CommandLine, AnUnreachableDisplayIsSaidRight) {
             SCOPED_TRACE(std::string(program) + " " + c.name);
             QProcessEnvironment env = headless();
             for (const auto& [name, value] : c.env) env.insert(name, value);
-            const ProcessRun run = runProgram(path, {}, env);
+            const ProgramRun run = runProgram(path, {}, env);
             EXPECT_EQ(run.status, QProcess::NormalExit);
             EXPECT_EQ(run.code, 2);
             // Only the program's own lines: none of Qt's about its plugins.
@@ -332,7 +307,7 @@ TEST(CommandLine, SpeaksTheEnvironmentsLanguage) {
                          .filter(QRegularExpression(QStringLiteral("^(LANG|LC_)")))
                          .join(QLatin1Char(' '))
                          .toStdString());
-        const ProcessRun run = runUpdater({QStringLiteral("--help")}, env);
+        const ProgramRun run = runUpdater({QStringLiteral("--help")}, env);
         EXPECT_EQ(run.code, 0);
         if (c.start.empty()) {
             EXPECT_EQ(run.out, english);
@@ -345,7 +320,7 @@ TEST(CommandLine, SpeaksTheEnvironmentsLanguage) {
         }
     }
     // A usage error and the hint after it, both in German.
-    const ProcessRun run =
+    const ProgramRun run =
         runUpdater({QStringLiteral("--bogus")}, withLocale({{"LANG", "de_DE.UTF-8"}}));
     EXPECT_EQ(run.code, 2);
     EXPECT_EQ(run.err,
@@ -378,7 +353,7 @@ TEST(CommandLine, TheParsersOwnErrorKeepsTheCaseOfItsLanguage) {
     for (const Case& c : cases) {
         const QProcessEnvironment env = withLocale(c.env);
         SCOPED_TRACE(env.value(QStringLiteral("LANG")).toStdString());
-        const ProcessRun run = runUpdater({QStringLiteral("--list=x")}, env);
+        const ProgramRun run = runUpdater({QStringLiteral("--list=x")}, env);
         EXPECT_EQ(run.code, 2);
         EXPECT_EQ(run.err, c.err);
     }
@@ -386,9 +361,9 @@ TEST(CommandLine, TheParsersOwnErrorKeepsTheCaseOfItsLanguage) {
 
 // --list --json is read by scripts: the same bytes in every language.
 TEST(CommandLine, ListJsonDoesNotDependOnTheLanguage) {
-    const ProcessRun c = runUpdater({QStringLiteral("--list"), QStringLiteral("--json")},
+    const ProgramRun c = runUpdater({QStringLiteral("--list"), QStringLiteral("--json")},
                                     withLocale({{"LANG", "C"}}));
-    const ProcessRun de = runUpdater({QStringLiteral("--list"), QStringLiteral("--json")},
+    const ProgramRun de = runUpdater({QStringLiteral("--list"), QStringLiteral("--json")},
                                      withLocale({{"LANG", "de_DE.UTF-8"}, {"LANGUAGE", "de"}}));
     EXPECT_EQ(c.status, QProcess::NormalExit);
     EXPECT_EQ(de.code, c.code);
@@ -404,7 +379,7 @@ TEST(Demo, ItsClaimsAreItsOwn) {
     {
         const platform::DeviceClaim machine = platform::DeviceClaim::take("mouse");
         ASSERT_TRUE(machine.held()) << machine.error();
-        const ProcessRun run = runProgram(QStringLiteral(ZORVIK_DEMO_EXE),
+        const ProgramRun run = runProgram(QStringLiteral(ZORVIK_DEMO_EXE),
                                           {"--", "--update", "mouse"}, headless());
         EXPECT_EQ(run.code, 0) << run.err;
     }

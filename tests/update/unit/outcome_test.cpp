@@ -58,12 +58,6 @@ void PrintTo(const OutcomeCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-Fault wrongAck(unsigned frame, unsigned image, int offset) {
-    Fault f{FaultKind::WrongAck, emu::onDataFrame(frame, image)};
-    f.ackOffset = offset;
-    return f;
-}
-
 // A failed Start on a device that was in its bootloader before the update:
 // it may hold a cut-off image, which only a replug clears.
 const std::string kReplug = "; unplug it, plug it in again and retry.";

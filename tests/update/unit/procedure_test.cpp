@@ -170,11 +170,6 @@ void PrintTo(const FailureCase& c, std::ostream* os) {
 Fault onCommand(FaultKind kind, uint16_t word) {
     return Fault{kind, emu::onCommand(word)};
 }
-Fault wrongAck(unsigned frame, unsigned image, int offset) {
-    Fault f{FaultKind::WrongAck, emu::onDataFrame(frame, image)};
-    f.ackOffset = offset;
-    return f;
-}
 Fault dropOffAt(unsigned frame) {
     return Fault{FaultKind::DropOff, emu::onDataFrame(frame)};
 }

@@ -27,6 +27,14 @@ namespace update_test {
 
 using namespace std::chrono_literals;
 
+// An acknowledgement of data frame `frame` (of image `image`) that names the
+// frame `offset` away from it.
+inline emu::Fault wrongAck(unsigned frame, unsigned image, int offset) {
+    emu::Fault f{emu::FaultKind::WrongAck, emu::onDataFrame(frame, image)};
+    f.ackOffset = offset;
+    return f;
+}
+
 // Every hid_read and hid_enumerate of the process passes through here
 // (tests/update/unit/CMakeLists.txt links with --wrap for both).
 struct HidCalls {

@@ -12,6 +12,7 @@
 #include "emulator/emu_device.h"
 #include "tests/support/eventually.h"
 #include "tests/support/worker/recording_receiver.h"
+#include "tests/support/worker/wait_bounded.h"
 #include "worker/iap_thread.h"
 
 namespace {
@@ -71,11 +72,6 @@ private:
     int requeues_;
 };
 
-bool waitBounded(Thread& thread) {
-    auto done = std::async(std::launch::async, [&] { return thread.wait(); });
-    return done.wait_for(10s) == std::future_status::ready && done.get();
-}
-
 class WorkerTest : public ::testing::Test {
 protected:
     RecordingReceiver receiver;
@@ -104,7 +100,7 @@ TEST_F(WorkerTest, UpdateQueuedDuringAnUpdateRunsAfterIt) {
 
     receiver.handBackReports();
     worker->stopRequested.store(1);
-    ASSERT_TRUE(waitBounded(thread));
+    ASSERT_TRUE(waitBounded(thread, 10s));
     ASSERT_TRUE(journal.destroyed.load());
     std::lock_guard<std::mutex> lock(journal.mutex);
     EXPECT_EQ(journal.events, (std::vector<std::string>{"start 1", "end 1", "start 2", "end 2"}));
@@ -144,7 +140,7 @@ TEST_P(StopOrderTest, AnUpdateQueuedBeforeTheStopIsCarriedOutAndOneAfterItIsDrop
 
     Thread thread(worker);
     ASSERT_TRUE(thread.start());
-    ASSERT_TRUE(waitBounded(thread));
+    ASSERT_TRUE(waitBounded(thread, 10s));
     ASSERT_TRUE(journal.destroyed.load());
     EXPECT_EQ(journal.requestsLeftAtDestruction.load(), 0) << "run() drains the queue";
     EXPECT_EQ(journal.updatesStarted.load(), c.updatesRun);
@@ -173,7 +169,7 @@ TEST_F(WorkerTest, IdleWorkerWithoutDevicesReportsOnceAndStops) {
     // The dialog hands the report back; the worker frees it on its thread.
     receiver.handBackReports();
     worker->stopRequested.store(1);
-    ASSERT_TRUE(waitBounded(thread));
+    ASSERT_TRUE(waitBounded(thread, 10s));
     EXPECT_EQ(journal.requestsLeftAtDestruction.load(), 0);
 }
 
@@ -239,7 +235,7 @@ TEST_P(WakeTest, IdleWorkerSleepsUntilWoken) {
     c.cause(*worker);
     EXPECT_TRUE(eventually([&] { return c.done(*worker, journal); })) << c.name;
     if (!journal.destroyed.load()) worker->stopRequested.store(1);
-    ASSERT_TRUE(waitBounded(thread));
+    ASSERT_TRUE(waitBounded(thread, 10s));
     EXPECT_EQ(journal.requestsLeftAtDestruction.load(), 0);
 }
 
@@ -270,7 +266,7 @@ TEST_F(WorkerTest, DeviceEventWakesAnIdleWorker) {
 
     receiver.handBackReports();
     worker->stopRequested.store(1);
-    ASSERT_TRUE(waitBounded(thread));
+    ASSERT_TRUE(waitBounded(thread, 10s));
     auto reports = receiver.reports();
     ASSERT_EQ(reports.size(), 3u);
     EXPECT_EQ(reports[1].present, 1);
@@ -327,7 +323,7 @@ TEST_F(WorkerTest, AWorkerThatEndedOnItsThreadLeavesNoPointer) {
     EXPECT_EQ(currentMouseWorker.load(), worker);
     receiver.handBackReports();
     worker->stopRequested.store(1);
-    ASSERT_TRUE(waitBounded(thread));
+    ASSERT_TRUE(waitBounded(thread, 10s));
     EXPECT_EQ(currentMouseWorker.load(), nullptr);
 }
 

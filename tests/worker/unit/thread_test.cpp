@@ -5,6 +5,7 @@
 #include <future>
 #include <thread>
 
+#include "tests/support/worker/wait_bounded.h"
 #include "worker/thread.h"
 
 namespace {
@@ -31,13 +32,6 @@ private:
     Observed& seen_;
     std::thread::id runThread_;
 };
-
-// Waits on a Thread from a helper so that a hang fails the test instead of
-// stalling the suite.
-bool waitBounded(Thread& thread, std::chrono::seconds limit = std::chrono::seconds(5)) {
-    auto done = std::async(std::launch::async, [&] { return thread.wait(); });
-    return done.wait_for(limit) == std::future_status::ready && done.get();
-}
 
 TEST(ThreadTest, RunnableThatReturnsAtOnceIsDestroyedOnceByItsOwnThread) {
     // Many rounds, so that some threads finish before start() has returned.
