@@ -23,7 +23,8 @@
 // listens on the node and no descriptor of the process holds it.
 //
 // The library also interposes open(), fstat(), fstatfs() and sendmsg() in
-// the test binary to work around umockdev 0.17 (see the .cpp). A libudev
+// the test binary to work around umockdev 0.17 (see
+// umockdev_interposers.cpp). A libudev
 // monitor in the process can hold about ten unread hidraw events; the plug or
 // unplug that would add one more waits up to 5 s for it to be read, then
 // umockdev aborts the process.
