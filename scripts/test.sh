@@ -76,10 +76,12 @@ fi
 cmake --build build-product -j "$jobs" --target zorvik-updater
 
 phase "AddressSanitizer + UndefinedBehaviorSanitizer"
+# The sanitizer trees compile their Qt libraries as one unit each; the normal
+# tree compiles the product file by file, as a distribution does.
 # Line tables only, as in the other trees: reports keep file and line.
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZORVIK_WERROR=ON "${speedups[@]}" \
   -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 \
-  -DZORVIK_SANITIZE=address,undefined -DZORVIK_BUILD_BENCH=OFF \
+  -DZORVIK_SANITIZE=address,undefined -DZORVIK_BUILD_BENCH=OFF -DZORVIK_UNITY_BUILD=ON \
   `# fwupdtool is not instrumented: an ASan plugin cannot load into it` -DZORVIK_BUILD_FWUPD=OFF
 cmake --build build-asan -j "$jobs"
 phase "the normal suite's result"
@@ -97,7 +99,7 @@ tsan_areas+=";soak/unit;soak/umockdev"
 # -O1 keeps the umockdev and soak runs short; assertions stay on.
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORVIK_WERROR=ON "${speedups[@]}" \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1" \
-  -DZORVIK_SANITIZE=thread -DZORVIK_BUILD_BENCH=OFF "-DZORVIK_TEST_AREAS=$tsan_areas" \
+  -DZORVIK_SANITIZE=thread -DZORVIK_BUILD_BENCH=OFF -DZORVIK_UNITY_BUILD=ON "-DZORVIK_TEST_AREAS=$tsan_areas" \
   `# fwupd and its GLib are not instrumented: TSan would see only the plugin` -DZORVIK_BUILD_FWUPD=OFF
 cmake --build build-tsan -j "$jobs"
 phase "the AddressSanitizer suite's result"

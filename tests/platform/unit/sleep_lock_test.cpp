@@ -242,9 +242,7 @@ INSTANTIATE_TEST_SUITE_P(Updates, HeldDuringUpdateTest,
                          ::testing::Combine(::testing::Values(Provider::Logind, Provider::Portal),
                                             ::testing::ValuesIn(kLockCases)),
                          [](const ::testing::TestParamInfo<std::tuple<Provider, LockCase>>& info) {
-                             return std::string(std::get<0>(info.param) == Provider::Logind
-                                                    ? "Logind"
-                                                    : "Portal") +
+                             return std::string(nameOf(std::get<0>(info.param))) +
                                     std::get<1>(info.param).name;
                          });
 
@@ -272,6 +270,7 @@ TEST_F(SleepLockTest, TakenOnceForAnUpdateThatWaitedForItsBootloader) {
 // Without a lock to take, the update goes on and a debug line says why.
 struct MissingCase {
     const char* name;
+    Provider provider;
     bool bus;
     bool hung;  // a service that never answers; else none
     const char* line;
@@ -280,59 +279,20 @@ void PrintTo(const MissingCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class WithoutLogindTest : public SleepLockTest,
-                          public ::testing::WithParamInterface<MissingCase> {};
-
-TEST_P(WithoutLogindTest, TheUpdateGoesOnAndADebugLineSaysSo) {
-    const MissingCase& c = GetParam();
-    if (c.bus) {
-        ASSERT_TRUE(system.startBus());
-    }
-    if (c.hung) {
-        ASSERT_TRUE(system.startHungLogind());
-    }
-    DebugLines debug;
-    emu::Scenario scenario;
-    scenario.newFirmwareVersion = 0x0207;
-    emu::EmulatedDevice& device = plug(Mouse, 1, 0, scenario);
-    IAPThread& worker = startWorker(Mouse, false);
-
-    ASSERT_TRUE(worker.EnterBootloader());
-    ASSERT_TRUE(receiver.waitForCount(WM_UPDATE_RESULT, 1, 60s));
-    EXPECT_EQ(results(), std::vector<uintptr_t>{kUpdateSucceeded});
-    EXPECT_EQ(device.recording().firmwareUpdates, 1u);
-    const std::vector<std::string> lines = DebugLines::lines();
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0].rfind("Sleep inhibitor: ", 0), 0u) << lines[0];
-    EXPECT_NE(lines[0].find(c.line), std::string::npos) << lines[0];
-    EXPECT_NE(lines[0].find("the update goes on without it"), std::string::npos) << lines[0];
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Missing, WithoutLogindTest,
-    ::testing::Values(MissingCase{"NoSystemBus", false, false, "system bus unavailable"},
-                      MissingCase{"NoLogind", true, false,
-                                  "logind unavailable (org.freedesktop.DBus.Error.ServiceUnknown"},
-                      MissingCase{"HungLogind", true, true,
-                                  "logind unavailable (org.freedesktop.DBus.Error.NoReply"}),
-    [](const ::testing::TestParamInfo<MissingCase>& info) { return std::string(info.param.name); });
-
-// The logout lock alone, as the product installs it next to logind's.
-class LogoutLockTest : public SleepLockTest {
+class WithoutLockTest : public SleepLockTest, public ::testing::WithParamInterface<MissingCase> {
 protected:
-    LogoutLockTest() : SleepLockTest(platform::portalLogoutLocks()) {}
+    WithoutLockTest()
+        : SleepLockTest(logind() ? platform::logindSleepLocks() : platform::portalLogoutLocks()) {}
+    static bool logind() { return GetParam().provider == Provider::Logind; }
 };
 
-class WithoutPortalTest : public LogoutLockTest,
-                          public ::testing::WithParamInterface<MissingCase> {};
-
-TEST_P(WithoutPortalTest, TheUpdateGoesOnAndADebugLineSaysSo) {
+TEST_P(WithoutLockTest, TheUpdateGoesOnAndADebugLineSaysSo) {
     const MissingCase& c = GetParam();
     if (c.bus) {
-        ASSERT_TRUE(session.startBus());
+        ASSERT_TRUE(logind() ? system.startBus() : session.startBus());
     }
     if (c.hung) {
-        ASSERT_TRUE(session.startHungPortal());
+        ASSERT_TRUE(logind() ? system.startHungLogind() : session.startHungPortal());
     }
     DebugLines debug;
     emu::Scenario scenario;
@@ -346,25 +306,30 @@ TEST_P(WithoutPortalTest, TheUpdateGoesOnAndADebugLineSaysSo) {
     EXPECT_EQ(device.recording().firmwareUpdates, 1u);
     const std::vector<std::string> lines = DebugLines::lines();
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0].rfind("Logout inhibitor: ", 0), 0u) << lines[0];
+    EXPECT_EQ(lines[0].rfind(logind() ? "Sleep inhibitor: " : "Logout inhibitor: ", 0), 0u)
+        << lines[0];
     EXPECT_NE(lines[0].find(c.line), std::string::npos) << lines[0];
     EXPECT_NE(lines[0].find("the update goes on without it"), std::string::npos) << lines[0];
     // The hung portal was asked, and the update went on without its answer.
-    if (c.hung) {
+    if (c.hung && !logind()) {
         EXPECT_EQ(session.inhibitions(),
                   std::vector<PortalInhibition>{logoutFor(Mouse, "unanswered")});
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Missing, WithoutPortalTest,
-    ::testing::Values(MissingCase{"NoSessionBus", false, false, "session bus unavailable"},
-                      MissingCase{"NoPortal", true, false,
-                                  "desktop portal unavailable "
-                                  "(org.freedesktop.DBus.Error.ServiceUnknown"},
-                      MissingCase{
-                          "HungPortal", true, true,
-                          "desktop portal unavailable (org.freedesktop.DBus.Error.NoReply"}),
+    Missing, WithoutLockTest,
+    ::testing::Values(
+        MissingCase{"NoSystemBus", Provider::Logind, false, false, "system bus unavailable"},
+        MissingCase{"NoLogind", Provider::Logind, true, false,
+                    "logind unavailable (org.freedesktop.DBus.Error.ServiceUnknown"},
+        MissingCase{"HungLogind", Provider::Logind, true, true,
+                    "logind unavailable (org.freedesktop.DBus.Error.NoReply"},
+        MissingCase{"NoSessionBus", Provider::Portal, false, false, "session bus unavailable"},
+        MissingCase{"NoPortal", Provider::Portal, true, false,
+                    "desktop portal unavailable (org.freedesktop.DBus.Error.ServiceUnknown"},
+        MissingCase{"HungPortal", Provider::Portal, true, true,
+                    "desktop portal unavailable (org.freedesktop.DBus.Error.NoReply"}),
     [](const ::testing::TestParamInfo<MissingCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
