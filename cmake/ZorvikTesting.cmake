@@ -25,6 +25,9 @@ function(zorvik_add_gtest name)
   # A test binary's files compile together: GoogleTest's headers (and Qt's)
   # are parsed once per binary instead of once per file.
   set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
+  # Test code needs no more than -O1 (enough for _FORTIFY_SOURCE): a quarter
+  # less compile time than -O2, and the code under test keeps its own flags.
+  target_compile_options(${name} PRIVATE $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-O1>)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/xdg-runtime)
