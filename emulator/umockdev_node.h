@@ -33,6 +33,10 @@ struct Gate {
 
 std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 
+// The interface's HID_PHYS, as the kernel's usb_make_path writes it: bus and
+// port, so that two devices of a kind differ in it as real ones do.
+std::string hidPhys(const InterfaceSpec& spec);
+
 // Vendor-defined collection with one 64-byte input and one 64-byte output
 // report, no report IDs: what the updater's devices declare.
 std::vector<uint8_t> reportDescriptor(uint16_t usagePage, uint16_t usage);

@@ -63,6 +63,13 @@ std::string format(const char* fmt, ...) {
     return buffer;
 }
 
+std::string hidPhys(const InterfaceSpec& spec) {
+    const size_t dash = spec.portPath.find('-');
+    const std::string port =
+        dash == std::string::npos ? spec.portPath : spec.portPath.substr(dash + 1);
+    return "usb-zorvik-emu-" + port + format("/input%d", spec.interfaceNumber);
+}
+
 }  // namespace umockdev_detail
 
 namespace {
@@ -147,7 +154,7 @@ gboolean onIoctl(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer data)
         case 0x05: {  // HIDIOCGRAWPHYS(len)
             std::string text = _IOC_NR(request) == 0x04
                                    ? (node.spec.noDescription ? "" : node.spec.name)
-                                   : format("usb-zorvik-emu/input%d", node.spec.interfaceNumber);
+                                   : hidPhys(node.spec);
             std::vector<char> out(size, '\0');
             size_t n = std::min(size, text.size() + 1);
             if (n > 0) std::memcpy(out.data(), text.c_str(), n);

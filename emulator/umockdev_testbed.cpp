@@ -215,11 +215,7 @@ std::string UmockdevAttachment::plug(const InterfaceSpec& spec,
     parents += format("E: HID_ID=0003:%08X:%08X\n", spec.vendorId, spec.productId);
     parents += "E: HID_NAME=" + (spec.noDescription ? std::string() : oneLine(spec.name)) + "\n";
     parents += "E: HID_UNIQ=\n";
-    // As the kernel's usb_make_path: bus and port, so that two devices of a
-    // kind differ in it as real ones do.
-    const size_t dash = spec.portPath.find('-');
-    const std::string port = dash == std::string::npos ? spec.portPath : spec.portPath.substr(dash + 1);
-    parents += "E: HID_PHYS=usb-zorvik-emu-" + port + format("/input%d", spec.interfaceNumber) + "\n";
+    parents += "E: HID_PHYS=" + hidPhys(spec) + "\n";
     parents += "H: report_descriptor=" + hex(node->descriptor) + "\n\n";
 
     GError* error = nullptr;

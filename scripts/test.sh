@@ -110,8 +110,9 @@ phase "fuzz smoke runs"
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${speedups[@]}" \
   -DZORVIK_WERROR=ON -DZORVIK_BUILD_FUZZ=ON -DZORVIK_BUILD_TESTS=OFF -DZORVIK_BUILD_GUI=OFF -DZORVIK_BUILD_BENCH=OFF
 cmake --build build-fuzz -j "$jobs" --target zorvik_fuzzers
+# Short runs: beside the ThreadSanitizer suite, which is still going.
+run_suite build-fuzz -L fuzz
 phase "the ThreadSanitizer suite's result"
 collect_suite
-run_suite build-fuzz -L fuzz
 
 phase "all suites passed"
