@@ -244,7 +244,8 @@ Names fishCompletes(const QStringList& words) {
 
 // zsh: the script's _arguments specs, as zsh expands them, applied to the
 // word: options by prefix, the device list after --update, less the options
-// that a word already typed excludes (the "(...)" exclusion list of its zsh option description, and itself).
+// that a word already typed excludes (the "(...)" exclusion list of its zsh
+// option description, and itself).
 // zsh itself only completes on a terminal.
 Names zshCompletes(const QStringList& words) {
     const ProgramRun run = runProgram(
