@@ -1,9 +1,16 @@
 # zorvik_add_gtest(<name> SOURCES ... LIBS ... LABELS ... [UMOCKDEV] [GUI]
-#                  [ASAN_OPTIONS <options>])
+#                  [ASAN_OPTIONS <options>] [PROCESSORS <n>]
+#                  [WHOLE_SUITES <suite>...])
 # One GoogleTest binary whose cases are registered one by one with ctest.
 #  UMOCKDEV: every case runs under umockdev-wrapper (label umockdev).
 #  GUI: cases run with QT_QPA_PLATFORM=offscreen (label gui).
 #  ASAN_OPTIONS: further AddressSanitizer options (a:b:c) for these cases.
+#  PROCESSORS: how many processes of the product a case keeps busy at once,
+#    so that `ctest -j` runs fewer tests beside it (default 1).
+#  WHOLE_SUITES: these suites are one ctest test each, all their cases in one
+#    process, so that what their SetUpTestSuite makes (a package built by
+#    cpack) is made once rather than once per case. A skipped case shows in
+#    the output; the ctest test passes when no case failed.
 # Discovery happens at test time, so sanitizer builds under the wrapper work.
 #
 # gtest_discover_tests loses the separators of list-valued properties, so the
@@ -15,7 +22,7 @@ find_program(UMOCKDEV_WRAPPER umockdev-wrapper)
 find_program(ENV_PROGRAM env REQUIRED)
 
 function(zorvik_add_gtest name)
-  cmake_parse_arguments(T "UMOCKDEV;GUI" "ASAN_OPTIONS" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "UMOCKDEV;GUI" "ASAN_OPTIONS;PROCESSORS" "SOURCES;LIBS;LABELS;WHOLE_SUITES" ${ARGN})
   if(NOT TARGET zorvik_private_claim_space)
     # Compiled once and linked as an object, so its static initialiser runs
     # in every test binary.
@@ -61,8 +68,25 @@ function(zorvik_add_gtest name)
   endif()
   set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${launcher}")
   set_property(DIRECTORY APPEND PROPERTY LABELS ${labels})
+  if(NOT T_PROCESSORS)
+    set(T_PROCESSORS 1)
+  endif()
+  set(whole_filter "")
+  foreach(suite IN LISTS T_WHOLE_SUITES)
+    add_test(NAME ${suite} COMMAND ${name} --gtest_filter=${suite}.*)
+    # A renamed suite would otherwise run nothing and pass.
+    set_tests_properties(${suite} PROPERTIES TIMEOUT 300 PROCESSORS ${T_PROCESSORS}
+      FAIL_REGULAR_EXPRESSION "Running 0 tests from")
+    list(APPEND whole_filter "${suite}.*")
+  endforeach()
+  set(discover_filter "")
+  if(whole_filter)
+    list(JOIN whole_filter ":" whole_filter)
+    set(discover_filter TEST_FILTER "-${whole_filter}")
+  endif()
   gtest_discover_tests(${name}
+    ${discover_filter}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT 300)
+    PROPERTIES TIMEOUT 300 PROCESSORS ${T_PROCESSORS})
 endfunction()
