@@ -60,7 +60,7 @@ QString usage() {
         "no display for the window; 3 no device; 4 a device is there but cannot be\n"
         "opened (udev rule missing); 5 two or more devices of the target; 6 the device\n"
         "did not come back with the new firmware; 7 the device runs a newer version\n"
-        "(see --allow-older); 8 another zorvik-updater is updating the device;\n"
+        "(see --allow-older); 8 another program is updating the device;\n"
         "130 interrupted.\n"));
 }
 

@@ -197,7 +197,7 @@ Exit status: 0 done, or nothing to do; 1 the update failed; 2 wrong usage, or
 no display for the window; 3 no device; 4 a device is there but cannot be
 opened (udev rule missing); 5 two or more devices of the target; 6 the device
 did not come back with the new firmware; 7 the device runs a newer version
-(see --allow-older); 8 another zorvik-updater is updating the device;
+(see --allow-older); 8 another program is updating the device;
 130 interrupted.
 </source>
         <extracomment>The --help text. Keep the options, &quot;mouse|dongle&quot;, QT_LOGGING_RULES=... and the numbers of the exit statuses as they are; the columns may move.</extracomment>
@@ -225,7 +225,7 @@ fehlgeschlagen; 2 falscher Aufruf oder kein Display für das Fenster; 3 kein
 Gerät; 4 ein Gerät ist da, kann aber nicht geöffnet werden (udev-Regel fehlt);
 5 zwei oder mehr Geräte des Ziels; 6 das Gerät kam nicht mit der neuen
 Firmware zurück; 7 das Gerät hat eine neuere Version (siehe --allow-older);
-8 ein anderer zorvik-updater aktualisiert das Gerät; 130 unterbrochen.
+8 ein anderes Programm aktualisiert das Gerät; 130 unterbrochen.
 </translation>
     </message>
     <message>

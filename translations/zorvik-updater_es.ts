@@ -197,7 +197,7 @@ Exit status: 0 done, or nothing to do; 1 the update failed; 2 wrong usage, or
 no display for the window; 3 no device; 4 a device is there but cannot be
 opened (udev rule missing); 5 two or more devices of the target; 6 the device
 did not come back with the new firmware; 7 the device runs a newer version
-(see --allow-older); 8 another zorvik-updater is updating the device;
+(see --allow-older); 8 another program is updating the device;
 130 interrupted.
 </source>
         <extracomment>The --help text. Keep the options, &quot;mouse|dongle&quot;, QT_LOGGING_RULES=... and the numbers of the exit statuses as they are; the columns may move.</extracomment>
@@ -224,7 +224,7 @@ incorrecto, o no hay pantalla para la ventana; 3 ningún dispositivo; 4 hay un
 dispositivo pero no se puede abrir (falta la regla de udev); 5 dos o más
 dispositivos del tipo indicado; 6 el dispositivo no volvió con el firmware
 nuevo; 7 el dispositivo ejecuta una versión más reciente (véase --allow-older);
-8 otro zorvik-updater está actualizando el dispositivo; 130 interrumpido.
+8 otro programa está actualizando el dispositivo; 130 interrumpido.
 </translation>
     </message>
     <message>

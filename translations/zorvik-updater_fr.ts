@@ -197,7 +197,7 @@ Exit status: 0 done, or nothing to do; 1 the update failed; 2 wrong usage, or
 no display for the window; 3 no device; 4 a device is there but cannot be
 opened (udev rule missing); 5 two or more devices of the target; 6 the device
 did not come back with the new firmware; 7 the device runs a newer version
-(see --allow-older); 8 another zorvik-updater is updating the device;
+(see --allow-older); 8 another program is updating the device;
 130 interrupted.
 </source>
         <extracomment>The --help text. Keep the options, &quot;mouse|dongle&quot;, QT_LOGGING_RULES=... and the numbers of the exit statuses as they are; the columns may move.</extracomment>
@@ -225,7 +225,7 @@ Code de sortie : 0 terminé, ou rien à faire ; 1 la mise à jour a échoué ;
 4 un appareil est présent mais ne peut pas être ouvert (règle udev manquante) ;
 5 deux appareils ou plus du type visé ; 6 l&apos;appareil n&apos;est pas revenu avec le
 nouveau firmware ; 7 l&apos;appareil exécute une version plus récente (voir
---allow-older) ; 8 un autre zorvik-updater met l&apos;appareil à jour ;
+--allow-older) ; 8 un autre programme met l&apos;appareil à jour ;
 130 interrompu.
 </translation>
     </message>

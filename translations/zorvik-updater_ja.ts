@@ -197,7 +197,7 @@ Exit status: 0 done, or nothing to do; 1 the update failed; 2 wrong usage, or
 no display for the window; 3 no device; 4 a device is there but cannot be
 opened (udev rule missing); 5 two or more devices of the target; 6 the device
 did not come back with the new firmware; 7 the device runs a newer version
-(see --allow-older); 8 another zorvik-updater is updating the device;
+(see --allow-older); 8 another program is updating the device;
 130 interrupted.
 </source>
         <extracomment>The --help text. Keep the options, &quot;mouse|dongle&quot;, QT_LOGGING_RULES=... and the numbers of the exit statuses as they are; the columns may move.</extracomment>
@@ -224,7 +224,7 @@ did not come back with the new firmware; 7 the device runs a newer version
 またはウィンドウ用のディスプレイがない; 3 デバイスがない; 4 デバイスはあるが
 開けない (udev ルールがない); 5 対象のデバイスが 2 台以上; 6 デバイスが新しい
 ファームウェアで戻ってこなかった; 7 デバイスがより新しいバージョンで動作している
-(--allow-older を参照); 8 別の zorvik-updater がデバイスを更新中;
+(--allow-older を参照); 8 別のプログラムがデバイスを更新中;
 130 中断された。
 </translation>
     </message>

@@ -197,7 +197,7 @@ Exit status: 0 done, or nothing to do; 1 the update failed; 2 wrong usage, or
 no display for the window; 3 no device; 4 a device is there but cannot be
 opened (udev rule missing); 5 two or more devices of the target; 6 the device
 did not come back with the new firmware; 7 the device runs a newer version
-(see --allow-older); 8 another zorvik-updater is updating the device;
+(see --allow-older); 8 another program is updating the device;
 130 interrupted.
 </source>
         <extracomment>The --help text. Keep the options, &quot;mouse|dongle&quot;, QT_LOGGING_RULES=... and the numbers of the exit statuses as they are; the columns may move.</extracomment>
@@ -224,7 +224,7 @@ incorreto, ou nenhuma tela para a janela; 3 nenhum dispositivo; 4 há um
 dispositivo, mas ele não pode ser aberto (falta a regra do udev); 5 dois ou mais
 dispositivos do tipo indicado; 6 o dispositivo não voltou com o novo firmware;
 7 o dispositivo executa uma versão mais recente (veja --allow-older); 8 outro
-zorvik-updater está atualizando o dispositivo; 130 interrompido.
+programa está atualizando o dispositivo; 130 interrompido.
 </translation>
     </message>
     <message>

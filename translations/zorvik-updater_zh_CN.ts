@@ -197,7 +197,7 @@ Exit status: 0 done, or nothing to do; 1 the update failed; 2 wrong usage, or
 no display for the window; 3 no device; 4 a device is there but cannot be
 opened (udev rule missing); 5 two or more devices of the target; 6 the device
 did not come back with the new firmware; 7 the device runs a newer version
-(see --allow-older); 8 another zorvik-updater is updating the device;
+(see --allow-older); 8 another program is updating the device;
 130 interrupted.
 </source>
         <extracomment>The --help text. Keep the options, &quot;mouse|dongle&quot;, QT_LOGGING_RULES=... and the numbers of the exit statuses as they are; the columns may move.</extracomment>
@@ -219,7 +219,7 @@ did not come back with the new firmware; 7 the device runs a newer version
 退出状态：0 完成，或无需操作; 1 更新失败; 2 用法错误，或窗口没有可用的显示;
 3 没有设备; 4 找到设备但无法打开 (缺少 udev 规则); 5 目标设备有两个或更多;
 6 设备未以新固件返回; 7 设备运行的版本较新 (参见 --allow-older);
-8 另一个 zorvik-updater 正在更新该设备; 130 已中断。
+8 另一个程序正在更新该设备; 130 已中断。
 </translation>
     </message>
     <message>
