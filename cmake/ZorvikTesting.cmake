@@ -5,12 +5,13 @@
 #  UMOCKDEV: every case runs under umockdev-wrapper (label umockdev).
 #  GUI: cases run with QT_QPA_PLATFORM=offscreen (label gui).
 #  ASAN_OPTIONS: further AddressSanitizer options (a:b:c) for these cases.
-#  PROCESSORS: how many processes of the product a case keeps busy at once,
-#    so that `ctest -j` runs fewer tests beside it (default 1).
+#  PROCESSORS: how many busy processes a case runs at once (its own and the
+#    product's), so that `ctest -j` runs fewer tests beside it (default 1).
 #  WHOLE_SUITES: these suites are one ctest test each, all their cases in one
 #    process, so that what their SetUpTestSuite makes (a package built by
 #    cpack) is made once rather than once per case. A skipped case shows in
-#    the output; the ctest test passes when no case failed.
+#    the output; the ctest test passes when no case failed, and fails when
+#    the suite has no case.
 # Discovery happens at test time, so sanitizer builds under the wrapper work.
 #
 # gtest_discover_tests loses the separators of list-valued properties, so the
