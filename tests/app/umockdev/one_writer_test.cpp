@@ -9,6 +9,7 @@
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -392,11 +393,16 @@ public:
         if (pid_ == 0) {
             if (uid != ::getuid() && ::setresuid(uid, uid, uid) != 0) ::_exit(1);
             ::prctl(PR_SET_NAME, "fwupd");
-            const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-            const bool held = ::bind(fd, reinterpret_cast<sockaddr*>(&address), length) == 0 &&
-                              ::listen(fd, SOMAXCONN) == 0;
+            // System calls, not umockdev's wrappers of socket, bind and
+            // write: a wrapper's lock may have been held by another thread
+            // of this process at the fork.
+            const int fd = static_cast<int>(
+                ::syscall(SYS_socket, AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+            const bool held =
+                ::syscall(SYS_bind, fd, reinterpret_cast<sockaddr*>(&address), length) == 0 &&
+                ::syscall(SYS_listen, fd, SOMAXCONN) == 0;
             const char byte = held ? 'y' : 'n';
-            [[maybe_unused]] const ssize_t written = ::write(ready[1], &byte, 1);
+            [[maybe_unused]] const long written = ::syscall(SYS_write, ready[1], &byte, 1);
             ::pause();
             ::_exit(0);
         }

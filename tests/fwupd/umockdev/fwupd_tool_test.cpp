@@ -20,6 +20,7 @@
 
 #include "emulator/emu_device.h"
 #include "platform/device_claim.h"
+#include "tests/support/spawn.h"
 #include "tests/support/umockdev/umockdev_fixture.h"
 #include "update/image_store.h"
 
@@ -91,33 +92,25 @@ protected:
         args.insert(args.begin(), {ZORVIK_FWUPDTOOL, "--plugins", "zorvik", "--no-reboot-check"});
         // fwupd's own debug log, when a failure needs it.
         if (std::getenv("ZORVIK_FWUPD_VERBOSE")) args.insert(args.begin() + 1, "-vv");
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            ::dup2(fd, 1);
-            ::dup2(fd, 2);
-            // Descriptor numbers of its own: umockdev names each process's
-            // uevent socket after the descriptor's number.
-            for (int n = 3; n < 19; ++n) ::dup2(::open("/dev/null", O_RDONLY), n);
-            ::setenv("FWUPD_LIBDIR_PKG", ZORVIK_FWUPD_PLUGIN_DIR, 1);
-            ::setenv("FWUPD_DATADIR_QUIRKS", ZORVIK_FWUPD_QUIRK_DIR, 1);
-            ::setenv("FWUPD_LOCALSTATEDIR", (state_ + "/var").c_str(), 1);
-            ::setenv("FWUPD_SYSCONFDIR", (state_ + "/etc").c_str(), 1);
-            ::setenv("FWUPD_CACHEDIR", (state_ + "/cache").c_str(), 1);
-            ::setenv("FWUPD_LOCKDIR", (state_ + "/lock").c_str(), 1);
-            ::signal(SIGPIPE, SIG_DFL);
-            std::vector<char*> argv;
-            for (auto& a : args) argv.push_back(a.data());
-            argv.push_back(nullptr);
-            ::execv(argv[0], argv.data());
-            ::_exit(127);
-        }
+        // Descriptor numbers of its own: umockdev names each process's
+        // uevent socket after the descriptor's number.
+        spawn_test::Spawn child(std::move(args));
+        child.writeTo(1, out).dup(1, 2).padTo(19);
+        child.env(std::string("FWUPD_LIBDIR_PKG=") + ZORVIK_FWUPD_PLUGIN_DIR)
+            .env(std::string("FWUPD_DATADIR_QUIRKS=") + ZORVIK_FWUPD_QUIRK_DIR)
+            .env("FWUPD_LOCALSTATEDIR=" + state_ + "/var")
+            .env("FWUPD_SYSCONFDIR=" + state_ + "/etc")
+            .env("FWUPD_CACHEDIR=" + state_ + "/cache")
+            .env("FWUPD_LOCKDIR=" + state_ + "/lock");
+        const pid_t pid = child.start();
+        EXPECT_GT(pid, 0) << "fwupdtool did not start";
         return pid;
     }
 
     ToolRun finish(pid_t pid, std::chrono::seconds limit = 120s) {
         const std::string out = state_ + "/output";
         ToolRun run;
+        if (pid <= 0) return run;
         const auto deadline = std::chrono::steady_clock::now() + limit;
         int status = 0;
         while (::waitpid(pid, &status, WNOHANG) == 0) {
@@ -306,19 +299,11 @@ TEST_F(FwupdToolTest, ZorvikUpdaterIsShutOutWhileFwupdWrites) {
         60s));
 
     const std::string err = state_ + "/product-err";
-    const pid_t product = ::fork();
-    if (product == 0) {
-        const int fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        ::dup2(fd, 2);
-        ::dup2(::open("/dev/null", O_WRONLY), 1);
-        // Descriptor numbers other than fwupdtool's (umockdev's socket names).
-        for (int n = 3; n < 40; ++n) ::dup2(::open("/dev/null", O_RDONLY), n);
-        ::signal(SIGPIPE, SIG_DFL);
-        char* argv[] = {const_cast<char*>(ZORVIK_PRODUCT), const_cast<char*>("--update"),
-                        const_cast<char*>("mouse"), nullptr};
-        ::execv(argv[0], argv);
-        ::_exit(127);
-    }
+    // Descriptor numbers other than fwupdtool's (umockdev's socket names).
+    spawn_test::Spawn productRun({ZORVIK_PRODUCT, "--update", "mouse"});
+    productRun.writeTo(2, err).writeTo(1, "/dev/null").padTo(40);
+    const pid_t product = productRun.start();
+    ASSERT_GT(product, 0);
     int status = 0;
     ASSERT_EQ(::waitpid(product, &status, 0), product);
     ASSERT_TRUE(WIFEXITED(status));
