@@ -195,6 +195,7 @@ struct FaultCase {
     bool neverAppears;
     const char* expected;  // in fwupdtool's output
     const char* cab;
+    const char* orExpected = nullptr;  // fwupd's other words for the same end
 };
 
 class FwupdFaultTest : public FwupdToolTest, public ::testing::WithParamInterface<FaultCase> {};
@@ -210,7 +211,9 @@ TEST_P(FwupdFaultTest, FailsNamingTheStepAndALaterInstallSucceeds) {
     emu::EmulatedDevice& device = plug(emu::firstNormalRow(c.target, c.dcduFamily), 0x0101, faulty);
     const ToolRun failed = tool({"install", cabinet(c.cab), "-y"});
     EXPECT_NE(failed.code, 0) << failed.output;
-    EXPECT_NE(failed.output.find(c.expected), std::string::npos) << failed.output;
+    EXPECT_TRUE(failed.output.find(c.expected) != std::string::npos ||
+                (c.orExpected && failed.output.find(c.orExpected) != std::string::npos))
+        << failed.output;
     EXPECT_EQ(device.recording().firmwareUpdates, 0u);
 
     // Replugged, and without the fault, the next install goes through.
@@ -243,8 +246,10 @@ INSTANTIATE_TEST_SUITE_P(
                   emu::Fault{emu::FaultKind::StatusZero, emu::onCommand(0xFF05), 0, -1}, false,
                   "image 2 length: reply with status 0x00, expected 0x01",
                   "zorvik-dongle-23dg-0125.cab"},
+        // fwupd's wait for the replug and its removal of the gone device both
+        // end after the plugin's 2.2 s: whichever comes first words the end.
         FaultCase{"BootloaderNeverAppears", Mouse, 1, emu::Fault{}, true, "did not come back",
-                  "zorvik-mouse-dcdu-1016.cab"}),
+                  "zorvik-mouse-dcdu-1016.cab", "failed to get device before update"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The cabinets as a directory remote, as the package installs them for the
