@@ -38,6 +38,7 @@
 #include "app/zorvik_updater_dlg.h"
 #include "emulator/emu_device.h"
 #include "platform/device_claim.h"
+#include "tests/support/spawn.h"
 #include "tests/support/umockdev/umockdev_fixture.h"
 #include "update/image_store.h"
 
@@ -53,39 +54,15 @@ constexpr int kClaimed = 8;
 class Product {
 public:
     Product(const std::vector<std::string>& args, int padding,
-            std::vector<std::string> environment = {}) {
+            const std::vector<std::string>& environment = {}) {
         out_ = tempFile();
         err_ = tempFile();
         std::vector<std::string> argv{ZORVIK_PRODUCT};
         argv.insert(argv.end(), args.begin(), args.end());
-        std::vector<char*> pointers;
-        for (std::string& arg : argv) pointers.push_back(arg.data());
-        pointers.push_back(nullptr);
-        // This process's environment, and `environment`'s NAME=value after it.
-        std::vector<char*> envp;
-        for (char** entry = environ; *entry; ++entry) envp.push_back(*entry);
-        for (std::string& entry : environment) envp.push_back(entry.data());
-        envp.push_back(nullptr);
-        const int outFd = ::open(out_.c_str(), O_WRONLY | O_TRUNC);
-        const int errFd = ::open(err_.c_str(), O_WRONLY | O_TRUNC);
-        const int nullFd = ::open("/dev/null", O_RDONLY);
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            // Only async-signal-safe calls between fork and exec.
-            ::dup2(outFd, STDOUT_FILENO);
-            ::dup2(errFd, STDERR_FILENO);
-            // Descriptors 3 and up, whatever this process had there: those
-            // marked close-on-exec would leave gaps that exec fills again.
-            for (int fd = 3; fd < 3 + padding; ++fd) {
-                if (fd != nullFd && ::dup2(nullFd, fd) < 0) ::_exit(126);
-            }
-            ::signal(SIGPIPE, SIG_DFL);
-            ::execve(pointers[0], pointers.data(), envp.data());
-            ::_exit(127);
-        }
-        ::close(outFd);
-        ::close(errFd);
-        ::close(nullFd);
+        spawn_test::Spawn child(std::move(argv));
+        child.writeTo(STDOUT_FILENO, out_).writeTo(STDERR_FILENO, err_).padTo(3 + padding);
+        for (const std::string& entry : environment) child.env(entry);
+        pid_ = child.start();
     }
     ~Product() {
         if (pid_ > 0 && !code_) {
