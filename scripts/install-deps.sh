@@ -19,6 +19,9 @@
 #           Fedora         qt6-qtbase-gui hidapi systemd-libs (qt6-qtwayland)
 #           Arch           qt6-base hidapi systemd-libs (qt6-wayland)
 #
+# The window's start is tested on a native Wayland compositor (weston,
+# headless) with the Wayland plugin the package recommends (qt6-wayland).
+#
 # gettext's msgfmt merges the translations into the desktop entry and the
 # AppStream metainfo. The program opens libhidapi-hidraw.so.0 at run time: it
 # must be installed although nothing links it. The demo's Japanese screenshots
@@ -42,6 +45,7 @@ packages=(
   clang libclang-rt-14-dev
   dbus python3-dbusmock
   xvfb openbox at-spi2-core python3-pyatspi gir1.2-atspi-2.0 libglib2.0-bin libxcb1-dev
+  qt6-wayland weston
   man-db bash-completion zsh fish po4a
   fwupd gcab
   meson libxmlb-dev libjcat-dev libjson-glib-dev libusb-1.0-0-dev libcurl4-gnutls-dev

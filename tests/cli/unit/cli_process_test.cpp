@@ -19,6 +19,7 @@
 #include "cli/options.h"
 #include "platform/device_claim.h"
 #include "tests/support/program_run.h"
+#include "tests/support/unix_socket.h"
 
 namespace {
 
@@ -172,6 +173,10 @@ TEST(CommandLine, AnUnreachableDisplayIsSaidRight) {
             ? ""
             : "zorvik-updater: Qt's Wayland platform plugin is not installed: install "
               "qt6-wayland.\n";
+    QTemporaryDir runtime;
+    ASSERT_TRUE(runtime.isValid());
+    const QString deadSocket = runtime.filePath(QStringLiteral("wayland-dead"));
+    ASSERT_TRUE(test_support::leaveDeadSocket(deadSocket.toStdString()));
     struct Case {
         const char* name;
         std::vector<std::pair<QString, QString>> env;
@@ -188,6 +193,23 @@ TEST(CommandLine, AnUnreachableDisplayIsSaidRight) {
         {"WaylandPlatform",
          {{"WAYLAND_DISPLAY", "wayland-x"}, {"QT_QPA_PLATFORM", "wayland"}},
          tried + "WAYLAND_DISPLAY=wayland-x.\n" + plugin + kWorksWithout},
+        // A socket nobody listens on is not Qt's to try: X11 is, and only X11
+        // fails here.
+        {"StaleWaylandThenX11",
+         {{"WAYLAND_DISPLAY", "wayland-x"}, {"DISPLAY", ":99"}},
+         tried + "WAYLAND_DISPLAY=wayland-x, then DISPLAY=:99.\n" + plugin + kWorksWithout},
+        {"WaylandListThenX11",
+         {{"WAYLAND_DISPLAY", "wayland-x"}, {"DISPLAY", ":99"}, {"QT_QPA_PLATFORM", "wayland;xcb"}},
+         tried + "WAYLAND_DISPLAY=wayland-x, then DISPLAY=:99.\n" + plugin + kWorksWithout},
+        // A Wayland session's default socket, wayland-0, is not there either.
+        {"WaylandSession",
+         {{"XDG_SESSION_TYPE", "wayland"}, {"DISPLAY", ":99"}},
+         tried + "WAYLAND_DISPLAY (unset), then DISPLAY=:99.\n" + plugin + kWorksWithout},
+        // The file a compositor that died left: connecting is refused.
+        {"DeadSocket",
+         {{"WAYLAND_DISPLAY", deadSocket}},
+         tried + "WAYLAND_DISPLAY=" + deadSocket.toStdString() + ", then DISPLAY (unset).\n" +
+             plugin + kWorksWithout},
     };
     const std::pair<const char*, QString> programs[] = {
         {"zorvik-updater", QStringLiteral(ZORVIK_UPDATER_EXE)},
