@@ -2,6 +2,8 @@
 
 #include <QLabel>
 #include <QProgressBar>
+#include <QTextDocument>
+#include <QToolTip>
 
 #include "app/color_button.h"
 #include "app/static_text.h"
@@ -72,6 +74,13 @@ void UpdateRow::describeButton() {
         claimReason.isEmpty()
             ? translated(texts::kUpdateDescription).arg(name, versions)
             : translated(texts::kUpdateDescriptionClaimed).arg(name, versions, claimReason));
+    // The eye gets the reason for the grey button too. The holder's program
+    // name is the other process's own: escaped, never read as markup.
+    const QString tip = claimReason.isEmpty() ? QString() : Qt::convertFromPlainText(claimReason);
+    if (button->toolTip() == tip) return;
+    if (tip.isEmpty() && QToolTip::isVisible() && QToolTip::text() == button->toolTip())
+        QToolTip::hideText();
+    button->setToolTip(tip);
 }
 
 void UpdateRow::endRestart() {

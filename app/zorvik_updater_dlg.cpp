@@ -14,8 +14,10 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPalette>
 #include <QProgressBar>
 #include <QTimer>
+#include <QToolTip>
 #include <vector>
 
 #include "app/color_button.h"
@@ -35,6 +37,7 @@ uint16_t newVersion23dg = 0;
 namespace {
 
 const QColor kLabelText(255, 251, 240);
+const QColor kButtonFace(52, 52, 52);
 const QColor kWarningText(255, 0, 0);
 
 using control::translated;
@@ -300,6 +303,13 @@ bool CZorvikUpdaterDlg::OnInitDialog() {
     loadNewVersions();
     mouseState = Unreported;
     dongleState = Unreported;
+
+    // A tooltip (why an Update button is grey) in the window's colours, not
+    // the style's pale yellow: the buttons' face and the labels' text.
+    QPalette tip = QToolTip::palette();
+    tip.setColor(QPalette::ToolTipBase, kButtonFace);
+    tip.setColor(QPalette::ToolTipText, kLabelText);
+    QToolTip::setPalette(tip);
 
     QFont font = warning->font();
     font.setWeight(QFont::Normal);

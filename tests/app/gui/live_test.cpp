@@ -1,15 +1,22 @@
 // The whole application on the in-process emulated bus: real workers, the
 // real scan, watcher and update procedures, emulated mice and dongles.
+#include <sys/prctl.h>
+#include <unistd.h>
+
 #include <QAccessible>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QProgressBar>
+#include <QTextDocument>
+#include <QToolTip>
 #include <csignal>
 #include <mutex>
 #include <thread>
 
 #include "app/color_button.h"
 #include "app/static_text.h"
+#include "platform/device_claim.h"
 #include "tests/app/gui/gui_support.h"
 #include "tests/support/worker/cut_off_image.h"
 
@@ -290,6 +297,54 @@ TEST_F(LiveTest, TwoMiceRefuseTheUpdateAndNothingElseHappens) {
     EXPECT_EQ(first.recording().bootloaderEntries, 0u);
     EXPECT_EQ(second.recording().bootloaderEntries, 0u);
     EXPECT_EQ(first.mode(), emu::Mode::Normal);
+}
+
+// Another program holds the mouse: the grey button tells a sighted user why
+// (a tooltip, the description's sentence, shown as plain text in the
+// window's colours) until the claim is let go. The holder is this process,
+// under a name that would be markup if the tooltip read it so.
+TEST_F(LiveTest, AClaimHeldElsewhereIsTheDisabledButtonsTooltip) {
+    char ownName[17] = {};
+    ::prctl(PR_GET_NAME, ownName);
+    ::prctl(PR_SET_NAME, "<b>fwupd</b>");
+    platform::DeviceClaim held = platform::DeviceClaim::take("mouse");
+    ASSERT_TRUE(held.held());
+    attach(Mouse, tableRow(Mouse, 1, 0), 0x1010);
+    start();
+    CColorButton* button = dialog->updateMouseButton;
+    ASSERT_TRUE(waitUntil([&] { return dialog->mouseState == CZorvikUpdaterDlg::Running; }));
+    ASSERT_TRUE(button->isVisible());
+    EXPECT_FALSE(button->isEnabled());
+    const QString reason = QStringLiteral(
+                               "The mouse is being updated by <b>fwupd</b> (pid %1); try again "
+                               "when it has finished.")
+                               .arg(::getpid());
+    EXPECT_TRUE(button->accessibleDescription().endsWith(QStringLiteral(". ") + reason))
+        << button->accessibleDescription().toStdString();
+    ::prctl(PR_SET_NAME, ownName);
+
+    // The pointer rests on the grey button.
+    dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    QTest::mouseMove(button, button->rect().center());
+    ASSERT_TRUE(waitUntil([] { return QToolTip::isVisible(); }));
+    QLabel* tip = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->inherits("QTipLabel")) tip = qobject_cast<QLabel*>(widget);
+    ASSERT_NE(tip, nullptr);
+    QTextDocument shown;
+    shown.setHtml(tip->text());
+    EXPECT_EQ(shown.toPlainText().simplified(), reason);
+    // Its face is the buttons', not the style's pale yellow.
+    const QImage face = tip->grab().toImage();
+    EXPECT_EQ(QColor(face.pixel(3, face.height() / 2)), QColor(52, 52, 52));
+
+    held.release();
+    ASSERT_TRUE(waitUntil([&] { return button->isEnabled(); }));
+    EXPECT_EQ(button->toolTip(), QString());
+    // Not left showing the old reason (it fades out).
+    EXPECT_TRUE(waitUntil([] { return !QToolTip::isVisible(); }, 5000));
+    EXPECT_FALSE(button->accessibleDescription().contains(reason));
 }
 
 // --- updates through the buttons ---
