@@ -95,7 +95,7 @@ Installieren Sie die udev-Regel /usr/lib/udev/rules.d/70-zorvik-updater.rules, z
     </message>
     <message>
         <source>GetDeviceDescription failed</source>
-        <translation>GetDeviceDescription fehlgeschlagen</translation>
+        <translation>„GetDeviceDescription“ fehlgeschlagen</translation>
     </message>
     <message>
         <source>Mouse</source>
@@ -223,9 +223,10 @@ QT_LOGGING_RULES=&quot;zorvik.debug.debug=true&quot; in der Umgebung gestartet w
 Rückgabewert: 0 erledigt oder nichts zu tun; 1 die Aktualisierung ist
 fehlgeschlagen; 2 falscher Aufruf oder kein Display für das Fenster; 3 kein
 Gerät; 4 ein Gerät ist da, kann aber nicht geöffnet werden (udev-Regel fehlt);
-5 zwei oder mehr Geräte des Ziels; 6 das Gerät kam nicht mit der neuen
-Firmware zurück; 7 das Gerät hat eine neuere Version (siehe --allow-older);
-8 ein anderes Programm aktualisiert das Gerät; 130 unterbrochen.
+5 zwei oder mehr Geräte der gewählten Art; 6 das Gerät kam nicht mit der
+neuen Firmware zurück; 7 das Gerät hat eine neuere Version (siehe
+--allow-older); 8 ein anderes Programm aktualisiert das Gerät;
+130 unterbrochen.
 </translation>
     </message>
     <message>
@@ -335,7 +336,7 @@ Ziehen Sie sie nicht ab.</translation>
         <source>The mouse did not switch to its bootloader;
 unplug it, plug it in again and retry.</source>
         <translation>Die Maus ist nicht in ihren Bootloader gewechselt;
-abziehen, wieder einstecken und erneut versuchen.</translation>
+ziehen Sie sie ab, stecken Sie sie wieder ein und versuchen Sie es erneut.</translation>
     </message>
     <message>
         <source>Firmware written; waiting for the mouse to restart.</source>
@@ -414,7 +415,7 @@ Ziehen Sie ihn nicht ab.</translation>
         <source>The dongle did not switch to its bootloader;
 unplug it, plug it in again and retry.</source>
         <translation>Der Dongle ist nicht in seinen Bootloader gewechselt;
-abziehen, wieder einstecken und erneut versuchen.</translation>
+ziehen Sie ihn ab, stecken Sie ihn wieder ein und versuchen Sie es erneut.</translation>
     </message>
     <message>
         <source>Firmware written; waiting for the dongle to restart.</source>
@@ -462,7 +463,7 @@ Ziehen Sie den Dongle nicht ab.</translation>
     <message>
         <source>Start</source>
         <extracomment>The step of the update&apos;s Start command (the command&apos;s name).</extracomment>
-        <translation>Start</translation>
+        <translation>„Start“</translation>
     </message>
     <message>
         <source>image length</source>
@@ -595,7 +596,7 @@ Ziehen Sie den Dongle nicht ab.</translation>
     <message>
         <source>%1; unplug it, plug it in again and retry</source>
         <extracomment>%1: the failed step and its cause; the advice follows. No final stop.</extracomment>
-        <translation>%1; Gerät abziehen, wieder einstecken und erneut versuchen</translation>
+        <translation>%1; ziehen Sie das Gerät ab, stecken Sie es wieder ein und versuchen Sie es erneut</translation>
     </message>
     <message>
         <source>Mouse update failed: %1.</source>

@@ -95,7 +95,7 @@ Instale la regla de udev /usr/lib/udev/rules.d/70-zorvik-updater.rules y despué
     </message>
     <message>
         <source>GetDeviceDescription failed</source>
-        <translation>GetDeviceDescription falló</translation>
+        <translation>«GetDeviceDescription» falló</translation>
     </message>
     <message>
         <source>Mouse</source>
@@ -205,7 +205,7 @@ did not come back with the new firmware; 7 the device runs a newer version
 Sin opciones, el actualizador abre su ventana.
 
   --list                 listar los ratones y dongles conectados con su firmware
-  --json                 con --list: lo mismo como una matriz JSON
+  --json                 con --list: lo mismo como un array JSON
   --update mouse|dongle  actualizar el firmware del ratón (mouse) o del dongle
                          (dongle)
   --force                con --update: escribir la versión que el dispositivo ya
@@ -461,7 +461,7 @@ No desconecte el dongle.</translation>
     <message>
         <source>Start</source>
         <extracomment>The step of the update&apos;s Start command (the command&apos;s name).</extracomment>
-        <translation>Start</translation>
+        <translation>«Start»</translation>
     </message>
     <message>
         <source>image length</source>

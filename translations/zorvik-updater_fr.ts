@@ -25,7 +25,7 @@ Installez la règle udev /usr/lib/udev/rules.d/70-zorvik-updater.rules, puis dé
     </message>
     <message>
         <source>Error!</source>
-        <translation>Erreur !</translation>
+        <translation>Erreur !</translation>
     </message>
     <message>
         <source>In Bootloader</source>
@@ -35,12 +35,12 @@ Installez la règle udev /usr/lib/udev/rules.d/70-zorvik-updater.rules, puis dé
     <message>
         <source>Current Firmware Version:%04X</source>
         <extracomment>%04X: the firmware version, four hexadecimal digits.</extracomment>
-        <translation>Version actuelle du firmware : %04X</translation>
+        <translation>Version actuelle du firmware : %04X</translation>
     </message>
     <message>
         <source>New Firmware Version:%04X</source>
         <extracomment>The version this updater writes. %04X: four hexadecimal digits.</extracomment>
-        <translation>Nouvelle version du firmware : %04X</translation>
+        <translation>Nouvelle version du firmware : %04X</translation>
     </message>
     <message>
         <source>Zorvik</source>
@@ -61,28 +61,28 @@ Installez la règle udev /usr/lib/udev/rules.d/70-zorvik-updater.rules, puis dé
     </message>
     <message>
         <source>New Firmware Version:0000</source>
-        <translation>Nouvelle version du firmware : 0000</translation>
+        <translation>Nouvelle version du firmware : 0000</translation>
     </message>
     <message>
         <source>Current Firmware Version:0000</source>
-        <translation>Version actuelle du firmware : 0000</translation>
+        <translation>Version actuelle du firmware : 0000</translation>
     </message>
     <message>
         <source>Mouse:</source>
-        <translation>Souris :</translation>
+        <translation>Souris :</translation>
     </message>
     <message>
         <source>Dongle:</source>
-        <translation>Dongle :</translation>
+        <translation>Dongle :</translation>
     </message>
     <message>
         <source>Mouse Completed 0%</source>
         <extracomment>&quot;Completed&quot; is the progress of the update: here 0 per cent done.</extracomment>
-        <translation>Souris : 0 % terminé</translation>
+        <translation>Souris : 0 % terminé</translation>
     </message>
     <message>
         <source>Dongle Completed 0%</source>
-        <translation>Dongle : 0 % terminé</translation>
+        <translation>Dongle : 0 % terminé</translation>
     </message>
     <message>
         <source>Please DO NOT unplug Device</source>
@@ -95,7 +95,7 @@ Installez la règle udev /usr/lib/udev/rules.d/70-zorvik-updater.rules, puis dé
     </message>
     <message>
         <source>GetDeviceDescription failed</source>
-        <translation>GetDeviceDescription a échoué</translation>
+        <translation>« GetDeviceDescription » a échoué</translation>
     </message>
     <message>
         <source>Mouse</source>
@@ -104,16 +104,16 @@ Installez la règle udev /usr/lib/udev/rules.d/70-zorvik-updater.rules, puis dé
     </message>
     <message>
         <source>Mouse: </source>
-        <translation>Souris : </translation>
+        <translation>Souris : </translation>
     </message>
     <message>
         <source>Mouse Completed:0%</source>
-        <translation>Souris : 0 % terminé</translation>
+        <translation>Souris : 0 % terminé</translation>
     </message>
     <message>
         <source>Mouse Completed:%d%%</source>
         <extracomment>The update&apos;s progress: %d%% is the per cent done (keep both %).</extracomment>
-        <translation>Souris : %d %% terminé</translation>
+        <translation>Souris : %d %% terminé</translation>
     </message>
     <message>
         <source>Progress of the mouse update</source>
@@ -121,7 +121,7 @@ Installez la règle udev /usr/lib/udev/rules.d/70-zorvik-updater.rules, puis dé
     </message>
     <message>
         <source>Failed:Two or more mouse detected</source>
-        <translation>Échec : deux souris ou plus détectées</translation>
+        <translation>Échec : deux souris ou plus détectées</translation>
     </message>
     <message>
         <source>Your mouse has been successfully updated.</source>
@@ -133,15 +133,15 @@ Installez la règle udev /usr/lib/udev/rules.d/70-zorvik-updater.rules, puis dé
     </message>
     <message>
         <source>Dongle: </source>
-        <translation>Dongle : </translation>
+        <translation>Dongle : </translation>
     </message>
     <message>
         <source>Dongle Completed:0%</source>
-        <translation>Dongle : 0 % terminé</translation>
+        <translation>Dongle : 0 % terminé</translation>
     </message>
     <message>
         <source>Dongle Completed:%d%%</source>
-        <translation>Dongle : %d %% terminé</translation>
+        <translation>Dongle : %d %% terminé</translation>
     </message>
     <message>
         <source>Progress of the dongle update</source>
@@ -149,7 +149,7 @@ Installez la règle udev /usr/lib/udev/rules.d/70-zorvik-updater.rules, puis dé
     </message>
     <message>
         <source>Failed:Two or more dongle detected</source>
-        <translation>Échec : deux dongles ou plus détectés</translation>
+        <translation>Échec : deux dongles ou plus détectés</translation>
     </message>
     <message>
         <source>Your dongle has been successfully updated.</source>
@@ -201,17 +201,17 @@ did not come back with the new firmware; 7 the device runs a newer version
 130 interrupted.
 </source>
         <extracomment>The --help text. Keep the options, &quot;mouse|dongle&quot;, QT_LOGGING_RULES=... and the numbers of the exit statuses as they are; the columns may move.</extracomment>
-        <translation>Utilisation : zorvik-updater [OPTION]...
+        <translation>Utilisation : zorvik-updater [OPTION]...
 Sans option, le programme de mise à jour ouvre sa fenêtre.
 
   --list                 lister les souris et dongles connectés avec leur
                          firmware
-  --json                 avec --list : la même liste sous forme de tableau JSON
+  --json                 avec --list : la même liste sous forme de tableau JSON
   --update mouse|dongle  mettre à jour le firmware de la souris (mouse) ou du
                          dongle (dongle)
-  --force                avec --update : écrire la version que l&apos;appareil
+  --force                avec --update : écrire la version que l&apos;appareil
                          exécute déjà
-  --allow-older          avec --update : remplacer une version plus récente sur
+  --allow-older          avec --update : remplacer une version plus récente sur
                          l&apos;appareil
   -v, --verbose          afficher les messages de débogage sur stderr
   -V, --version          afficher la version du programme de mise à jour
@@ -220,12 +220,12 @@ Sans option, le programme de mise à jour ouvre sa fenêtre.
 La fenêtre affiche les mêmes messages de débogage lorsqu&apos;elle est lancée avec
 QT_LOGGING_RULES=&quot;zorvik.debug.debug=true&quot; dans l&apos;environnement.
 
-Code de sortie : 0 terminé, ou rien à faire ; 1 la mise à jour a échoué ;
-2 mauvaise utilisation, ou pas d&apos;affichage pour la fenêtre ; 3 aucun appareil ;
-4 un appareil est présent mais ne peut pas être ouvert (règle udev manquante) ;
-5 deux appareils ou plus du type visé ; 6 l&apos;appareil n&apos;est pas revenu avec le
-nouveau firmware ; 7 l&apos;appareil exécute une version plus récente (voir
---allow-older) ; 8 un autre programme met l&apos;appareil à jour ;
+Code de sortie : 0 terminé, ou rien à faire ; 1 la mise à jour a échoué ;
+2 mauvaise utilisation, ou pas d&apos;affichage pour la fenêtre ; 3 aucun appareil ;
+4 un appareil est présent mais ne peut pas être ouvert (règle udev manquante) ;
+5 deux appareils ou plus du type visé ; 6 l&apos;appareil n&apos;est pas revenu avec le
+nouveau firmware ; 7 l&apos;appareil exécute une version plus récente (voir
+--allow-older) ; 8 un autre programme met l&apos;appareil à jour ;
 130 interrompu.
 </translation>
     </message>
@@ -235,7 +235,7 @@ nouveau firmware ; 7 l&apos;appareil exécute une version plus récente (voir
     </message>
     <message>
         <source>--update needs a device: mouse or dongle</source>
-        <translation>--update attend un appareil : mouse ou dongle</translation>
+        <translation>--update attend un appareil : mouse ou dongle</translation>
     </message>
     <message>
         <source>give only one of --list, --update, --version and --help</source>
@@ -243,7 +243,7 @@ nouveau firmware ; 7 l&apos;appareil exécute une version plus récente (voir
     </message>
     <message>
         <source>--update: give one device, not %1</source>
-        <translation>--update : indiquez un seul appareil, pas %1</translation>
+        <translation>--update : indiquez un seul appareil, pas %1</translation>
     </message>
     <message>
         <source> and </source>
@@ -252,7 +252,7 @@ nouveau firmware ; 7 l&apos;appareil exécute une version plus récente (voir
     </message>
     <message>
         <source>--update: unknown device &apos;%1&apos; (mouse or dongle)</source>
-        <translation>--update : appareil inconnu &apos;%1&apos; (mouse ou dongle)</translation>
+        <translation>--update : appareil inconnu &apos;%1&apos; (mouse ou dongle)</translation>
     </message>
     <message>
         <source>unexpected argument &apos;%1&apos;</source>
@@ -277,22 +277,22 @@ nouveau firmware ; 7 l&apos;appareil exécute une version plus récente (voir
     <message>
         <source>the mouse is being updated by another zorvik-updater (pid %1); try again when it has finished.</source>
         <extracomment>%1: a process number. A line of the command line, and a message box that capitalises its first letter.</extracomment>
-        <translation>la souris est en cours de mise à jour par un autre zorvik-updater (pid %1) ; réessayez lorsqu&apos;il aura terminé.</translation>
+        <translation>la souris est en cours de mise à jour par un autre zorvik-updater (pid %1) ; réessayez lorsqu&apos;il aura terminé.</translation>
     </message>
     <message>
         <source>cannot claim the mouse for the update: %1</source>
         <extracomment>To claim: to become the one program that writes to the device. %1: the system&apos;s error message (English).</extracomment>
-        <translation>impossible de réserver la souris pour la mise à jour : %1</translation>
+        <translation>impossible de réserver la souris pour la mise à jour : %1</translation>
     </message>
     <message>
         <source>the dongle is being updated by another zorvik-updater (pid %1); try again when it has finished.</source>
         <extracomment>%1: a process number. A line of the command line, and a message box that capitalises its first letter.</extracomment>
-        <translation>le dongle est en cours de mise à jour par un autre zorvik-updater (pid %1) ; réessayez lorsqu&apos;il aura terminé.</translation>
+        <translation>le dongle est en cours de mise à jour par un autre zorvik-updater (pid %1) ; réessayez lorsqu&apos;il aura terminé.</translation>
     </message>
     <message>
         <source>cannot claim the dongle for the update: %1</source>
         <extracomment>To claim: to become the one program that writes to the device. %1: the system&apos;s error message (English).</extracomment>
-        <translation>impossible de réserver le dongle pour la mise à jour : %1</translation>
+        <translation>impossible de réserver le dongle pour la mise à jour : %1</translation>
     </message>
     <message>
         <source>cannot start the mouse worker</source>
@@ -306,12 +306,12 @@ nouveau firmware ; 7 l&apos;appareil exécute une version plus récente (voir
     <message>
         <source>mouse already runs firmware %1; nothing to do (--force writes it again)</source>
         <extracomment>%1: the firmware version, four hexadecimal digits. Keep &quot;--force&quot;.</extracomment>
-        <translation>La souris exécute déjà le firmware %1 ; rien à faire (--force le réécrit)</translation>
+        <translation>La souris exécute déjà le firmware %1 ; rien à faire (--force le réécrit)</translation>
     </message>
     <message>
         <source>mouse firmware %1 is newer than %2; see --allow-older</source>
         <extracomment>%1: the version the mouse runs; %2: the one this updater carries. Keep &quot;--allow-older&quot;.</extracomment>
-        <translation>le firmware %1 de la souris est plus récent que %2 ; voir --allow-older</translation>
+        <translation>le firmware %1 de la souris est plus récent que %2 ; voir --allow-older</translation>
     </message>
     <message>
         <source>Updating the mouse (%1:%2, firmware %3) to firmware %4.
@@ -335,17 +335,17 @@ Ne la débranchez pas.</translation>
     <message>
         <source>The mouse did not switch to its bootloader;
 unplug it, plug it in again and retry.</source>
-        <translation>La souris n&apos;est pas passée en mode bootloader ;
+        <translation>La souris n&apos;est pas passée en mode bootloader ;
 débranchez-la, rebranchez-la et réessayez.</translation>
     </message>
     <message>
         <source>Firmware written; waiting for the mouse to restart.</source>
-        <translation>Firmware écrit ; attente du redémarrage de la souris.</translation>
+        <translation>Firmware écrit ; attente du redémarrage de la souris.</translation>
     </message>
     <message>
         <source>mouse updated: firmware %1</source>
         <extracomment>%1: the firmware version the mouse now runs.</extracomment>
-        <translation>Souris mise à jour : firmware %1</translation>
+        <translation>Souris mise à jour : firmware %1</translation>
     </message>
     <message>
         <source>The mouse came back with firmware %1, not %2.</source>
@@ -370,7 +370,7 @@ débranchez-la, rebranchez-la et réessayez.</translation>
     <message>
         <source>Interrupted: the update is finishing; waiting for its result.
 Do not unplug the mouse.</source>
-        <translation>Interrompu : la mise à jour se termine ; attente de son résultat.
+        <translation>Interrompu : la mise à jour se termine ; attente de son résultat.
 Ne débranchez pas la souris.</translation>
     </message>
     <message>
@@ -385,12 +385,12 @@ Ne débranchez pas la souris.</translation>
     <message>
         <source>dongle already runs firmware %1; nothing to do (--force writes it again)</source>
         <extracomment>%1: the firmware version, four hexadecimal digits. Keep &quot;--force&quot;.</extracomment>
-        <translation>Le dongle exécute déjà le firmware %1 ; rien à faire (--force le réécrit)</translation>
+        <translation>Le dongle exécute déjà le firmware %1 ; rien à faire (--force le réécrit)</translation>
     </message>
     <message>
         <source>dongle firmware %1 is newer than %2; see --allow-older</source>
         <extracomment>%1: the version the dongle runs; %2: the one this updater carries. Keep &quot;--allow-older&quot;.</extracomment>
-        <translation>le firmware %1 du dongle est plus récent que %2 ; voir --allow-older</translation>
+        <translation>le firmware %1 du dongle est plus récent que %2 ; voir --allow-older</translation>
     </message>
     <message>
         <source>Updating the dongle (%1:%2, firmware %3) to firmware %4.
@@ -414,17 +414,17 @@ Ne le débranchez pas.</translation>
     <message>
         <source>The dongle did not switch to its bootloader;
 unplug it, plug it in again and retry.</source>
-        <translation>Le dongle n&apos;est pas passé en mode bootloader ;
+        <translation>Le dongle n&apos;est pas passé en mode bootloader ;
 débranchez-le, rebranchez-le et réessayez.</translation>
     </message>
     <message>
         <source>Firmware written; waiting for the dongle to restart.</source>
-        <translation>Firmware écrit ; attente du redémarrage du dongle.</translation>
+        <translation>Firmware écrit ; attente du redémarrage du dongle.</translation>
     </message>
     <message>
         <source>dongle updated: firmware %1</source>
         <extracomment>%1: the firmware version the dongle now runs.</extracomment>
-        <translation>Dongle mis à jour : firmware %1</translation>
+        <translation>Dongle mis à jour : firmware %1</translation>
     </message>
     <message>
         <source>The dongle came back with firmware %1, not %2.</source>
@@ -449,7 +449,7 @@ débranchez-le, rebranchez-le et réessayez.</translation>
     <message>
         <source>Interrupted: the update is finishing; waiting for its result.
 Do not unplug the dongle.</source>
-        <translation>Interrompu : la mise à jour se termine ; attente de son résultat.
+        <translation>Interrompu : la mise à jour se termine ; attente de son résultat.
 Ne débranchez pas le dongle.</translation>
     </message>
     <message>
@@ -463,7 +463,7 @@ Ne débranchez pas le dongle.</translation>
     <message>
         <source>Start</source>
         <extracomment>The step of the update&apos;s Start command (the command&apos;s name).</extracomment>
-        <translation>Start</translation>
+        <translation>« Start »</translation>
     </message>
     <message>
         <source>image length</source>
@@ -525,7 +525,7 @@ Ne débranchez pas le dongle.</translation>
     <message>
         <source>%1 devices listed, expected 1</source>
         <extracomment>%1: how many devices were found (never 1).</extracomment>
-        <translation>%1 appareils trouvés au lieu de 1</translation>
+        <translation>nombre d&apos;appareils trouvés : %1 au lieu de 1</translation>
     </message>
     <message>
         <source>the device could not be opened</source>
@@ -534,17 +534,17 @@ Ne débranchez pas le dongle.</translation>
     <message>
         <source>the device could not be opened: %1</source>
         <extracomment>%1: the system&apos;s error text, kept in its own language.</extracomment>
-        <translation>impossible d&apos;ouvrir l&apos;appareil : %1</translation>
+        <translation>impossible d&apos;ouvrir l&apos;appareil : %1</translation>
     </message>
     <message>
         <source>the write failed: %1</source>
         <extracomment>%1: the system&apos;s error text, kept in its own language.</extracomment>
-        <translation>l&apos;écriture a échoué : %1</translation>
+        <translation>l&apos;écriture a échoué : %1</translation>
     </message>
     <message>
         <source>the read failed: %1</source>
         <extracomment>%1: the system&apos;s error text, kept in its own language.</extracomment>
-        <translation>la lecture a échoué : %1</translation>
+        <translation>la lecture a échoué : %1</translation>
     </message>
     <message>
         <source>the device is gone</source>
@@ -591,22 +591,22 @@ Ne débranchez pas le dongle.</translation>
     <message>
         <source>%1: %2</source>
         <extracomment>The failed step (%1) and what went wrong there (%2).</extracomment>
-        <translation>%1 : %2</translation>
+        <translation>%1 : %2</translation>
     </message>
     <message>
         <source>%1; unplug it, plug it in again and retry</source>
         <extracomment>%1: the failed step and its cause; the advice follows. No final stop.</extracomment>
-        <translation>%1 ; débranchez l&apos;appareil, rebranchez-le et réessayez</translation>
+        <translation>%1 ; débranchez l&apos;appareil, rebranchez-le et réessayez</translation>
     </message>
     <message>
         <source>Mouse update failed: %1.</source>
         <extracomment>%1: the step that failed and why, e.g. &quot;data frame 12 of 300: the write failed: Input/output error&quot; (translated as its own texts).</extracomment>
-        <translation>La mise à jour de la souris a échoué : %1.</translation>
+        <translation>La mise à jour de la souris a échoué : %1.</translation>
     </message>
     <message>
         <source>Dongle update failed: %1.</source>
         <extracomment>%1: the step that failed and why, e.g. &quot;data frame 12 of 300: the write failed: Input/output error&quot; (translated as its own texts).</extracomment>
-        <translation>La mise à jour du dongle a échoué : %1.</translation>
+        <translation>La mise à jour du dongle a échoué : %1.</translation>
     </message>
     <message>
         <source>%1, %2. %3</source>
@@ -616,32 +616,32 @@ Ne débranchez pas le dongle.</translation>
     <message>
         <source>the mouse is being updated by %2 (pid %1); try again when it has finished.</source>
         <extracomment>%1: a process number; %2: the name of the program that runs as that process (for example fwupd).</extracomment>
-        <translation>la souris est en cours de mise à jour par %2 (pid %1) ; réessayez lorsqu&apos;il aura terminé.</translation>
+        <translation>la souris est en cours de mise à jour par %2 (pid %1) ; réessayez lorsqu&apos;il aura terminé.</translation>
     </message>
     <message>
         <source>the mouse is being updated by %2 (pid %1) of user %3; try again when it has finished, or ask that user or an administrator to end that process (kill %1).</source>
         <extracomment>%1: a process number; %2: the name of its program; %3: the login name (or number) of the user it runs as. Keep &quot;kill %1&quot;: the command that ends the process.</extracomment>
-        <translation>la souris est en cours de mise à jour par %2 (pid %1) de l&apos;utilisateur %3 ; réessayez lorsqu&apos;il aura terminé, ou demandez à cet utilisateur ou à un administrateur de mettre fin à ce processus (kill %1).</translation>
+        <translation>la souris est en cours de mise à jour par %2 (pid %1) de l&apos;utilisateur %3 ; réessayez lorsqu&apos;il aura terminé, ou demandez à cet utilisateur ou à un administrateur de mettre fin à ce processus (kill %1).</translation>
     </message>
     <message>
         <source>the mouse is being updated by another program; try again when it has finished.</source>
         <extracomment>The process that holds the device cannot be told.</extracomment>
-        <translation>la souris est en cours de mise à jour par un autre programme ; réessayez lorsqu&apos;il aura terminé.</translation>
+        <translation>la souris est en cours de mise à jour par un autre programme ; réessayez lorsqu&apos;il aura terminé.</translation>
     </message>
     <message>
         <source>the dongle is being updated by %2 (pid %1); try again when it has finished.</source>
         <extracomment>%1: a process number; %2: the name of the program that runs as that process (for example fwupd).</extracomment>
-        <translation>le dongle est en cours de mise à jour par %2 (pid %1) ; réessayez lorsqu&apos;il aura terminé.</translation>
+        <translation>le dongle est en cours de mise à jour par %2 (pid %1) ; réessayez lorsqu&apos;il aura terminé.</translation>
     </message>
     <message>
         <source>the dongle is being updated by %2 (pid %1) of user %3; try again when it has finished, or ask that user or an administrator to end that process (kill %1).</source>
         <extracomment>%1: a process number; %2: the name of its program; %3: the login name (or number) of the user it runs as. Keep &quot;kill %1&quot;: the command that ends the process.</extracomment>
-        <translation>le dongle est en cours de mise à jour par %2 (pid %1) de l&apos;utilisateur %3 ; réessayez lorsqu&apos;il aura terminé, ou demandez à cet utilisateur ou à un administrateur de mettre fin à ce processus (kill %1).</translation>
+        <translation>le dongle est en cours de mise à jour par %2 (pid %1) de l&apos;utilisateur %3 ; réessayez lorsqu&apos;il aura terminé, ou demandez à cet utilisateur ou à un administrateur de mettre fin à ce processus (kill %1).</translation>
     </message>
     <message>
         <source>the dongle is being updated by another program; try again when it has finished.</source>
         <extracomment>The process that holds the device cannot be told.</extracomment>
-        <translation>le dongle est en cours de mise à jour par un autre programme ; réessayez lorsqu&apos;il aura terminé.</translation>
+        <translation>le dongle est en cours de mise à jour par un autre programme ; réessayez lorsqu&apos;il aura terminé.</translation>
     </message>
     <message>
         <source>a device came back that cannot be told apart from another of its kind</source>
@@ -651,7 +651,7 @@ Ne débranchez pas le dongle.</translation>
     <message>
         <source>the device kept sending input: %1 reports before the command</source>
         <extracomment>%1: how many input reports the device sent unasked before the command could be written.</extracomment>
-        <translation>l&apos;appareil n&apos;a pas cessé d&apos;envoyer des entrées : %1 rapports avant la commande</translation>
+        <translation>l&apos;appareil n&apos;a pas cessé d&apos;envoyer des entrées : %1 rapports avant la commande</translation>
     </message>
 </context>
 </TS>

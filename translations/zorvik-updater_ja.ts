@@ -95,7 +95,7 @@ udev ルール /usr/lib/udev/rules.d/70-zorvik-updater.rules をインストー�
     </message>
     <message>
         <source>GetDeviceDescription failed</source>
-        <translation>GetDeviceDescription に失敗しました</translation>
+        <translation>「GetDeviceDescription」に失敗しました</translation>
     </message>
     <message>
         <source>Mouse</source>
@@ -220,11 +220,11 @@ did not come back with the new firmware; 7 the device runs a newer version
 環境変数に QT_LOGGING_RULES=&quot;zorvik.debug.debug=true&quot; を設定して起動すると、
 ウィンドウも同じデバッグ出力を行います。
 
-終了ステータス：0 完了、または何もすることがない; 1 更新に失敗; 2 使い方の誤り、
-またはウィンドウ用のディスプレイがない; 3 デバイスがない; 4 デバイスはあるが
-開けない (udev ルールがない); 5 対象のデバイスが 2 台以上; 6 デバイスが新しい
-ファームウェアで戻ってこなかった; 7 デバイスがより新しいバージョンで動作している
-(--allow-older を参照); 8 別のプログラムがデバイスを更新中;
+終了ステータス：0 完了、または何もすることがない；1 更新に失敗；2 使い方の誤り、
+またはウィンドウ用のディスプレイがない；3 デバイスがない；4 デバイスはあるが
+開けない (udev ルールがない)；5 対象のデバイスが 2 台以上；6 デバイスが新しい
+ファームウェアで戻ってこなかった；7 デバイスがより新しいバージョンで動作している
+(--allow-older を参照)；8 別のプログラムがデバイスを更新中；
 130 中断された。
 </translation>
     </message>
@@ -323,7 +323,7 @@ Do not unplug it.</source>
         <source>Updating the mouse (%1:%2, in bootloader) to firmware %3.
 Do not unplug it.</source>
         <extracomment>The mouse runs its bootloader (the program that receives new firmware). %1:%2: the USB vendor and product ids; %3: the version written.</extracomment>
-        <translation>マウス (%1:%2、ブートローダー) をファームウェア %3 に更新しています。
+        <translation>マウス (%1:%2、ブートローダー動作中) をファームウェア %3 に更新しています。
 抜かないでください。</translation>
     </message>
     <message>
@@ -354,7 +354,7 @@ unplug it, plug it in again and retry.</source>
     <message>
         <source>The mouse came back in its bootloader, not with firmware %1.</source>
         <extracomment>%1: the version written.</extracomment>
-        <translation>マウスはファームウェア %1 ではなく、ブートローダーで戻ってきました。</translation>
+        <translation>マウスはファームウェア %1 ではなく、ブートローダー動作中の状態で戻ってきました。</translation>
     </message>
     <message>
         <source>The mouse did not come back within %1 s.</source>
@@ -402,7 +402,7 @@ Do not unplug it.</source>
         <source>Updating the dongle (%1:%2, in bootloader) to firmware %3.
 Do not unplug it.</source>
         <extracomment>The dongle runs its bootloader (the program that receives new firmware). %1:%2: the USB vendor and product ids; %3: the version written.</extracomment>
-        <translation>ドングル (%1:%2、ブートローダー) をファームウェア %3 に更新しています。
+        <translation>ドングル (%1:%2、ブートローダー動作中) をファームウェア %3 に更新しています。
 抜かないでください。</translation>
     </message>
     <message>
@@ -433,7 +433,7 @@ unplug it, plug it in again and retry.</source>
     <message>
         <source>The dongle came back in its bootloader, not with firmware %1.</source>
         <extracomment>%1: the version written.</extracomment>
-        <translation>ドングルはファームウェア %1 ではなく、ブートローダーで戻ってきました。</translation>
+        <translation>ドングルはファームウェア %1 ではなく、ブートローダー動作中の状態で戻ってきました。</translation>
     </message>
     <message>
         <source>The dongle did not come back within %1 s.</source>
@@ -462,7 +462,7 @@ Do not unplug the dongle.</source>
     <message>
         <source>Start</source>
         <extracomment>The step of the update&apos;s Start command (the command&apos;s name).</extracomment>
-        <translation>Start</translation>
+        <translation>「Start」</translation>
     </message>
     <message>
         <source>image length</source>
@@ -570,7 +570,7 @@ Do not unplug the dongle.</source>
     </message>
     <message>
         <source>came back in its bootloader</source>
-        <translation>ブートローダーで戻ってきました</translation>
+        <translation>ブートローダー動作中の状態で戻ってきました</translation>
     </message>
     <message>
         <source>did not come back within %1 s</source>
@@ -595,7 +595,7 @@ Do not unplug the dongle.</source>
     <message>
         <source>%1; unplug it, plug it in again and retry</source>
         <extracomment>%1: the failed step and its cause; the advice follows. No final stop.</extracomment>
-        <translation>%1。デバイスを取り外し、再度接続してからやり直してください</translation>
+        <translation>%1。デバイスを抜いて挿し直し、もう一度お試しください</translation>
     </message>
     <message>
         <source>Mouse update failed: %1.</source>

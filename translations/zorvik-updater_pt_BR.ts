@@ -95,7 +95,7 @@ Instale a regra do udev /usr/lib/udev/rules.d/70-zorvik-updater.rules e depois d
     </message>
     <message>
         <source>GetDeviceDescription failed</source>
-        <translation>GetDeviceDescription falhou</translation>
+        <translation>“GetDeviceDescription” falhou</translation>
     </message>
     <message>
         <source>Mouse</source>
@@ -461,7 +461,7 @@ Não desconecte o dongle.</translation>
     <message>
         <source>Start</source>
         <extracomment>The step of the update&apos;s Start command (the command&apos;s name).</extracomment>
-        <translation>Start</translation>
+        <translation>“Start”</translation>
     </message>
     <message>
         <source>image length</source>

@@ -95,7 +95,7 @@ Install the udev rule /usr/lib/udev/rules.d/70-zorvik-updater.rules, then unplug
     </message>
     <message>
         <source>GetDeviceDescription failed</source>
-        <translation>GetDeviceDescription 失败</translation>
+        <translation>“GetDeviceDescription”失败</translation>
     </message>
     <message>
         <source>Mouse</source>
@@ -216,10 +216,10 @@ did not come back with the new firmware; 7 the device runs a newer version
 在环境中设置 QT_LOGGING_RULES=&quot;zorvik.debug.debug=true&quot; 启动时，
 窗口也会输出同样的调试信息。
 
-退出状态：0 完成，或无需操作; 1 更新失败; 2 用法错误，或窗口没有可用的显示;
-3 没有设备; 4 找到设备但无法打开 (缺少 udev 规则); 5 目标设备有两个或更多;
-6 设备未以新固件返回; 7 设备运行的版本较新 (参见 --allow-older);
-8 另一个程序正在更新该设备; 130 已中断。
+退出状态：0 完成，或无需操作；1 更新失败；2 用法错误，或窗口没有可用的显示；
+3 没有设备；4 找到设备但无法打开 (缺少 udev 规则)；5 目标设备有两个或更多；
+6 设备重新连接后未运行新固件；7 设备运行的版本较新 (参见 --allow-older)；
+8 另一个程序正在更新该设备；130 已中断。
 </translation>
     </message>
     <message>
@@ -343,22 +343,22 @@ unplug it, plug it in again and retry.</source>
     <message>
         <source>The mouse came back with firmware %1, not %2.</source>
         <extracomment>%1: the version the mouse came back with; %2: the one written.</extracomment>
-        <translation>鼠标返回时的固件为 %1，而不是 %2。</translation>
+        <translation>鼠标重新连接后的固件为 %1，而不是 %2。</translation>
     </message>
     <message>
         <source>The mouse came back in its bootloader, not with firmware %1.</source>
         <extracomment>%1: the version written.</extracomment>
-        <translation>鼠标返回时处于引导加载程序模式，而不是固件 %1。</translation>
+        <translation>鼠标重新连接后处于引导加载程序模式，而不是固件 %1。</translation>
     </message>
     <message>
         <source>The mouse did not come back within %1 s.</source>
         <extracomment>%1: a number of seconds (&quot;s&quot; is the unit&apos;s symbol).</extracomment>
-        <translation>鼠标未在 %1 秒内返回。</translation>
+        <translation>鼠标未在 %1 秒内重新连接。</translation>
     </message>
     <message>
         <source>The mouse did not come back within %1 ms.</source>
         <extracomment>%1: a number of milliseconds (&quot;ms&quot; is the unit&apos;s symbol).</extracomment>
-        <translation>鼠标未在 %1 毫秒内返回。</translation>
+        <translation>鼠标未在 %1 毫秒内重新连接。</translation>
     </message>
     <message>
         <source>Interrupted: the update is finishing; waiting for its result.
@@ -422,22 +422,22 @@ unplug it, plug it in again and retry.</source>
     <message>
         <source>The dongle came back with firmware %1, not %2.</source>
         <extracomment>%1: the version the dongle came back with; %2: the one written.</extracomment>
-        <translation>接收器返回时的固件为 %1，而不是 %2。</translation>
+        <translation>接收器重新连接后的固件为 %1，而不是 %2。</translation>
     </message>
     <message>
         <source>The dongle came back in its bootloader, not with firmware %1.</source>
         <extracomment>%1: the version written.</extracomment>
-        <translation>接收器返回时处于引导加载程序模式，而不是固件 %1。</translation>
+        <translation>接收器重新连接后处于引导加载程序模式，而不是固件 %1。</translation>
     </message>
     <message>
         <source>The dongle did not come back within %1 s.</source>
         <extracomment>%1: a number of seconds (&quot;s&quot; is the unit&apos;s symbol).</extracomment>
-        <translation>接收器未在 %1 秒内返回。</translation>
+        <translation>接收器未在 %1 秒内重新连接。</translation>
     </message>
     <message>
         <source>The dongle did not come back within %1 ms.</source>
         <extracomment>%1: a number of milliseconds (&quot;ms&quot; is the unit&apos;s symbol).</extracomment>
-        <translation>接收器未在 %1 毫秒内返回。</translation>
+        <translation>接收器未在 %1 毫秒内重新连接。</translation>
     </message>
     <message>
         <source>Interrupted: the update is finishing; waiting for its result.
@@ -456,16 +456,16 @@ Do not unplug the dongle.</source>
     <message>
         <source>Start</source>
         <extracomment>The step of the update&apos;s Start command (the command&apos;s name).</extracomment>
-        <translation>Start</translation>
+        <translation>“Start”</translation>
     </message>
     <message>
         <source>image length</source>
-        <translation>映像长度</translation>
+        <translation>镜像长度</translation>
     </message>
     <message>
         <source>image %1 length</source>
         <extracomment>%1: which of the two firmware images, 1 or 2.</extracomment>
-        <translation>映像 %1 长度</translation>
+        <translation>镜像 %1 长度</translation>
     </message>
     <message>
         <source>data frame %1 of %2</source>
@@ -475,16 +475,16 @@ Do not unplug the dongle.</source>
     <message>
         <source>data frame %1 of %2 (image %3)</source>
         <extracomment>%1: the frame&apos;s number, %2: the image&apos;s number of frames, %3: which of the two firmware images, 1 or 2.</extracomment>
-        <translation>数据帧 %1/%2（映像 %3）</translation>
+        <translation>数据帧 %1/%2（镜像 %3）</translation>
     </message>
     <message>
         <source>image end</source>
-        <translation>映像结束</translation>
+        <translation>镜像结束</translation>
     </message>
     <message>
         <source>image %1 end</source>
         <extracomment>%1: which of the two firmware images, 1 or 2.</extracomment>
-        <translation>映像 %1 结束</translation>
+        <translation>镜像 %1 结束</translation>
     </message>
     <message>
         <source>restart</source>
@@ -560,26 +560,26 @@ Do not unplug the dongle.</source>
     </message>
     <message>
         <source>no firmware image</source>
-        <translation>没有固件映像</translation>
+        <translation>没有固件镜像</translation>
     </message>
     <message>
         <source>came back in its bootloader</source>
-        <translation>返回时处于引导加载程序</translation>
+        <translation>重新连接后处于引导加载程序模式</translation>
     </message>
     <message>
         <source>did not come back within %1 s</source>
         <extracomment>%1: a number of seconds (&quot;s&quot; is the unit&apos;s symbol).</extracomment>
-        <translation>未在 %1 秒内返回</translation>
+        <translation>未在 %1 秒内重新连接</translation>
     </message>
     <message>
         <source>did not come back within %1 ms</source>
         <extracomment>%1: a number of milliseconds (&quot;ms&quot; is the unit&apos;s symbol).</extracomment>
-        <translation>未在 %1 毫秒内返回</translation>
+        <translation>未在 %1 毫秒内重新连接</translation>
     </message>
     <message>
         <source>came back with firmware %1, not %2</source>
         <extracomment>%1: the firmware version the device came back with, %2: the one written, both as four hex digits.</extracomment>
-        <translation>返回时为固件 %1，而不是 %2</translation>
+        <translation>重新连接后的固件为 %1，而不是 %2</translation>
     </message>
     <message>
         <source>%1: %2</source>
@@ -639,7 +639,7 @@ Do not unplug the dongle.</source>
     <message>
         <source>a device came back that cannot be told apart from another of its kind</source>
         <extracomment>The updated device has no USB port to know it by, so a device that came back may be another one of its kind.</extracomment>
-        <translation>返回的设备无法与同类的其他设备区分</translation>
+        <translation>重新连接的设备无法与同类的其他设备区分</translation>
     </message>
     <message>
         <source>the device kept sending input: %1 reports before the command</source>

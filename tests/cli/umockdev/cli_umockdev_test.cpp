@@ -436,7 +436,7 @@ TEST_F(UpdateTest, ADeviceThatDoesNotComeBackWithTheNewVersionIsNotVerified) {
         {"NotBackJapanese", kDcduMouse, false, 0x1016, 600000, 1000,
          "zorvik-updater: マウスが 1 秒以内に戻ってきませんでした。\n", "ja_JP.UTF-8"},
         {"NotBackInAFractionChinese", kDcduMouse, false, 0x1016, 600000, 1500,
-         "zorvik-updater: 鼠标未在 1500 毫秒内返回。\n", "zh_CN.UTF-8"},
+         "zorvik-updater: 鼠标未在 1500 毫秒内重新连接。\n", "zh_CN.UTF-8"},
         {"OtherVersion", dg23Dongle, false, 0x0124, 20, 15000,
          "zorvik-updater: The dongle came back with firmware 0124, not 0125.\n"},
     };
@@ -747,7 +747,7 @@ TEST_F(UpdateTest, SentencesNameTheDeviceInTheUsersLanguage) {
          0x1016,
          Mouse,
          cli::kOk,
-         {"La souris exécute déjà le firmware 1016 ; rien à faire (--force le réécrit)\n"},
+         {"La souris exécute déjà le firmware 1016\u202f; rien à faire (--force le réécrit)\n"},
          ""},
         {"SpanishDongleNewer",
          "es_ES.UTF-8",

@@ -315,7 +315,7 @@ TEST(CommandLine, SpeaksTheEnvironmentsLanguage) {
         {{{"LANG", "en_US.UTF-8"}, {"LC_MESSAGES", "de_AT.UTF-8"}}, german},
         {{{"LANG", "C"}, {"LC_ALL", "de_DE.UTF-8"}}, german},
         {{{"LANG", "sv_SE.UTF-8"}, {"LANGUAGE", "sv:ja:de"}}, japanese},
-        {{{"LANG", "fr_FR.UTF-8"}}, "Utilisation : zorvik-updater [OPTION]...\n"},
+        {{{"LANG", "fr_FR.UTF-8"}}, "Utilisation\u00a0: zorvik-updater [OPTION]...\n"},
         {{{"LANG", "es_ES.UTF-8"}}, "Uso: zorvik-updater [OPCIÓN]...\n"},
         {{{"LANG", "pt_BR.UTF-8"}}, "Uso: zorvik-updater [OPÇÃO]...\n"},
         // Brazilian Portuguese is not European Portuguese.

@@ -84,10 +84,12 @@ TEST(FailureText, ReadsInTheUsersLanguageWithTheValuesKept) {
          "データフレーム 12/300：書き込みに失敗しました：Input/output error"},
         {"WrongStatus", wrongStatusAtStart(),
          "Start: reply with status 0x00, expected 0x01; unplug it, plug it in again and retry",
-         "Start: Antwort mit Status 0x00, erwartet 0x01; Gerät abziehen, wieder einstecken und "
-         "erneut versuchen",
-         "Start：応答のステータスが 0x00 です（期待値 0x01）。デバイスを取り外し、再度接続してから"
-         "やり直してください"},
+         // The command's name quoted inside the sentence, the advice as the
+         // language's other advice words it.
+         "„Start“: Antwort mit Status 0x00, erwartet 0x01; ziehen Sie das Gerät ab, stecken Sie "
+         "es wieder ein und versuchen Sie es erneut",
+         "「Start」：応答のステータスが 0x00 です（期待値 0x01）。デバイスを抜いて挿し直し、"
+         "もう一度お試しください"},
         {"NotBackSeconds", notBack(15000), "restart: did not come back within 15 s",
          "Neustart: kam nicht innerhalb von 15 s zurück",
          "再起動：15 秒以内に戻ってきませんでした"},

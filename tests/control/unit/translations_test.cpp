@@ -156,9 +156,8 @@ QStringList placeholdersOfItsKind(const QString& translation, const QString& sou
     static const QRegularExpression argument(QStringLiteral("^%L?\\d{1,2}$"));
     QStringList found = placeholders(translation);
     const QStringList own = placeholders(source);
-    const bool printf = std::any_of(own.begin(), own.end(), [](const QString& p) {
-        return !argument.match(p).hasMatch();
-    });
+    const bool printf = std::any_of(own.begin(), own.end(),
+                                    [](const QString& p) { return !argument.match(p).hasMatch(); });
     if (!printf)
         found.erase(std::remove_if(found.begin(), found.end(),
                                    [](const QString& p) { return !argument.match(p).hasMatch(); }),
@@ -301,7 +300,8 @@ TEST(TranslatedForms, ProgressIsTheShareDoneInTheLanguagesOwnSpacing) {
     const Case cases[] = {
         {"de", "Maus: 36\u00a0% abgeschlossen", "Dongle: 36\u00a0% abgeschlossen", "Im Bootloader"},
         {"es", "Ratón: 36\u00a0% completado", "Dongle: 36\u00a0% completado", "En modo bootloader"},
-        {"fr", "Souris : 36\u00a0% terminé", "Dongle : 36\u00a0% terminé", "En mode bootloader"},
+        {"fr", "Souris\u00a0: 36\u00a0% terminé", "Dongle\u00a0: 36\u00a0% terminé",
+         "En mode bootloader"},
         {"ja", "マウス：36% 完了", "ドングル：36% 完了", "ブートローダー動作中"},
         {"pt_BR", "Mouse: 36% concluído", "Dongle: 36% concluído", "Em modo bootloader"},
         {"zh_CN", "鼠标：已完成 36%", "接收器：已完成 36%", "处于引导加载程序模式"},
@@ -340,24 +340,34 @@ TEST(TranslatedForms, ProgressIsTheShareDoneInTheLanguagesOwnSpacing) {
 TEST(TranslatedForms, EachLanguageHasItsOwnColons) {
     // "%1:%2" is a pair of USB ids, not a sentence's colon.
     static const QRegularExpression ids(QStringLiteral("%\\d:%\\d"));
-    static const QRegularExpression frenchColon(QStringLiteral("\\S[:;]"));
+    // French: a no-break space (U+00A0, or the narrow U+202F) before each
+    // colon, semicolon, exclamation and question mark, where a box may break
+    // a line.
+    static const QRegularExpression frenchSpace(QStringLiteral("[^\\x{a0}\\x{202f}][:;!?]"));
     static const QRegularExpression hanSpaceHan(
         QStringLiteral("[\\x{4e00}-\\x{9fff}\\x{3000}-\\x{303f}\\x{ff00}-\\x{ffef}] "
                        "[\\x{4e00}-\\x{9fff}\\x{3000}-\\x{303f}\\x{ff00}-\\x{ffef}]"));
     for (const QString& name : tsFiles()) {
         SCOPED_TRACE(name.toStdString());
-        const QString language = name.section(QLatin1Char('_'), 1, 1).section(QLatin1Char('.'), 0, 0);
+        const QString language =
+            name.section(QLatin1Char('_'), 1, 1).section(QLatin1Char('.'), 0, 0);
         int checked = 0;
         for (const Message& m : readTs(QStringLiteral(ZORVIK_TRANSLATIONS_DIR "/") + name)) {
             const QString text = QString(m.translation).remove(ids);
+            if (language == QLatin1String("fr")) {
+                EXPECT_FALSE(frenchSpace.match(text).hasMatch()) << m.translation.toStdString();
+            }
+            // Japanese and Chinese lists (the --help statuses) take the
+            // full-width semicolon.
+            if (language == QLatin1String("ja") || language == QLatin1String("zh")) {
+                EXPECT_FALSE(text.contains(QLatin1Char(';'))) << m.translation.toStdString();
+            }
             if (!m.source.contains(QLatin1Char(':'))) continue;
             ++checked;
             if (language == QLatin1String("ja") || language == QLatin1String("zh")) {
                 EXPECT_FALSE(text.contains(QLatin1Char(':'))) << m.translation.toStdString();
                 EXPECT_FALSE(text.contains(QStringLiteral("： "))) << m.translation.toStdString();
-            } else if (language == QLatin1String("fr")) {
-                EXPECT_FALSE(frenchColon.match(text).hasMatch()) << m.translation.toStdString();
-            } else {
+            } else if (language != QLatin1String("fr")) {
                 EXPECT_FALSE(text.contains(QChar(0xff1a))) << m.translation.toStdString();
                 EXPECT_FALSE(text.contains(QLatin1String(" :"))) << m.translation.toStdString();
             }
@@ -378,6 +388,156 @@ TEST(TranslatedForms, GermanSaysZorvikMausWithAHyphen) {
     const QString catalogue = QString::fromUtf8(desktop.readAll());
     EXPECT_TRUE(catalogue.contains(QLatin1String("msgstr \"Zorvik-Maus - Firmware-Updater\"")));
     EXPECT_FALSE(catalogue.contains(QLatin1String("Zorvik Maus")));
+}
+
+// A gettext catalogue's entries (the manual page's, the desktop entry's and
+// the metainfo's): each msgid with its msgstr.
+std::vector<std::pair<QString, QString>> readPo(const QString& path) {
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    std::vector<std::pair<QString, QString>> entries;
+    QString* into = nullptr;
+    const auto unquoted = [](QString line) {
+        line = line.mid(line.indexOf(QLatin1Char('"')) + 1);
+        line.chop(1);
+        QString text;
+        for (qsizetype i = 0; i < line.size(); ++i) {
+            if (line[i] == QLatin1Char('\\') && i + 1 < line.size()) {
+                ++i;
+                text += line[i] == QLatin1Char('n') ? QChar(u'\n') : line[i];
+            } else {
+                text += line[i];
+            }
+        }
+        return text;
+    };
+    for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1String("msgid "))) {
+            entries.emplace_back();
+            into = &entries.back().first;
+        } else if (line.startsWith(QLatin1String("msgstr "))) {
+            if (!entries.empty()) into = &entries.back().second;
+        } else if (!line.startsWith(QLatin1Char('"'))) {
+            into = nullptr;
+            continue;
+        }
+        if (into) *into += unquoted(line);
+    }
+    return entries;
+}
+
+// The mended words, in every text of a language: the program's, its manual
+// page's and its menu and software centre entries'. Each row holds what a
+// native reader found wrong and the form that replaced it.
+TEST(TranslatedForms, EveryCatalogueSaysWhatANativeReaderExpects) {
+    struct Case {
+        const char* language;
+        // A command's name inside a sentence: the language's own quotes.
+        const char* open;
+        const char* close;
+        // "The version the updater carries": included with the updater.
+        const char* includedWith;
+        std::vector<const char*> present;
+        std::vector<const char*> absent;
+    };
+    const Case cases[] = {
+        {"de",
+         "\u201e",
+         "\u201c",
+         "mit dem Updater geliefert",
+         {"5 zwei oder mehr Geräte der gewählten Art;", "Zwei oder mehr Geräte der gewählten Art.",
+          "Die Aktualisierung wird verweigert, wenn zwei Geräte derselben Art angeschlossen sind.",
+          "Ohne eine dieser Variablen wird gar nicht erst versucht, das Fenster zu öffnen;",
+          "Erledigt oder nichts zu tun.", "Falscher Aufruf oder kein Display für das Fenster.",
+          // Imperatives with "Sie", as everywhere else.
+          "ziehen Sie sie ab, stecken Sie sie wieder ein und versuchen Sie es erneut.",
+          "%1; ziehen Sie das Gerät ab, stecken Sie es wieder ein und versuchen Sie es erneut",
+          "Ziehen Sie nach ihrer Installation das Gerät ab und stecken Sie es wieder ein."},
+         {"des Ziels", "Sie wird verweigert", "Fenster nicht versucht", "Erledigt, oder",
+          "Aufruf, oder", "Aktualisierung, oder", "abziehen, wieder einstecken", "mitgebrachte",
+          "der Updater mitbringt"}},
+        {"es",
+         "\u00ab",
+         "\u00bb",
+         "incluida con el actualizador",
+         {"con --list: lo mismo como un array JSON", "como un array JSON de objetos",
+          "La actualización se rechaza cuando hay dos dispositivos del mismo tipo conectados.",
+          "Lo mantiene el actualizador"},
+         {"matriz", "La tiene", "del tipo conectados", "versión que trae", "que se trae"}},
+        {"fr",
+         "\u00ab\u00a0",
+         "\u00a0\u00bb",
+         "avec le programme de mise à jour",
+         {"nombre d'appareils trouvés\u00a0: %1 au lieu de 1",
+          "La fenêtre les traite comme un clic sur son bouton de fermeture",
+          "le programme n'essaie pas d'ouvrir la fenêtre"},
+         {"les prend pour", "pas essayée", "appareils trouvés au lieu", "apporte", "apportée"}},
+        {"ja",
+         "\u300c",
+         "\u300d",
+         "アップデーターに同梱",
+         {"(%1:%2、ブートローダー動作中)", "ブートローダー動作中の状態で戻ってきました",
+          "デバイスを抜いて挿し直し、もう一度お試しください",
+          "更新中であれば結果が出てから、更新中でなければすぐにプログラムを終了します。",
+          "ローカルでログインしているユーザー"},
+         {"、ブートローダー)", "ブートローダーで戻って", "ブートローダーでは", "取り外し、再度接続",
+          "その席", "持っているバージョン", "持つバージョン"}},
+        {"pt_BR",
+         "\u201c",
+         "\u201d",
+         "incluída com o atualizador",
+         {"A atualização é recusada quando há dois dispositivos do mesmo tipo conectados.",
+          "o programa nem tenta abrir a janela"},
+         {"É recusada", "não é tentada", "versão trazida", "atualizador traz"}},
+        {"zh_CN",
+         "\u201c",
+         "\u201d",
+         "更新程序附带",
+         {"鼠标重新连接后的固件为 %1，而不是 %2。", "鼠标未在 %1 秒内重新连接。",
+          "重新连接后处于引导加载程序模式", "固件镜像", "本地登录的用户"},
+         // 返回 reads as a function returning a value; 映像 is not a file's image.
+         {"返回", "映像", "座席", "所带"}},
+    };
+    QStringList covered;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        const QString language = QString::fromLatin1(c.language);
+        covered << QStringLiteral("zorvik-updater_%1.ts").arg(language);
+        const QString open = QString::fromUtf8(c.open);
+        const QString close = QString::fromUtf8(c.close);
+        EXPECT_EQ(inLanguage(language, "Start"), open + QStringLiteral("Start") + close);
+        EXPECT_TRUE(inLanguage(language, texts::kDescriptionFailed)
+                        .contains(open + QStringLiteral("GetDeviceDescription") + close))
+            << inLanguage(language, texts::kDescriptionFailed).toStdString();
+
+        QStringList all;
+        for (const Message& m :
+             readTs(QStringLiteral(ZORVIK_TRANSLATIONS_DIR "/zorvik-updater_%1.ts").arg(language)))
+            all << m.translation;
+        int carried = 0;
+        for (const char* catalogue : {"man", "desktop"}) {
+            const auto entries = readPo(QStringLiteral(ZORVIK_TRANSLATIONS_DIR "/%1/%2.po")
+                                            .arg(QLatin1String(catalogue), language));
+            EXPECT_GT(entries.size(), 5u) << catalogue;
+            for (const auto& [id, str] : entries) {
+                all << str;
+                if (!id.contains(QLatin1String("version the updater carries")) &&
+                    !id.contains(QLatin1String("carried version")))
+                    continue;
+                ++carried;
+                EXPECT_TRUE(str.contains(QString::fromUtf8(c.includedWith))) << str.toStdString();
+            }
+        }
+        // The manual page's description, --list, --update and --allow-older,
+        // and the metainfo's description.
+        EXPECT_EQ(carried, 5);
+        const QString text = all.join(QLatin1Char('\n'));
+        for (const char* expected : c.present)
+            EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected;
+        for (const char* replaced : c.absent)
+            EXPECT_FALSE(text.contains(QString::fromUtf8(replaced))) << replaced;
+    }
+    EXPECT_EQ(covered, tsFiles());
 }
 
 }  // namespace
