@@ -168,6 +168,10 @@ TEST(DisplayStart, NativeWaylandOpensTheWindowQuietly) {
     QProcessEnvironment env = withoutDisplays();
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
     env.insert(QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("wayland-t"));
+    // Under AddressSanitizer: what libwayland-client keeps to the end is not
+    // the program's leak.
+    env.insert(QStringLiteral("LSAN_OPTIONS"),
+               QStringLiteral("print_suppressions=0:suppressions=" ZORVIK_LSAN_SUPPRESSIONS));
     const QByteArray titled = QByteArrayLiteral("set_title(\"") + kTitle + "\")";
     for (const auto& [program, path] : kPrograms) {
         const qint64 before = QFileInfo(log).size();
