@@ -1,7 +1,5 @@
 #include "devices/device_tables.h"
 
-#include <cstdio>
-
 #define ZORVIK_ENTRY_CODE(code)
 #define ZORVIK_DEVICE(table, vid, pid, dcdu, boot, mi) ZORVIK_ROW_##table(vid, pid, dcdu, boot, mi)
 
@@ -33,16 +31,6 @@ const uint16_t dg23EntryCode =
 
 const uint8_t mouseTableSize = sizeof(mouseTable) / sizeof(mouseTable[0]);
 const uint8_t dongleTableSize = sizeof(dongleTable) / sizeof(dongleTable[0]);
-
-std::string identityPattern(const SupportedDevice& row) {
-    char text[40];
-    if (row.interfaceNumber != 0)
-        std::snprintf(text, sizeof text, "VID_%04X&PID_%04X&MI_%02d", row.vendorId, row.productId,
-                      row.interfaceNumber);
-    else
-        std::snprintf(text, sizeof text, "VID_%04X&PID_%04X", row.vendorId, row.productId);
-    return text;
-}
 
 bool matchesRow(const SupportedDevice& row, uint16_t vendorId, uint16_t productId,
                 int interfaceNumber) {

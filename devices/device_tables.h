@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 struct SupportedDevice {
     uint16_t vendorId;
@@ -12,16 +11,15 @@ struct SupportedDevice {
     uint8_t interfaceNumber;  // 0: any interface matches
 };
 
+// Each table's rows in the order of supported_devices.def; the sizes are
+// counted from it.
 extern const SupportedDevice mouseTable[];
-extern const uint8_t mouseTableSize;  // 12
+extern const uint8_t mouseTableSize;
 extern const SupportedDevice dongleTable[];
-extern const uint8_t dongleTableSize;  // 5
+extern const uint8_t dongleTableSize;
 
 // Entry code of the 23DG enter-bootloader frame.
 extern const uint16_t dg23EntryCode;
-
-// Printable identity of a row, "VID_%04X&PID_%04X[&MI_%02d]", for diagnostics.
-std::string identityPattern(const SupportedDevice& row);
 
 // Linux matching: hidraw paths carry no identity text, so an entry matches a
 // row by its vendor and product and, where the row names one, its interface.

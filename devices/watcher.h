@@ -53,6 +53,8 @@ struct TrackedInterface {
     int interfaceHandle = -1;
     // Registration for handle events on interfaceHandle; 0 when none.
     intptr_t handleNotification = 0;
+    // The device's name from the arrival; part of the record by design,
+    // though nothing here reads it.
     std::string description;
     std::string interfacePath;
     // The identity the arrival carried. A removal carries only the path, so
@@ -65,9 +67,13 @@ struct TrackedInterface {
 
 class DeviceWatcher {
 public:
-    // Paths of this length or longer are tracked but never matched.
+    // The longest interface path that is matched: 259 characters, a field of
+    // 260 with its NUL. A longer one is tracked but never matched; any path
+    // that is matched thus fits FoundDevice::path.
     static constexpr size_t kMaxInterfacePath = 259;
-    // Size of the scratch buffer a path is copied into for matching.
+    static_assert(kMaxInterfacePath < FoundDevice::kPathSize);
+    // The conversion buffer from BlockPool that a path is copied into to be
+    // compared with FoundDevice::path.
     static constexpr size_t kPathBufferSize = 4096;
 
     DeviceWatcher(const WatchedWorker& worker, std::unique_ptr<platform::DeviceEventSource> source);

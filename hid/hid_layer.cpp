@@ -387,11 +387,14 @@ int HID_API_EXPORT hid_get_release_num(int device_handle, unsigned short* vendor
     uint16_t vendor = 0;
     uint16_t product = 0;
     uint16_t release = 0;
-    // A failing query leaves the outputs as they were.
+    // A failing query leaves the outputs as they were and is not reported.
     if (!hidbackend::releaseInfo(device_handle, &vendor, &product, &release)) return 0;
     *vendor_id = vendor;
     *product_id = product;
     *release_number = release;
+    // The exported interface returns the product identifier, not a success
+    // flag (0 is a product identifier too): a caller that must know whether
+    // the device answered starts its outputs at 0 and reads them.
     return product;
 }
 

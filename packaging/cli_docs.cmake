@@ -1,5 +1,5 @@
 # The manual page and the shell completions of the command line, from
-# packaging/. Both are checked against --help by tests/cli/unit.
+# packaging/. Both are checked against --help by tests/cli/process.
 find_program(ZORVIK_GZIP gzip REQUIRED)
 
 # Debian wants manual pages compressed with gzip -9n (no name, no time stamp:

@@ -3,7 +3,6 @@
 #include <pthread.h>
 #include <sys/prctl.h>
 #include <time.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -21,7 +20,7 @@ void sleepMs(unsigned milliseconds) {
 
 void sleepOneMs() { sleepMs(1); }
 
-bool raiseTimerResolution() {
+bool clockResolvesOneMs() {
     timespec res{};
     if (clock_getres(CLOCK_MONOTONIC, &res) != 0) return false;
     return res.tv_sec == 0 && res.tv_nsec <= 1000000L;
@@ -33,7 +32,5 @@ void nameCurrentThread(const char* name) {
     shortName[sizeof shortName - 1] = '\0';
     pthread_setname_np(pthread_self(), shortName);
 }
-
-unsigned currentThreadId() { return static_cast<unsigned>(gettid()); }
 
 }  // namespace platform

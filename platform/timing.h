@@ -10,13 +10,12 @@ void setPreciseTimerSlack();
 void sleepOneMs();
 // Sleeps the given milliseconds the same way.
 void sleepMs(unsigned milliseconds);
-// The process-wide part of raising the timer precision: checks that the
-// monotonic clock resolves 1 ms. True when it does.
-bool raiseTimerResolution();
+// Whether the monotonic clock resolves 1 ms (clock_getres). Linux has no
+// process-wide timer resolution to raise: the kernel fixes the clock's, and
+// the precision of a wait is its thread's timer slack.
+bool clockResolvesOneMs();
 
 // Names the calling thread for debuggers (truncated to 15 characters).
 void nameCurrentThread(const char* name);
-// Kernel thread id of the calling thread.
-unsigned currentThreadId();
 
 }  // namespace platform

@@ -93,8 +93,9 @@ phase "ThreadSanitizer"
 # (app/gui, app/umockdev) and the packaging tests. The
 # application is still built: the command line's process tests run the
 # product executable.
-tsan_areas="platform/unit;platform/umockdev;worker/unit;hid/unit;hid/umockdev;emulator/unit;emulator/umockdev"
-tsan_areas+=";devices/unit;devices/umockdev;update/unit;update/umockdev;cli/unit;cli/umockdev"
+tsan_areas="platform/unit;platform/bus;platform/umockdev;worker/unit;hid/unit;hid/umockdev;emulator/unit"
+tsan_areas+=";emulator/umockdev;devices/unit;devices/umockdev;update/unit;update/umockdev;cli/unit"
+tsan_areas+=";cli/process;cli/umockdev"
 tsan_areas+=";soak/unit;soak/umockdev"
 # -O1 keeps the umockdev and soak runs short; assertions stay on.
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORVIK_WERROR=ON "${speedups[@]}" \

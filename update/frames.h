@@ -118,7 +118,6 @@ public:
     bool next();
 
     const Frame& frame() const { return frame_; }
-    uint32_t length() const { return length_; }
     uint32_t remaining() const { return remaining_; }  // image bytes not yet framed
     uint16_t checksum() const { return checksum_; }
 

@@ -57,10 +57,7 @@ public:
     // then the verdict of a device not seen back with a version.
     Verdict onTick();
 
-    uint16_t expectedVersion() const { return expected_; }
     uint16_t seenVersion() const { return seen_; }
-
-    int limitMs() const { return limitMs_; }
 
     // A failing verdict as the failure at the restart step.
     Failure failure(Verdict verdict) const;

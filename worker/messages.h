@@ -22,10 +22,10 @@ constexpr uint32_t WM_DESCRIPTION_FAILED = 0x5410;  // wParam target: "GetDevice
 constexpr uint32_t WM_ACCESS_DENIED = 0x5411;       // wParam target: supported device not openable
 
 constexpr uint8_t kUpdateSucceeded = 1;
+constexpr uint8_t kUpdateFailed = 0xFF;
 
 // Room for a USB port path ("1-1.2.3", busnum-devpath) and its NUL.
 constexpr size_t kPortPathSize = 40;
-constexpr uint8_t kUpdateFailed = 0xFF;
 
 // A state report about one target. Created on the worker's thread, owned by
 // the receiving face from the post on, handed back through the worker's queue.
@@ -41,9 +41,9 @@ struct DeviceReport {
     // An interface of a supported identity was present but could not be
     // opened for lack of permission (no udev rule).
     uint8_t accessDenied = 0;
-    // Linux addition: the USB port of the device reported ("1-1.2"), the same
-    // through its re-enumerations (normal, bootloader, normal) and never that
-    // of another device; empty when it has none (not on USB) or it could not
-    // be read.
+    // The USB port of the device reported ("1-1.2"): the same through its
+    // re-enumerations (normal, bootloader, normal) and never that of another
+    // device, so the restart check knows the device it wrote among others of
+    // its kind. Empty when it has none (not on USB) or it could not be read.
     char portPath[kPortPathSize] = {};
 };

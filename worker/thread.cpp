@@ -72,7 +72,10 @@ void DelayRunThread::run() {
     while (!stopRequested.load()) {
         uint8_t pending = 1;
         if (timerResolutionPending.compare_exchange_strong(pending, 0)) {
-            platform::raiseTimerResolution();
+            // The process's one timer step. There is nothing process-wide to
+            // raise on Linux (the slack set above is per thread): it only
+            // reads the clock's resolution, and nothing acts on the answer.
+            (void)platform::clockResolvesOneMs();
             timerResolutionRaises.fetch_add(1);
         }
         // Each waiting thread holds its own timer slack, so ticking would

@@ -79,10 +79,10 @@ private:
     std::mutex storing_;
 };
 
-// The ticker that each worker runs beside itself. Its first tick raises the
-// timer precision for the process (once, shared by all tickers). Linux keeps
-// no process-wide timer resolution to hold, so after that tick it only waits
-// for its stop.
+// The ticker that each worker runs beside itself. Its first tick takes the
+// process's one timer step (once, shared by all tickers), which on Linux only
+// reads the clock's resolution: Linux keeps no process-wide timer resolution
+// to raise or hold, so after that tick the ticker only waits for its stop.
 class DelayRunThread : public Runnable {
 public:
     DelayRunThread() = default;
@@ -92,7 +92,8 @@ public:
     StopFlag stopRequested{wakeup};
 };
 
-// Set at program start, cleared by the first tick that raised the precision.
+// Set at program start, cleared by the first tick, which takes the process's
+// one timer step (DelayRunThread::run).
 extern std::atomic<uint8_t> timerResolutionPending;
-// How many times the precision was raised, for diagnostics.
+// How many times that step was taken, for diagnostics.
 extern std::atomic<int> timerResolutionRaises;

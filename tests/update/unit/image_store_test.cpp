@@ -1,44 +1,52 @@
-// The six built-in images: lengths, frame counts and which image each lookup
-// gives.
+// The six built-in images: each lookup gives the bytes of its file in the
+// build's image folder (the placeholders, or the real firmware of a release
+// build), and which image each lookup gives.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "update/image_store.h"
 
 namespace {
 
 struct ImageCase {
-    const char* name;
+    const char* file;  // in ZORVIK_IMAGE_DIR
     UpdateTarget target;
     uint8_t dcduFamily;
     int number;
-    uint32_t length;
-    uint32_t frames;
-    uint32_t bytesInFinalFrame;
 };
 
 constexpr ImageCase kImages[] = {
-    {"mouse DCDU", Mouse, 1, 1, 119952, 1875, 16},
-    {"dongle DCDU", Dongle, 1, 1, 59016, 923, 8},
-    {"mouse 23DG first", Mouse, 0, 1, 155676, 2433, 28},
-    {"mouse 23DG second", Mouse, 0, 2, 40844, 639, 12},
-    {"dongle 23DG first", Dongle, 0, 1, 55076, 861, 36},
-    {"dongle 23DG second", Dongle, 0, 2, 39808, 622, 64},
+    {"mouse-dcdu.bin", Mouse, 1, 1},     {"dongle-dcdu.bin", Dongle, 1, 1},
+    {"mouse-23dg-1.bin", Mouse, 0, 1},   {"mouse-23dg-2.bin", Mouse, 0, 2},
+    {"dongle-23dg-1.bin", Dongle, 0, 1}, {"dongle-23dg-2.bin", Dongle, 0, 2},
 };
 
-TEST(ImageStore, SixImagesWithTheirLengths) {
+std::vector<uint8_t> imageFile(const char* name) {
+    std::ifstream in(std::string(ZORVIK_IMAGE_DIR) + "/" + name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(ImageStore, EachLookupGivesItsFilesBytes) {
     std::set<const uint8_t*> starts;
     for (const ImageCase& c : kImages) {
+        SCOPED_TRACE(c.file);
+        const std::vector<uint8_t> file = imageFile(c.file);
+        ASSERT_FALSE(file.empty());
         const update::FirmwareImage image = update::lookupImage(c.target, c.dcduFamily, c.number);
-        ASSERT_TRUE(image) << c.name;
-        EXPECT_EQ(image.length, c.length) << c.name;
-        EXPECT_EQ((image.length + 63) / 64, c.frames) << c.name;
-        EXPECT_EQ(image.length - 64 * (c.frames - 1), c.bytesInFinalFrame) << c.name;
+        ASSERT_TRUE(image);
+        ASSERT_EQ(image.length, file.size());
+        EXPECT_EQ(std::memcmp(image.data, file.data(), file.size()), 0);
         starts.insert(image.data);
         // Placeholders are not blank: a checksum over them means something.
-        EXPECT_NE(std::memcmp(image.data, image.data + 64, 64), 0) << c.name;
+        if (update::placeholderImages()) {
+            EXPECT_NE(std::memcmp(image.data, image.data + 64, 64), 0);
+        }
     }
     EXPECT_EQ(starts.size(), 6u);
 }

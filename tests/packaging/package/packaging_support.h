@@ -179,6 +179,18 @@ inline std::set<std::string> debFiles(const std::string& listing) {
     return files;
 }
 
+// Where a path relative to the prefix /usr lands under a DESTDIR root.
+inline fs::path underPrefix(const fs::path& root, const std::string& relative) {
+    if (!relative.empty() && relative[0] == '/') return root / relative.substr(1);
+    return root / "usr" / relative;
+}
+
+// The installed udev rule, relative to the prefix (or absolute).
+inline std::string rulePath() {
+    return std::string(ZORVIK_UDEV_RULES_DIR) + "/" +
+           fs::path(ZORVIK_UDEV_RULES_FILE).filename().string();
+}
+
 inline std::string readFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;

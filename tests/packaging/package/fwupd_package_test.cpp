@@ -289,7 +289,7 @@ TEST_F(FwupdRpmPackage, ScriptletsRestartFwupdWhereSystemdRunsAndNeverFail) {
 TEST_F(FwupdRpmPackage, RpmlintReportsNothingButTheMissingSignature) {
     if (!haveProgram("rpmlint")) GTEST_SKIP() << "rpmlint missing (scripts/install-deps.sh)";
     const CommandResult r = run(
-        {"rpmlint", "-c", std::string(ZORVIK_SOURCE_DIR) + "/tests/packaging/unit/rpmlint.toml", rpm_});
+        {"rpmlint", "-c", std::string(ZORVIK_SOURCE_DIR) + "/tests/packaging/package/rpmlint.toml", rpm_});
     std::vector<std::string> faults;
     for (const auto& line : lineSet(r.output))
         if ((line.find(": E: ") != std::string::npos || line.find(": W: ") != std::string::npos) &&

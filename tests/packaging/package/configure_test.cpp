@@ -3,6 +3,7 @@
 // this one as a subproject gets none of its tests or their dependencies.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 #include "packaging_support.h"
@@ -64,6 +65,31 @@ TEST(Configure, HardeningNeverLowersWhatTheCallerAsked) {
         for (const std::string& flag : c.wanted) EXPECT_NE(commands.find(flag), std::string::npos) << flag;
         for (const std::string& flag : c.unwanted) EXPECT_EQ(commands.find(flag), std::string::npos) << flag;
     }
+}
+
+// Without the window the devices still need their rule at the seat: it is
+// built and installed, the same file as the full build's.
+TEST(Configure, WithoutTheWindowTheUdevRuleIsStillInstalled) {
+    ScratchDir build;
+    ScratchDir root;
+    const CommandResult configured =
+        configure(ZORVIK_SOURCE_DIR, build.path(), "",
+                  {"-DBUILD_TESTING=OFF", "-DZORVIK_BUILD_BENCH=OFF", "-DZORVIK_BUILD_FWUPD=OFF",
+                   "-DCMAKE_INSTALL_PREFIX=/usr"});
+    ASSERT_EQ(configured.status, 0) << configured.output;
+    const CommandResult built = run({ZORVIK_CMAKE_COMMAND, "--build", build.path().string(),
+                                     "--target", "zorvik_device_files"});
+    ASSERT_EQ(built.status, 0) << built.output;
+    const CommandResult installed = run({"env", "DESTDIR=" + root.path().string(),
+                                         ZORVIK_CMAKE_COMMAND, "--install", build.path().string()});
+    ASSERT_EQ(installed.status, 0) << installed.output;
+    // The rule and nothing else: there is no program to install.
+    std::set<fs::path> found;
+    for (const auto& entry : fs::recursive_directory_iterator(root.path()))
+        if (!entry.is_directory()) found.insert(entry.path());
+    const fs::path rule = underPrefix(root.path(), rulePath());
+    EXPECT_EQ(found, std::set<fs::path>{rule}) << installed.output;
+    EXPECT_EQ(readAll(rule), readAll(ZORVIK_UDEV_RULES_FILE));
 }
 
 TEST(Configure, AsASubprojectItBuildsNoTestsOfItsOwn) {

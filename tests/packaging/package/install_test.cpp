@@ -27,12 +27,6 @@ const int kIconSizes[] = {16, 24, 32, 48, 64, 128, 256};
 const fs::path kReadme = fs::path(ZORVIK_SOURCE_DIR) / "README.md";
 const fs::path kDevicesMd = fs::path(ZORVIK_BINARY_DIR) / "docs/supported-devices.md";
 
-// Where a path relative to the prefix lands under the scratch root.
-fs::path underPrefix(const fs::path& root, const std::string& relative) {
-    if (!relative.empty() && relative[0] == '/') return root / relative.substr(1);
-    return root / "usr" / relative;
-}
-
 std::string iconPath(int size) {
     const std::string n = std::to_string(size);
     return std::string(ZORVIK_INSTALL_DATADIR) + "/icons/hicolor/" + n + "x" + n + "/apps/" +
@@ -80,11 +74,6 @@ std::vector<std::string> manLanguages() {
 
 std::string translatedManPath(const std::string& lang) {
     return std::string(ZORVIK_INSTALL_MANDIR) + "/" + lang + "/man1/zorvik-updater.1.gz";
-}
-
-std::string rulePath() {
-    return std::string(ZORVIK_UDEV_RULES_DIR) + "/" +
-           fs::path(ZORVIK_UDEV_RULES_FILE).filename().string();
 }
 
 class InstalledTree : public ::testing::Test {

@@ -1,9 +1,13 @@
 // The udev rule must grant access to exactly the table's identities, in their
-// normal firmware and bootloader, through uaccess and nothing else.
+// normal firmware and bootloader, through uaccess and nothing else; the fwupd
+// quirk file, generated from the same table, names the same identities.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <ostream>
+#include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -47,30 +51,60 @@ TEST(UdevRules, ParserRejectsRulesThatGrantAccessOtherwise) {
     EXPECT_EQ(good.ids, std::vector<std::string>{"3a20:b001"});
 }
 
-// The generator on small tables: what it must turn into rules and what it must
-// refuse rather than silently drop.
+// The generators on small tables: what they must turn into rules and quirk
+// groups, and what they must refuse rather than silently drop. Both read the
+// table through one reader, so they agree on every table.
+enum class Quirk {
+    AsRules,  // the same outcome and identities as the rule
+    Refused,  // refused although the rule is made
+};
+
 struct GeneratorCase {
     const char* name;
     const char* table;
     bool succeeds;
     std::set<std::string> ids;
+    Quirk quirk = Quirk::AsRules;
 };
 
 void PrintTo(const GeneratorCase& c, std::ostream* out) {
     *out << c.name;
 }
 
-class UdevRuleGenerator : public ::testing::TestWithParam<GeneratorCase> {};
+// The identities of a quirk file's groups, "[HIDRAW\VEN_3A1F&DEV_1001]", as
+// "3a1f:1001".
+std::set<std::string> quirkIdentities(const std::string& text) {
+    static const std::regex group(R"(^\[HIDRAW\\VEN_([0-9A-F]{4})&DEV_([0-9A-F]{4})\]$)");
+    std::set<std::string> ids;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        std::smatch m;
+        if (!std::regex_match(line, m, group)) continue;
+        std::string id = m[1].str() + ":" + m[2].str();
+        for (char& ch : id) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        ids.insert(id);
+    }
+    return ids;
+}
 
-TEST_P(UdevRuleGenerator, WritesOneRulePerIdentityOrFails) {
+// Each case's table in a scratch folder, where the generator writes too.
+class DeviceTableGenerators : public ::testing::TestWithParam<GeneratorCase> {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(dir_.path().empty());
+        writeFile(def(), GetParam().table);
+    }
+    fs::path def() const { return dir_.path() / "table.def"; }
+    fs::path out(const char* name) const { return dir_.path() / name; }
+
+private:
+    ScratchDir dir_;
+};
+
+TEST_P(DeviceTableGenerators, WritesOneRulePerIdentityOrFails) {
     const GeneratorCase& c = GetParam();
-    ScratchDir dir;
-    ASSERT_FALSE(dir.path().empty());
-    const fs::path def = dir.path() / "table.def";
-    const fs::path rules = dir.path() / "out.rules";
-    writeFile(def, c.table);
-
-    CommandResult r = run({ZORVIK_CMAKE_COMMAND, "-DDEF=" + def.string(),
+    const fs::path rules = out("out.rules");
+    CommandResult r = run({ZORVIK_CMAKE_COMMAND, "-DDEF=" + def().string(),
                            "-DRULES=" + rules.string(), "-P", ZORVIK_DEVICE_FILES_SCRIPT});
     if (!c.succeeds) {
         EXPECT_NE(r.status, 0) << r.output;
@@ -84,8 +118,23 @@ TEST_P(UdevRuleGenerator, WritesOneRulePerIdentityOrFails) {
     EXPECT_EQ(parsed.ids.size(), c.ids.size()) << "duplicate rules";
 }
 
+TEST_P(DeviceTableGenerators, QuirkFileListsTheSameIdentitiesOrFails) {
+    const GeneratorCase& c = GetParam();
+    const fs::path quirk = out("out.quirk");
+    CommandResult r =
+        run({ZORVIK_CMAKE_COMMAND, "-DDEF=" + def().string(), "-DOUTPUT=" + quirk.string(),
+             "-DMODE=quirk", "-P", ZORVIK_QUIRK_SCRIPT});
+    if (!c.succeeds || c.quirk == Quirk::Refused) {
+        EXPECT_NE(r.status, 0) << r.output;
+        EXPECT_FALSE(fs::exists(quirk)) << "a refused table still produced a quirk file";
+        return;
+    }
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(quirkIdentities(readFile(quirk)), c.ids);
+}
+
 INSTANTIATE_TEST_SUITE_P(
-    Tables, UdevRuleGenerator,
+    Tables, DeviceTableGenerators,
     ::testing::Values(
         GeneratorCase{"HexIsLowerCaseAndFourDigits",
                       "ZORVIK_DEVICE(MOUSE, 0x3A1F, 0xB0A, 1, 0, 2)\n"
@@ -106,6 +155,12 @@ INSTANTIATE_TEST_SUITE_P(
                       "ZORVIK_DEVICE(DONGLE, 0x3A20, 0xB000, 0, 1, 0)\n",
                       true,
                       {"3a20:b000"}},
+        GeneratorCase{"A23dgFirmwareNeedsTheEntryCodeInTheQuirk",
+                      "ZORVIK_DEVICE(MOUSE, 0x3A1F, 0x2001, 0, 0, 2)\n"
+                      "ZORVIK_DEVICE(MOUSE, 0x3A20, 0xB000, 0, 1, 0)\n",
+                      true,
+                      {"3a1f:2001", "3a20:b000"},
+                      Quirk::Refused},
         GeneratorCase{
             "MissingValueIsRefused", "ZORVIK_DEVICE(MOUSE, 0x3A1F, 0x1001, 1, 0)\n", false, {}},
         GeneratorCase{"WideIdentifierIsRefused",
@@ -123,6 +178,17 @@ INSTANTIATE_TEST_SUITE_P(
         GeneratorCase{"UnknownTextIsRefused",
                       "ZORVIK_DEVICE(MOUSE, 0x3A1F, 0x1001, 1, 0, 2)\n"
                       "ZORVIK_DEVICES(MOUSE, 0x3A1F, 0x1002, 1, 0, 2)\n",
+                      false,
+                      {}},
+        GeneratorCase{"DecimalEntryCodeIsRefused",
+                      "ZORVIK_DEVICE(MOUSE, 0x3A1F, 0x1001, 1, 0, 2)\n"
+                      "ZORVIK_ENTRY_CODE(23063)\n",
+                      false,
+                      {}},
+        GeneratorCase{"SecondEntryCodeIsRefused",
+                      "ZORVIK_DEVICE(MOUSE, 0x3A1F, 0x1001, 1, 0, 2)\n"
+                      "ZORVIK_ENTRY_CODE(0x5A17)\n"
+                      "ZORVIK_ENTRY_CODE(0x5A18)\n",
                       false,
                       {}},
         GeneratorCase{

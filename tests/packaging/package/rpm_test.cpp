@@ -233,7 +233,7 @@ TEST_F(RpmPackage, ScriptletsReloadUdevOnlyWhereItRunsAndNeverFail) {
 TEST_F(RpmPackage, RpmlintReportsNothingButTheMissingSignature) {
     if (!haveProgram("rpmlint")) GTEST_SKIP() << "rpmlint missing (scripts/install-deps.sh)";
     CommandResult r =
-        run({"rpmlint", "-c", std::string(ZORVIK_SOURCE_DIR) + "/tests/packaging/unit/rpmlint.toml",
+        run({"rpmlint", "-c", std::string(ZORVIK_SOURCE_DIR) + "/tests/packaging/package/rpmlint.toml",
              rpm_.string()});
     // rpmlint 2.4 files every man page under its section instead of its
     // name, so it misses any page; believed only where the package has none.
