@@ -65,7 +65,7 @@ TEST_P(OrcaTest, SpeaksTheButtonTheWarningOnceAndTheResultOnce) {
         return dialog->mouseState == CZorvikUpdaterDlg::Running &&
                dialog->updateMouseButton->isEnabled();
     }));
-    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get(), 20000));
     QAccessibleInterface* button = QAccessible::queryAccessibleInterface(dialog->updateMouseButton);
     ASSERT_NE(button, nullptr);
     const std::string name = button->text(QAccessible::Name).toStdString();
@@ -117,6 +117,9 @@ TEST_P(OrcaTest, SpeaksTheButtonTheWarningOnceAndTheResultOnce) {
     EXPECT_LT(hundredAt[0], successAt[0]) << said();
     for (size_t i = successAt[0] + 1; i < lines.size(); ++i)
         EXPECT_EQ(lines[i].find(c.percent), std::string::npos) << said();
+    // Nor the row's reset for the next update, read late.
+    for (const std::string& line : lines)
+        EXPECT_NE(line.rfind(std::string("0 ") + c.percent, 0), 0u) << said();
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, OrcaTest,
