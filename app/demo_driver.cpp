@@ -5,7 +5,6 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPixmap>
-#include <QProgressBar>
 #include <QTimer>
 #include <cstdio>
 
@@ -65,12 +64,12 @@ QString DemoDriver::rowLine(uint8_t target) const {
     const StaticText* next = mouse ? dialog_.mouseNewVersion : dialog_.dongleNewVersion;
     const StaticText* progress = mouse ? dialog_.mouseProgressText : dialog_.dongleProgressText;
     const CColorButton* button = mouse ? dialog_.updateMouseButton : dialog_.updateDongleButton;
-    const QProgressBar* bar = mouse ? dialog_.mouseProgress : dialog_.dongleProgress;
+    const ProgressBar* bar = mouse ? dialog_.mouseProgress : dialog_.dongleProgress;
     return QStringLiteral("%1 row: [%2] [%3] [%4] [%5] bar %6 [%7%8]")
         .arg(mouse ? "mouse" : "dongle")
         .arg(static_cast<const QLabel*>(title)->text(), visibleText(current, current->text()),
              visibleText(next, next->text()), visibleText(progress, progress->text()))
-        .arg(bar->value())
+        .arg(bar->percent())
         .arg(button->text(), button->isEnabled() ? "" : ", disabled");
 }
 
@@ -141,9 +140,9 @@ void DemoDriver::boxScreenshot(QMessageBox& box, const QString& name) {
 void DemoDriver::onDisplayChanged() {
     printRows();
     if (!midShot_ && (stage_ == Stage::MouseUpdating || stage_ == Stage::DongleUpdating)) {
-        const QProgressBar* bar =
+        const ProgressBar* bar =
             stage_ == Stage::MouseUpdating ? dialog_.mouseProgress : dialog_.dongleProgress;
-        if (bar->value() >= 50) {
+        if (bar->percent() >= 50) {
             midShot_ = true;
             screenshot(dialog_, stage_ == Stage::MouseUpdating ? "02-mouse-mid-update.png"
                                                                : "05-dongle-mid-update.png");

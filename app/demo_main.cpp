@@ -144,10 +144,14 @@ int main(int argc, char** argv) {
     constexpr uint16_t kMouseNew = 0x1016;
     constexpr uint16_t kDongleNew = 0x0125;
     emu::Bus& bus = emu::Bus::instance();
+    // At USB's pace, as a real device (a report a millisecond): an update
+    // takes seconds, so the demo shows and says what a user sees and hears.
     emu::Scenario mouseScenario;
     mouseScenario.newFirmwareVersion = kMouseNew;
+    mouseScenario.timingModel = true;
     emu::Scenario dongleScenario;
     dongleScenario.newFirmwareVersion = kDongleNew;
+    dongleScenario.timingModel = true;
     auto mouse = std::make_unique<emu::EmulatedDevice>(bus, emu::firstNormalRow(Mouse, 1), 0x1010,
                                                        mouseScenario);
     auto dongle = std::make_unique<emu::EmulatedDevice>(bus, emu::firstNormalRow(Dongle, 0), 0x0120,

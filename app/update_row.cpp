@@ -1,11 +1,11 @@
 #include "app/update_row.h"
 
 #include <QLabel>
-#include <QProgressBar>
 #include <QTextDocument>
 #include <QToolTip>
 
 #include "app/color_button.h"
+#include "app/progress_bar.h"
 #include "app/static_text.h"
 #include "control/translations.h"
 #include "worker/iap_thread.h"
@@ -34,8 +34,7 @@ void changeDescription(QWidget* widget, const QString& description) {
 }
 
 void UpdateRow::setControls(StaticText* title, StaticText* currentVersion, StaticText* newVersion,
-                            StaticText* progressText, QProgressBar* progress,
-                            CColorButton* button) {
+                            StaticText* progressText, ProgressBar* progress, CColorButton* button) {
     this->title = title;
     this->currentVersion = currentVersion;
     this->newVersion = newVersion;

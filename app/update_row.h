@@ -16,7 +16,7 @@
 class CColorButton;
 class IAPThread;
 class QLabel;
-class QProgressBar;
+class ProgressBar;
 class QWidget;
 class StaticText;
 
@@ -40,7 +40,7 @@ struct UpdateRow {
 
     // Takes the row's controls, once the dialog has them.
     void setControls(StaticText* title, StaticText* currentVersion, StaticText* newVersion,
-                     StaticText* progressText, QProgressBar* progress, CColorButton* button);
+                     StaticText* progressText, ProgressBar* progress, CColorButton* button);
     // The worker is in an update.
     bool busy() const;
     // Shows the row once its texts are set; the current version line is
@@ -67,7 +67,7 @@ struct UpdateRow {
     StaticText* currentVersion = nullptr;
     StaticText* newVersion = nullptr;
     StaticText* progressText = nullptr;
-    QProgressBar* progress = nullptr;
+    ProgressBar* progress = nullptr;
     CColorButton* button = nullptr;
 
     // An update was queued and its result has not arrived yet; the row's

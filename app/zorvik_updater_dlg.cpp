@@ -15,7 +15,6 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPalette>
-#include <QProgressBar>
 #include <QTimer>
 #include <QToolTip>
 #include <vector>
@@ -179,9 +178,7 @@ CZorvikUpdaterDlg::CZorvikUpdaterDlg(WorkerFactory workerFactory, QWidget* paren
                 control->setGeometry(geometry);
                 break;
             case DialogItem::Progress: {
-                auto* bar = new QProgressBar(this);
-                bar->setRange(0, 100);
-                bar->setValue(0);
+                auto* bar = new ProgressBar(this);
                 // The bar shows no text of its own; the label above it does.
                 bar->setTextVisible(false);
                 control = bar;
@@ -203,6 +200,7 @@ CZorvikUpdaterDlg::CZorvikUpdaterDlg(WorkerFactory workerFactory, QWidget* paren
         for (StaticText* label : {r.title, r.currentVersion, r.newVersion})
             label->setBuddy(r.button);
         r.progress->setAccessibleName(translated(r.texts.progressDescription));
+        r.progress->setCaption(r.progressText);
     }
     // A screen reader walks the controls in their order among the dialog's
     // children: row by row (title, versions, button), then the progress
@@ -249,8 +247,8 @@ void CZorvikUpdaterDlg::DoDataExchange() {
     warning = static_cast<StaticText*>(item(IDC_WARNING));
     mouseProgressText = static_cast<StaticText*>(item(IDC_MOUSE_PROGRESS_TEXT));
     dongleProgressText = static_cast<StaticText*>(item(IDC_DONGLE_PROGRESS_TEXT));
-    mouseProgress = static_cast<QProgressBar*>(item(IDC_MOUSE_PROGRESS));
-    dongleProgress = static_cast<QProgressBar*>(item(IDC_DONGLE_PROGRESS));
+    mouseProgress = static_cast<ProgressBar*>(item(IDC_MOUSE_PROGRESS));
+    dongleProgress = static_cast<ProgressBar*>(item(IDC_DONGLE_PROGRESS));
     refreshButton = static_cast<CColorButton*>(item(IDC_REFRESH));
 
     mouseRow_.setControls(mouseTitle, mouseCurrentVersion, mouseNewVersion, mouseProgressText,
@@ -509,7 +507,7 @@ void CZorvikUpdaterDlg::updateRow(const DeviceReport& report) {
         // disabled: the worker is idle between its waits for the bootloader.
         if (!r.updatePending) setButtonEnabled(r, !claimedElsewhere(report.target));
         changeText(r.progressText, translated(r.texts.resetProgress));
-        r.progress->setValue(0);
+        r.progress->clearForNextUpdate();
     }
     emit displayChanged();
 }
@@ -561,8 +559,7 @@ intptr_t CZorvikUpdaterDlg::OnUpdateProgress(uintptr_t wParam, intptr_t lParam) 
     const int percent = static_cast<int>(lParam);
     changeText(r.progressText,
                QString::asprintf(qUtf8Printable(translated(r.texts.progressFormat)), percent));
-    // A value change per step, which a screen reader paces itself.
-    r.progress->setValue(percent);
+    r.progress->setPercent(percent);
     emit displayChanged();
     return 0;
 }

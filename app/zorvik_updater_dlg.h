@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/dialog_units.h"
+#include "app/progress_bar.h"
 #include "app/resource.h"
 #include "app/update_row.h"
 #include "control/receiver.h"
@@ -28,7 +29,6 @@ class CColorButton;
 class QEventLoop;
 class QLabel;
 class QMessageBox;
-class QProgressBar;
 class QTimer;
 class StaticText;
 
@@ -123,8 +123,8 @@ public:
     StaticText* warning = nullptr;               // 1015
     StaticText* mouseProgressText = nullptr;     // 1016
     StaticText* dongleProgressText = nullptr;    // 1017
-    QProgressBar* mouseProgress = nullptr;       // 1005
-    QProgressBar* dongleProgress = nullptr;      // 1006
+    ProgressBar* mouseProgress = nullptr;        // 1005
+    ProgressBar* dongleProgress = nullptr;       // 1006
     IAPThread* mouseWorker = nullptr;
     std::unique_ptr<Thread> mouseWorkerThread;
     IAPThread* dongleWorker = nullptr;

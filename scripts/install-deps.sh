@@ -28,6 +28,10 @@
 # need a font with Japanese glyphs (fonts-ipafont-gothic; on Fedora
 # google-noto-sans-cjk-fonts, on Arch noto-fonts-cjk).
 #
+# Orca, speech-dispatcher and its espeak-ng module are for the screen reader
+# test (tests/app/orca): Orca speaks through a speech server of the test's
+# own, which synthesises into ALSA's built-in "null" device.
+#
 # The fwupd plugin is compiled against the source of exactly the installed
 # fwupd (its plugin API is private and its headers are in no package): the
 # packages from meson onwards are what `meson setup` of that source needs, and
@@ -46,6 +50,7 @@ packages=(
   dbus python3-dbusmock
   xvfb openbox at-spi2-core python3-pyatspi gir1.2-atspi-2.0 libglib2.0-bin libxcb1-dev
   qt6-wayland weston
+  orca speech-dispatcher speech-dispatcher-espeak-ng
   man-db bash-completion zsh fish po4a
   fwupd gcab
   meson libxmlb-dev libjcat-dev libjson-glib-dev libusb-1.0-0-dev libcurl4-gnutls-dev

@@ -251,9 +251,9 @@ TEST_F(DialogTest, ProgressSetsTheRowsTextAndBarUnchanged) {
         settle();
         StaticText* text =
             c.target == Mouse ? dialog->mouseProgressText : dialog->dongleProgressText;
-        QProgressBar* bar = c.target == Mouse ? dialog->mouseProgress : dialog->dongleProgress;
+        ProgressBar* bar = c.target == Mouse ? dialog->mouseProgress : dialog->dongleProgress;
         EXPECT_EQ(text->text(), QString::fromUtf8(c.text));
-        EXPECT_EQ(bar->value(), c.percent);
+        EXPECT_EQ(bar->percent(), c.percent);
         EXPECT_EQ(
             (c.target == Mouse ? dialog->dongleProgressText : dialog->mouseProgressText)->text(),
             otherBefore);

@@ -35,7 +35,7 @@ struct RowView {
     StaticText* current;
     StaticText* newVersion;
     StaticText* progressText;
-    QProgressBar* bar;
+    ProgressBar* bar;
     CColorButton* button;
     uint8_t* state;
 };
@@ -388,7 +388,7 @@ TEST_P(FullUpdateTest, EndsInTheSuccessBoxAndTheRestartedRow) {
     bool midShot = false;
     bool warningDuringProgress = true;
     QObject::connect(dialog.get(), &CZorvikUpdaterDlg::displayChanged, dialog.get(), [&] {
-        const int value = row.bar->value();
+        const int value = row.bar->percent();
         if (value > highest && *row.state == CZorvikUpdaterDlg::Bootloader) {
             highest = value;
             warningDuringProgress = warningDuringProgress && dialog->warning->isVisible();
@@ -412,7 +412,7 @@ TEST_P(FullUpdateTest, EndsInTheSuccessBoxAndTheRestartedRow) {
     ASSERT_TRUE(waitUntil([&] { return rowShowsRunning(c.target, c.newFirmware); }));
     ASSERT_TRUE(waitUntil([&] { return !dialog->warning->isVisible(); }));
     EXPECT_EQ(row.progressText->text(), QString::fromUtf8(c.reset));
-    EXPECT_EQ(row.bar->value(), 0);
+    EXPECT_EQ(row.bar->percent(), 0);
     shoot(*dialog, "after");
     EXPECT_EQ(closer.boxes.size(), 1u);
     EXPECT_EQ(device.recording().firmwareUpdates, 1u);
@@ -719,7 +719,7 @@ TEST_F(LiveTest, AReportWhileAnUpdateAwaitsItsResultResetsTheProgressOnly) {
     postReport(*dialog, dialog->mouseWorker, Mouse, 1, 1, 0x0100, 1);
     ASSERT_TRUE(waitUntil(
         [&] { return dialog->mouseProgressText->text() == QStringLiteral("Mouse Completed:0%"); }));
-    EXPECT_EQ(dialog->mouseProgress->value(), 0);
+    EXPECT_EQ(dialog->mouseProgress->percent(), 0);
     EXPECT_FALSE(dialog->updateMouseButton->isEnabled());
     EXPECT_TRUE(dialog->warning->isVisible());
 }

@@ -3,20 +3,18 @@
 // hearing what the window sends (tests/support/desktop/atspi_listener.py). Devices
 // are on the in-process emulated bus. Skipped, with the reason, where the
 // X server, the bus or the listener's library is not installed.
-#include <QProgressBar>
+#include <QAccessible>
 #include <QSet>
 #include <QSignalSpy>
-#include <unistd.h>
 
 #include <algorithm>
-#include <fstream>
+#include <chrono>
 #include <map>
 #include <sstream>
 
 #include "app/color_button.h"
 #include "app/static_text.h"
-#include "tests/app/gui/desktop_session.h"
-#include "tests/app/gui/gui_support.h"
+#include "tests/app/gui/desktop_fixture.h"
 
 namespace {
 
@@ -40,11 +38,11 @@ Heard parse(const std::string& line) {
     return h;
 }
 
-class ScreenReaderTest : public BusTest {
+class ScreenReaderTest : public DesktopTest {
 protected:
     void SetUp() override {
-        BusTest::SetUp();
-        if (!desktopSession()) GTEST_SKIP() << desktopSkipReason();
+        DesktopTest::SetUp();
+        if (IsSkipped()) return;
         std::string why;
         if (!listener.start(*desktopSession(), "zorvik-updater", why)) GTEST_SKIP() << why;
         // The window learns of the listener from the bus.
@@ -53,21 +51,8 @@ protected:
     void TearDown() override {
         if (dialog) dialog->OnClose();
         dialog.reset();
-        devices.clear();
         listener.stop();
-        BusTest::TearDown();
-    }
-    void start(CZorvikUpdaterDlg::WorkerFactory factory = {}) {
-        dialog = std::make_unique<CZorvikUpdaterDlg>(std::move(factory));
-        closer.dialog = dialog.get();
-        dialog->Create();
-    }
-    emu::EmulatedDevice& attach(UpdateTarget target, uint8_t row, uint16_t firmware,
-                                emu::Scenario scenario = {}) {
-        devices.push_back(
-            std::make_unique<emu::EmulatedDevice>(bus, target, row, firmware, std::move(scenario)));
-        devices.back()->connect();
-        return *devices.back();
+        DesktopTest::TearDown();
     }
     // What the listener heard from line `from` on.
     std::vector<Heard> heard(size_t from = 0) {
@@ -92,16 +77,16 @@ protected:
     }
 
     test_support::AtspiListener listener;
-    BoxCloser closer;
-    std::unique_ptr<CZorvikUpdaterDlg> dialog;
-    std::vector<std::unique_ptr<emu::EmulatedDevice>> devices;
 };
 
-// One update as a screen reader hears it. A name change only where a text
-// changed (the bar's name, its row's, never); the bar's per cent as value
-// changes, one per new value; and the warning's alert arrives while the bar
-// moves, not lost among them.
-TEST_F(ScreenReaderTest, OneUpdateSendsChangesOnlyForNewTextsAndTheAlertWhileTheBarMoves) {
+// One update as a screen reader hears it, from a device as fast as the
+// in-process bus (a third of a second). A name change only where a text
+// changed (the bar's name, its row's, never). The bar on screen moves per
+// percent, but its value reaches the reader at most every
+// ProgressBar::kAnnounceInterval, 100 at once: a handful of events, however
+// fast the device. The warning's notification comes before the bar's first
+// value, and the bar says nothing once the result box is up.
+TEST_F(ScreenReaderTest, OneUpdateSendsChangesOnlyForNewTextsAndTheBarsValueAtAReadersPace) {
     emu::Scenario scenario;
     scenario.newFirmwareVersion = 0x1016;
     emu::EmulatedDevice& mouse = attach(Mouse, tableRow(Mouse, 1, 0), 0x1010, scenario);
@@ -118,54 +103,75 @@ TEST_F(ScreenReaderTest, OneUpdateSendsChangesOnlyForNewTextsAndTheAlertWhileThe
     for (StaticText* label : dialog->findChildren<StaticText*>()) texts[label] = label->text();
     int textChanges = 0;
     int barValues = 0;
-    int lastValue = dialog->mouseProgress->value();
+    int lastValue = dialog->mouseProgress->percent();
+    QVariant valueAtHundred;
+    QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(dialog->mouseProgress);
+    ASSERT_TRUE(bar && bar->valueInterface());
     QObject::connect(dialog.get(), &CZorvikUpdaterDlg::displayChanged, dialog.get(), [&] {
         for (auto& [label, text] : texts) {
             const QString now = static_cast<StaticText*>(label)->text();
             if (now != text) ++textChanges;
             text = now;
         }
-        if (dialog->mouseProgress->value() != lastValue) ++barValues;
-        lastValue = dialog->mouseProgress->value();
+        const int value = dialog->mouseProgress->percent();
+        if (value != lastValue) ++barValues;
+        if (value == 100 && lastValue != 100)
+            valueAtHundred = bar->valueInterface()->currentValue();
+        lastValue = value;
     });
 
+    // The box stays up a while: the listener hears it as an alert.
+    closer.closing = false;
+    BoxCloser slowly(1000);
     const size_t from = listener.lines().size();
+    const auto started = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::duration took{};
+    QObject::connect(dialog.get(), &CZorvikUpdaterDlg::messageBoxShown, dialog.get(),
+                     [&] { took = std::chrono::steady_clock::now() - started; });
     dialog->updateMouseButton->click();
-    ASSERT_TRUE(waitUntil([&] { return !closer.boxes.empty(); }, 60000));
+    ASSERT_TRUE(waitUntil([&] { return !slowly.boxes.empty(); }, 60000));
     ASSERT_TRUE(waitUntil([&] { return !dialog->warning->isVisible(); }));
     untilQuiet();
     EXPECT_EQ(mouse.recording().firmwareUpdates, 1u);
 
     int barNames = 0, labelNames = 0, barValueEvents = 0, total = 0;
-    int alertAt = -1, lastBarValueAt = -1;
+    int alertAt = -1, firstBarValueAt = -1, lastBarValueAt = -1, boxAt = -1;
     for (const Heard& h : heard(from)) {
         ++total;
-        const bool bar = h.role == "progress bar";
+        const bool isBar = h.role == "progress bar";
         // The result box's, gone before the listener could ask, say "?".
         if (h.type == "object:property-change:accessible-name") {
-            if (bar) ++barNames;
+            if (isBar) ++barNames;
             if (h.role == "label") ++labelNames;
         }
-        if (h.type == "object:property-change:accessible-value" && bar) {
+        if (h.type == "object:property-change:accessible-value" && isBar) {
             ++barValueEvents;
+            if (firstBarValueAt < 0) firstBarValueAt = total;
             lastBarValueAt = total;
         }
         if (h.type == "object:state-changed:showing" && h.role == "notification" &&
-            h.detail == "1" &&
-            alertAt < 0) {
+            h.detail == "1" && alertAt < 0) {
             alertAt = total;
             EXPECT_EQ(h.name, "Please DO NOT unplug Device");
         }
+        if (h.role == "alert" && boxAt < 0) boxAt = total;
     }
-    std::printf("one update: %d events heard; names: bar %d, labels %d (texts changed %d); "
-                "bar values %d (new values %d)\n",
-                total, barNames, labelNames, textChanges, barValueEvents, barValues);
+    const long long tookMs = std::chrono::duration_cast<std::chrono::milliseconds>(took).count();
+    std::printf(
+        "one update in %lld ms: %d events heard; names: bar %d, labels %d (texts "
+        "changed %d); bar values %d (on screen %d)\n",
+        tookMs, total, barNames, labelNames, textChanges, barValueEvents, barValues);
     EXPECT_EQ(barNames, 0);
     EXPECT_LE(labelNames, textChanges);
-    EXPECT_EQ(barValueEvents, barValues);
     EXPECT_GE(barValues, 50);
+    // The first value at once, then one per interval at most, and 100.
+    EXPECT_GE(barValueEvents, 2);
+    EXPECT_LE(barValueEvents, tookMs / ProgressBar::kAnnounceInterval.count() + 2);
+    EXPECT_EQ(valueAtHundred, QVariant(100));
     ASSERT_GE(alertAt, 0) << "no notification heard";
-    EXPECT_LT(alertAt, lastBarValueAt) << "the alert came after the bar had stopped";
+    EXPECT_LT(alertAt, firstBarValueAt) << "the bar's value came before the warning";
+    ASSERT_GE(boxAt, 0) << "the result box was not heard";
+    EXPECT_LT(lastBarValueAt, boxAt) << "the bar changed after the result";
 }
 
 // The accessible tree reads row by row: each row's title, its versions, its
@@ -205,14 +211,9 @@ TEST_F(ScreenReaderTest, TheTreeReadsRowByRowAndEachButtonSaysItsRow) {
     }
     const QString mouseNew = QString::asprintf("New Firmware Version:%04X", newVersionMouseDcdu);
     const QString dongleNew = QString::asprintf("New Firmware Version:%04X", newVersion23dg);
-    const std::vector<std::string> rows = {"Mouse",
-                                           "Current Firmware Version:1010",
-                                           mouseNew.toStdString(),
-                                           "Update Mouse",
-                                           "Dongle:",
-                                           "Current Firmware Version:0120",
-                                           dongleNew.toStdString(),
-                                           "Update Dongle"};
+    const std::vector<std::string> rows = {
+        "Mouse",   "Current Firmware Version:1010", mouseNew.toStdString(),  "Update Mouse",
+        "Dongle:", "Current Firmware Version:0120", dongleNew.toStdString(), "Update Dongle"};
     std::vector<std::string> seen;
     for (const std::string& name : order)
         if (std::find(rows.begin(), rows.end(), name) != rows.end()) seen.push_back(name);
@@ -271,55 +272,6 @@ TEST_F(ScreenReaderTest, FocusNeverStartsOnAnUpdateButtonWhateverIsReportedFirst
         dialog->OnClose();
         dialog.reset();
     }
-}
-
-// Orca itself, where it is installed: it speaks the warning when an update
-// starts, and the result box's text once.
-TEST_F(ScreenReaderTest, OrcaSpeaksTheWarningWhenAnUpdateStarts) {
-    if (::access("/usr/bin/orca", X_OK) != 0) GTEST_SKIP() << "orca is not installed";
-    listener.stop();
-    const std::string log = desktopSession()->folder() + "/orca.log";
-    test_support::SessionChild orca;
-    ASSERT_TRUE(orca.start({"orca", "--replace", "--debug-file=" + log},
-                           desktopSession()->environment()));
-    const auto spoken = [&log] {
-        std::ifstream in(log);
-        std::vector<std::string> lines;
-        for (std::string line; std::getline(in, line);) {
-            const size_t at = line.find("SPEECH OUTPUT: '");
-            if (at != std::string::npos) lines.push_back(line.substr(at + 16));
-        }
-        return lines;
-    };
-    // Orca needs its speech server to come up; where it does not, it says
-    // nothing at all, and there is nothing to check.
-    if (!waitUntil([&] { return !spoken().empty(); }, 30000))
-        GTEST_SKIP() << "orca did not start speaking (see " << log << ")";
-
-    emu::Scenario scenario;
-    scenario.newFirmwareVersion = 0x1016;
-    attach(Mouse, tableRow(Mouse, 1, 0), 0x1010, scenario);
-    start();
-    ASSERT_TRUE(waitUntil([&] {
-        return dialog->mouseState == CZorvikUpdaterDlg::Running &&
-               dialog->updateMouseButton->isEnabled();
-    }));
-    // The result box stays up a while, as for a listening user.
-    closer.closing = false;
-    BoxCloser slowly(2000);
-    dialog->updateMouseButton->click();
-    ASSERT_TRUE(waitUntil([&] { return !slowly.boxes.empty(); }, 60000));
-    QTest::qWait(2500);
-    const std::vector<std::string> lines = spoken();
-    const auto count = [&lines](const std::string& text) {
-        return std::count_if(lines.begin(), lines.end(), [&text](const std::string& line) {
-            return line.find(text) != std::string::npos;
-        });
-    };
-    std::string all;
-    for (const std::string& line : lines) all += line + "\n";
-    EXPECT_EQ(count("Please DO NOT unplug Device"), 1) << all;
-    EXPECT_EQ(count("Your mouse has been successfully updated."), 1) << all;
 }
 
 }  // namespace

@@ -143,7 +143,7 @@ int main(int argc, char** argv) {
         auto closed = std::make_shared<bool>(false);
         QObject::connect(&dialog, &CZorvikUpdaterDlg::displayChanged, &dialog,
                          [&dialog, lastPercent, closed, closeAt] {
-                             const int percent = dialog.mouseProgress->value();
+                             const int percent = dialog.mouseProgress->percent();
                              if (percent == *lastPercent) return;
                              *lastPercent = percent;
                              say("progress " + std::to_string(percent));
