@@ -90,7 +90,9 @@ set(CPACK_RPM_PACKAGE_REQUIRES
     "fwupd >= @ZORVIK_FWUPD_VERSION@, fwupd < @zorvik_fwupd_next@, @zorvik_fwupd_rpm_libc@")
 set(CPACK_RPM_POST_INSTALL_SCRIPT_FILE "@CMAKE_CURRENT_SOURCE_DIR@/fwupd/rpm-post")
 set(CPACK_RPM_POST_UNINSTALL_SCRIPT_FILE "@CMAKE_CURRENT_SOURCE_DIR@/fwupd/rpm-postun")
-# Folders of fwupd's own package; this one owns only its files in them.
+# Folders of fwupd's and the system's own packages (and GNOME Software's
+# system cache, which any firmware package may fill); this one owns only its
+# files in them.
 set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION
-    "@zorvik_fwupd_libdir@;@ZORVIK_FWUPD_PLUGIN_DIR@;/usr/share/fwupd;/usr/share/fwupd/quirks.d;/usr/share/fwupd/remotes.d;/usr/share/fwupd/remotes.d/vendor;/usr/share/fwupd/remotes.d/vendor/firmware")
+    "@zorvik_fwupd_libdir@;@ZORVIK_FWUPD_PLUGIN_DIR@;/usr/share/fwupd;/usr/share/fwupd/quirks.d;/usr/share/fwupd/remotes.d;/usr/share/fwupd/remotes.d/vendor;/usr/share/fwupd/remotes.d/vendor/firmware;/var;/var/cache;/var/cache/gnome-software;/var/cache/gnome-software/fwupd")
 ]=])
