@@ -51,7 +51,7 @@ std::string readAll(const std::string& path) {
 }
 
 bool exists(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     return ::stat(path.c_str(), &st) == 0;
 }
 
@@ -64,9 +64,7 @@ class OwnChild {
 public:
     ~OwnChild() { stop(); }
     void adopt(pid_t pid) { pid_ = pid; }
-    bool running() {
-        return pid_ > 0 && ::waitpid(pid_, nullptr, WNOHANG) == 0;
-    }
+    bool running() { return pid_ > 0 && ::waitpid(pid_, nullptr, WNOHANG) == 0; }
     void stop() {
         if (pid_ <= 0) return;
         ::kill(pid_, SIGTERM);
@@ -96,15 +94,23 @@ protected:
         for (const char* sub : {"/var", "/etc", "/cache", "/lock", "/stage", "/home"})
             ASSERT_EQ(::mkdir((state_ + sub).c_str(), 0700), 0);
         // What the package installs, from this build's install rules.
-        ASSERT_EQ(shell("DESTDIR='" + state_ + "/stage' '" ZORVIK_CMAKE "' --install '" ZORVIK_BINARY_DIR
-                        "' --component fwupd --prefix /usr > '" + state_ + "/install.log' 2>&1"),
+        ASSERT_EQ(shell("DESTDIR='" + state_ +
+                        "/stage' '" ZORVIK_CMAKE "' --install '" ZORVIK_BINARY_DIR
+                        "' --component fwupd --prefix /usr > '" +
+                        state_ + "/install.log' 2>&1"),
                   0)
             << readAll(state_ + "/install.log");
+        // Folders the mounts below show, whether the package fills them or not.
+        ASSERT_EQ(
+            shell("mkdir -p '" + state_ + "/stage/var/cache' '" + state_ + "/stage/usr/share' '" +
+                  state_ + "/stage" ZORVIK_FWUPD_SYSTEM_PLUGIN_DIR "'"),
+            0);
         // fwupd's own configuration with only the remote the package feeds
         // (the LVFS ones would need a network).
-        ASSERT_EQ(shell("cp -r /etc/fwupd '" + state_ + "/etc/' && find '" + state_ +
-                        "/etc/fwupd/remotes.d' -name '*.conf' ! -name vendor-directory.conf -delete"),
-                  0);
+        ASSERT_EQ(
+            shell("cp -r /etc/fwupd '" + state_ + "/etc/' && find '" + state_ +
+                  "/etc/fwupd/remotes.d' -name '*.conf' ! -name vendor-directory.conf -delete"),
+            0);
         // A user who has seen GNOME Software's welcome already.
         const std::string settings = state_ + "/home/.config/glib-2.0/settings";
         ASSERT_EQ(shell("mkdir -p '" + settings + "'"), 0);
@@ -119,10 +125,12 @@ protected:
         fwupd_.stop();
         bus_daemon_.stop();
         devices_.clear();
-        if (!state_.empty()) [[maybe_unused]] int rc = shell("rm -rf '" + state_ + "'");
+        if (!state_.empty()) [[maybe_unused]]
+            int rc = shell("rm -rf '" + state_ + "'");
     }
 
-    emu::EmulatedDevice& plug(const SupportedDevice& row, uint16_t version, emu::Scenario scenario) {
+    emu::EmulatedDevice& plug(const SupportedDevice& row, uint16_t version,
+                              emu::Scenario scenario) {
         devices_.push_back(
             std::make_unique<emu::EmulatedDevice>(attachment(), row, version, std::move(scenario)));
         devices_.back()->connect();
@@ -135,15 +143,16 @@ protected:
     bool startBus() {
         const std::string config = state_ + "/system-bus.conf";
         std::ofstream(config)
-            << "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+            << "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration "
+               "1.0//EN\"\n"
                " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
                "<busconfig><type>system</type><listen>unix:path="
             << bus_
             << "</listen><auth>EXTERNAL</auth><policy context=\"default\">"
                "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
                "<allow own=\"*\"/></policy></busconfig>\n";
-        if (!bus_daemon_.start({"dbus-daemon", "--config-file=" + config, "--nofork", "--nopidfile"},
-                               {}))
+        if (!bus_daemon_.start(
+                {"dbus-daemon", "--config-file=" + config, "--nofork", "--nopidfile"}, {}))
             return false;
         return waitUntil([&] { return exists(bus_); }, 20s);
     }
@@ -161,8 +170,8 @@ protected:
     // Debian's fwupd daemon over the testbed (the preload comes with this
     // process's environment), with the package's plugin, quirks and cabinets.
     bool startFwupd() {
-        const std::string script =
-            packageMounts({"/usr/share", ZORVIK_FWUPD_SYSTEM_PLUGIN_DIR}) + "exec " + kFwupd + " -v";
+        const std::string script = packageMounts({"/usr/share", ZORVIK_FWUPD_SYSTEM_PLUGIN_DIR}) +
+                                   "exec " + kFwupd + " -v";
         spawn_test::Spawn child({"/usr/bin/unshare", "-m", "/bin/sh", "-c", script});
         child.writeTo(1, state_ + "/fwupd.log").dup(1, 2).padTo(19);
         child.env("DBUS_SYSTEM_BUS_ADDRESS=unix:path=" + bus_)
@@ -189,14 +198,20 @@ protected:
     // Software's folders as the package leaves them.
     bool startGnomeSoftware() {
         const std::string script = "ip link set lo up && " +
-                                   packageMounts({"/usr/share", "/var/cache"}) +
-                                   "exec " + kGnomeSoftware + " --mode=updates --verbose";
+                                   packageMounts({"/usr/share", "/var/cache"}) + "exec " +
+                                   kGnomeSoftware + " --mode=updates --verbose";
+        // GTK's cairo renderer: with software OpenGL the "Installing"
+        // animation can take the whole main thread of a loaded machine, and
+        // the page then never gets to the end of the update.
         std::vector<std::string> env = session_.environment();
         for (const std::string& e :
              {"DBUS_SYSTEM_BUS_ADDRESS=unix:path=" + bus_, "HOME=" + state_ + "/home",
-              "XDG_CONFIG_HOME=" + state_ + "/home/.config", "XDG_CACHE_HOME=" + state_ + "/home/.cache",
-              "XDG_DATA_HOME=" + state_ + "/home/.local/share", std::string("GSETTINGS_BACKEND=keyfile"),
-              std::string("LANG=C.UTF-8"), std::string("LANGUAGE=en"), std::string("GTK_A11Y=atspi")})
+              "XDG_CONFIG_HOME=" + state_ + "/home/.config",
+              "XDG_CACHE_HOME=" + state_ + "/home/.cache",
+              "XDG_DATA_HOME=" + state_ + "/home/.local/share",
+              std::string("GSETTINGS_BACKEND=keyfile"), std::string("LANG=C.UTF-8"),
+              std::string("LANGUAGE=en"), std::string("GTK_A11Y=atspi"),
+              std::string("GSK_RENDERER=cairo")})
             env.push_back(e);
         return gnomeSoftware_.start({"unshare", "-m", "-n", "sh", "-c", script}, env,
                                     state_ + "/gnome-software.log");
@@ -261,7 +276,7 @@ TEST_F(GnomeSoftwareTest, UpdateButtonInstallsTheMouseFirmwareWithNoNetworkRoute
     ASSERT_TRUE(startGnomeSoftware()) << logs();
 
     std::string output;
-    ASSERT_TRUE(drive({"wait", kRow, "180"}, output)) << output << logs();
+    ASSERT_TRUE(drive({"wait", kRow, "120"}, output)) << output << logs();
     // The release as the page lists it: its name and both versions.
     EXPECT_NE(output.find("Zorvik Mouse Device Update"), std::string::npos) << output;
     EXPECT_NE(output.find("1010"), std::string::npos) << output;
@@ -269,9 +284,17 @@ TEST_F(GnomeSoftwareTest, UpdateButtonInstallsTheMouseFirmwareWithNoNetworkRoute
     screenshot("gnome-software-updates-before.png");
 
     ASSERT_TRUE(drive({"click", kRow, "Update", "60"}, output)) << output << logs();
-    EXPECT_TRUE(waitUntil([&] { return mouse.firmwareVersion() == 0x1016; }, 180s))
-        << logs();
+    EXPECT_TRUE(waitUntil([&] { return mouse.firmwareVersion() == 0x1016; }, 90s)) << logs();
     EXPECT_TRUE(mouse.waitForMode(emu::Mode::Normal, 30s));
+    // fwupd's own view of it.
+    const std::string devices = state_ + "/devices.json";
+    EXPECT_EQ(shell("DBUS_SYSTEM_BUS_ADDRESS=unix:path=" + bus_ +
+                    " HOME='" + state_ + "/home' LD_PRELOAD= fwupdmgr get-devices --json > '" + devices +
+                        "' 2>&1"),
+              0)
+        << readAll(devices);
+    EXPECT_NE(readAll(devices).find("\"Version\" : \"1016\""), std::string::npos)
+        << readAll(devices);
     const emu::Recording recording = mouse.recording();
     EXPECT_EQ(recording.firmwareUpdates, 1u);
     EXPECT_TRUE(recording.protocolErrors.empty());
@@ -281,8 +304,10 @@ TEST_F(GnomeSoftwareTest, UpdateButtonInstallsTheMouseFirmwareWithNoNetworkRoute
             std::string rows;
             return !drive({"wait", kRow, "0"}, rows);
         },
-        120s))
+        60s))
         << logs();
+    // The page settles (its "Up to Date" view) before the picture.
+    if (std::getenv("ZORVIK_GS_SCREENSHOTS")) std::this_thread::sleep_for(3s);
     screenshot("gnome-software-updates-after.png");
 }
 

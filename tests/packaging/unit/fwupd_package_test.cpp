@@ -28,16 +28,17 @@ std::set<std::string> expectedFiles(bool linkTargets = false) {
         "/usr/share/fwupd/quirks.d/zorvik.quirk",
         kDocDir + "/copyright",
         kDocDir + "/changelog.gz",
+        "/usr/share/lintian/overrides/zorvik-updater-fwupd",
     };
     for (const char* cab : {"zorvik-mouse-dcdu-1016.cab", "zorvik-mouse-23dg-0125.cab",
-                            "zorvik-dongle-dcdu-4016.cab", "zorvik-dongle-23dg-0125.cab"})
-    {
+                            "zorvik-dongle-dcdu-4016.cab", "zorvik-dongle-23dg-0125.cab"}) {
         files.insert(std::string("/usr/share/fwupd/remotes.d/vendor/firmware/") + cab);
         // GNOME Software's system cache, where it finds them without a
-        // download (absolute links: from /var to /usr).
+        // download.
         files.insert(std::string("/var/cache/gnome-software/fwupd/") + cab +
-                     (linkTargets ? std::string(" -> /usr/share/fwupd/remotes.d/vendor/firmware/") + cab
-                                  : std::string()));
+                     (linkTargets
+                          ? std::string(" -> /usr/share/fwupd/remotes.d/vendor/firmware/") + cab
+                          : std::string()));
     }
     return files;
 }
@@ -250,7 +251,7 @@ TEST_F(FwupdRpmPackage, RequiresExactlyTheFwupdReleaseItWasBuiltFor) {
 }
 
 // Its files and its doc folder; fwupd's folders stay fwupd's package's, and
-// GNOME Software's its.
+// /var/cache/gnome-software GNOME Software's.
 TEST_F(FwupdRpmPackage, OwnsItsFilesButNoneOfFwupdsFolders) {
     const std::string listing = query({"--qf", "[%{FILEMODES:perms} %{FILEFLAGS:fflags}|%{FILENAMES}\n]"});
     std::set<std::string> dirs, files;
