@@ -36,7 +36,8 @@
 # fwupd (its plugin API is private and its headers are in no package): the
 # packages from meson onwards are what `meson setup` of that source needs, and
 # the end of this script fetches the source into $fwupd_cache with a deb-src
-# entry for the mirror and suite the installed fwupd came from.
+# entry for the mirror and suite the installed fwupd came from. gnome-software
+# is what the fwupd tests click Update in (28 packages, about 45 s).
 set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config file dpkg-dev ccache
@@ -52,7 +53,7 @@ packages=(
   qt6-wayland weston
   orca speech-dispatcher speech-dispatcher-espeak-ng
   man-db bash-completion zsh fish po4a
-  fwupd gcab
+  fwupd gcab gnome-software
   meson libxmlb-dev libjcat-dev libjson-glib-dev libusb-1.0-0-dev libcurl4-gnutls-dev
   libzstd-dev hwdata python3-jinja2 python3-packaging
 )

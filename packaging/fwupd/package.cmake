@@ -88,9 +88,19 @@ set(CPACK_RPM_SPEC_MORE_DEFINE "%define packager @ZORVIK_DEB_MAINTAINER@")
 set(CPACK_RPM_PACKAGE_AUTOREQ OFF)
 set(CPACK_RPM_PACKAGE_REQUIRES
     "fwupd >= @ZORVIK_FWUPD_VERSION@, fwupd < @zorvik_fwupd_next@, @zorvik_fwupd_rpm_libc@")
+# Files installed outside the prefix would be configuration files
+# (%config); GNOME Software's cache links are not.
+file(GLOB zorvik_fwupd_gs_links LIST_DIRECTORIES false "@CMAKE_BINARY_DIR@/fwupd/gnome-software-cache/*")
+set(CPACK_RPM_USER_FILELIST "")
+foreach(link ${zorvik_fwupd_gs_links})
+  get_filename_component(name "${link}" NAME)
+  list(APPEND CPACK_RPM_USER_FILELIST "%attr(-,root,root) /var/cache/gnome-software/fwupd/${name}")
+endforeach()
 set(CPACK_RPM_POST_INSTALL_SCRIPT_FILE "@CMAKE_CURRENT_SOURCE_DIR@/fwupd/rpm-post")
 set(CPACK_RPM_POST_UNINSTALL_SCRIPT_FILE "@CMAKE_CURRENT_SOURCE_DIR@/fwupd/rpm-postun")
-# Folders of fwupd's own package; this one owns only its files in them.
+# Folders of fwupd's, lintian's and the system's own packages (and GNOME Software's
+# system cache, which any firmware package may fill); this one owns only its
+# files in them.
 set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION
-    "@zorvik_fwupd_libdir@;@ZORVIK_FWUPD_PLUGIN_DIR@;/usr/share/fwupd;/usr/share/fwupd/quirks.d;/usr/share/fwupd/remotes.d;/usr/share/fwupd/remotes.d/vendor;/usr/share/fwupd/remotes.d/vendor/firmware")
+    "@zorvik_fwupd_libdir@;@ZORVIK_FWUPD_PLUGIN_DIR@;/usr/share/fwupd;/usr/share/fwupd/quirks.d;/usr/share/fwupd/remotes.d;/usr/share/fwupd/remotes.d/vendor;/usr/share/fwupd/remotes.d/vendor/firmware;/usr/share/lintian;/usr/share/lintian/overrides;/var;/var/cache;/var/cache/gnome-software;/var/cache/gnome-software/fwupd")
 ]=])

@@ -20,17 +20,26 @@ using namespace packaging_test;
 const std::string kPluginDir = ZORVIK_FWUPD_PLUGIN_DIR;  // "/usr/lib/…/fwupd-2.0.20"
 const std::string kDocDir = "/usr/share/doc/zorvik-updater-fwupd";
 
-// What the package installs, with leading slashes.
-std::set<std::string> expectedFiles() {
+// What the package installs, with leading slashes; with `linkTargets`, as
+// dpkg-deb lists them ("link -> target").
+std::set<std::string> expectedFiles(bool linkTargets = false) {
     std::set<std::string> files = {
         kPluginDir + "/libfu_plugin_zorvik.so",
         "/usr/share/fwupd/quirks.d/zorvik.quirk",
         kDocDir + "/copyright",
         kDocDir + "/changelog.gz",
+        "/usr/share/lintian/overrides/zorvik-updater-fwupd",
     };
     for (const char* cab : {"zorvik-mouse-dcdu-1016.cab", "zorvik-mouse-23dg-0125.cab",
-                            "zorvik-dongle-dcdu-4016.cab", "zorvik-dongle-23dg-0125.cab"})
+                            "zorvik-dongle-dcdu-4016.cab", "zorvik-dongle-23dg-0125.cab"}) {
         files.insert(std::string("/usr/share/fwupd/remotes.d/vendor/firmware/") + cab);
+        // GNOME Software's system cache, where it finds them without a
+        // download.
+        files.insert(std::string("/var/cache/gnome-software/fwupd/") + cab +
+                     (linkTargets
+                          ? std::string(" -> /usr/share/fwupd/remotes.d/vendor/firmware/") + cab
+                          : std::string()));
+    }
     return files;
 }
 
@@ -150,7 +159,7 @@ TEST_F(FwupdDebPackage, ShipsThePluginItsQuirksTheCabinetsAndItsDocs) {
     ASSERT_EQ(listing.status, 0) << listing.output;
     std::set<std::string> files;
     for (const std::string& file : debFiles(listing.output)) files.insert("/" + file);
-    EXPECT_EQ(files, expectedFiles()) << listing.output;
+    EXPECT_EQ(files, expectedFiles(true)) << listing.output;
 }
 
 // A running fwupd restarts after installing and after removing, so that it
@@ -241,7 +250,8 @@ TEST_F(FwupdRpmPackage, RequiresExactlyTheFwupdReleaseItWasBuiltFor) {
               std::string("zorvik-updater-fwupd|") + ZORVIK_VERSION + "|MIT");
 }
 
-// Its files and its doc folder; fwupd's folders stay fwupd's package's.
+// Its files and its doc folder; fwupd's folders stay fwupd's package's, and
+// /var/cache/gnome-software GNOME Software's.
 TEST_F(FwupdRpmPackage, OwnsItsFilesButNoneOfFwupdsFolders) {
     const std::string listing = query({"--qf", "[%{FILEMODES:perms} %{FILEFLAGS:fflags}|%{FILENAMES}\n]"});
     std::set<std::string> dirs, files;
