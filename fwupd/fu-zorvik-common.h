@@ -38,3 +38,8 @@
 #define FU_ZORVIK_BOOTLOADER_SEARCH_MS 2200
 /* the new firmware is back within this after Finish */
 #define FU_ZORVIK_RESTART_MS 15000
+/* input reports dropped before a command; more pending is a flood */
+#define FU_ZORVIK_DRAIN_LIMIT 256
+/* a refused lock is tried again for about 50 ms */
+#define FU_ZORVIK_LOCK_TRIES	10
+#define FU_ZORVIK_LOCK_RETRY_MS 5

@@ -5,6 +5,10 @@
 
 #include "config.h"
 
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
 #include "fu-zorvik-common.h"
 #include "fu-zorvik-device.h"
 #include "fu-zorvik-firmware.h"
@@ -20,6 +24,7 @@ struct _FuZorvikDevice {
 	gboolean dcdu_family;
 	guint8 update_interface;
 	guint16 entry_code;
+	guint32 image_lengths[2]; /* what its bootloader takes; 0 for none */
 	guint16 version_expected; /* what the last write carried; 0 for none */
 	gboolean write_incomplete;
 };
@@ -63,6 +68,167 @@ fu_zorvik_device_tag_text(guint32 tag)
 		text[i] = c;
 	}
 	return g_strdup_printf("\"%s\"", text);
+}
+
+/*
+ * One writer per device across programs: an exclusive flock on the open node,
+ * held only while the plugin converses with the device. zorvik-updater takes
+ * the same lock on its own descriptor; the kernel drops it with the
+ * descriptor, so no failure path leaves it held, and only someone who can
+ * open the node can hold it.
+ */
+typedef struct {
+	gint fd;
+} FuZorvikDeviceLock;
+
+static void
+fu_zorvik_device_lock_free(FuZorvikDeviceLock *lock)
+{
+	if (lock->fd >= 0)
+		(void)flock(lock->fd, LOCK_UN);
+	g_free(lock);
+}
+
+G_DEFINE_AUTOPTR_CLEANUP_FUNC(FuZorvikDeviceLock, fu_zorvik_device_lock_free)
+
+/* the pid of the process the kernel records as holding a flock on fd, or 0 */
+static pid_t
+fu_zorvik_device_lock_holder(gint fd)
+{
+	struct stat st = {0};
+	g_autofree gchar *buf = NULL;
+	g_auto(GStrv) lines = NULL;
+
+	if (fstat(fd, &st) != 0)
+		return 0;
+	if (!g_file_get_contents("/proc/locks", &buf, NULL, NULL))
+		return 0;
+	lines = g_strsplit(buf, "\n", -1);
+	for (guint i = 0; lines[i] != NULL; i++) {
+		guint64 pid = 0;
+		guint64 id[3] = {0};
+		g_autoptr(GPtrArray) fields = g_ptr_array_new();
+		g_auto(GStrv) tokens = g_strsplit(lines[i], " ", -1);
+		g_auto(GStrv) ids = NULL;
+
+		/* "1: FLOCK  ADVISORY  WRITE 1234 00:1a:5678 0 EOF"; waiters have "->" */
+		for (guint j = 0; tokens[j] != NULL; j++) {
+			if (tokens[j][0] != '\0')
+				g_ptr_array_add(fields, tokens[j]);
+		}
+		if (fields->len < 6 || g_strcmp0(g_ptr_array_index(fields, 1), "FLOCK") != 0)
+			continue;
+		ids = g_strsplit(g_ptr_array_index(fields, 5), ":", -1);
+		if (g_strv_length(ids) != 3)
+			continue;
+		if (!fu_strtoull(ids[0], &id[0], 0, G_MAXUINT32, FU_INTEGER_BASE_16, NULL) ||
+		    !fu_strtoull(ids[1], &id[1], 0, G_MAXUINT32, FU_INTEGER_BASE_16, NULL) ||
+		    !fu_strtoull(ids[2], &id[2], 0, G_MAXUINT64, FU_INTEGER_BASE_10, NULL))
+			continue;
+		if (id[0] != major(st.st_dev) || id[1] != minor(st.st_dev) || id[2] != st.st_ino)
+			continue;
+		/* a pid of another pid namespace shows as 0 or -1 */
+		if (fu_strtoull(g_ptr_array_index(fields, 4),
+				&pid,
+				1,
+				G_MAXINT32,
+				FU_INTEGER_BASE_10,
+				NULL) &&
+		    (pid_t)pid != getpid()) {
+			g_autofree gchar *proc = g_strdup_printf("/proc/%u", (guint)pid);
+			if (g_file_test(proc, G_FILE_TEST_EXISTS))
+				return (pid_t)pid;
+		}
+		return 0;
+	}
+	return 0;
+}
+
+static FuZorvikDeviceLock *
+fu_zorvik_device_lock(FuZorvikDevice *self, GError **error)
+{
+	FuIOChannel *io_channel = fu_udev_device_get_io_channel(FU_UDEV_DEVICE(self));
+	g_autoptr(FuZorvikDeviceLock) lock = g_new0(FuZorvikDeviceLock, 1);
+	pid_t pid;
+
+	lock->fd = -1;
+	if (io_channel == NULL) {
+		g_set_error_literal(error,
+				    FWUPD_ERROR,
+				    FWUPD_ERROR_INTERNAL,
+				    "the device is not open");
+		return NULL;
+	}
+	/* another updater's probe holds it for microseconds */
+	for (guint i = 0; i < FU_ZORVIK_LOCK_TRIES; i++) {
+		gint fd = fu_io_channel_unix_get_fd(io_channel);
+		if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+			lock->fd = fd;
+			return g_steal_pointer(&lock);
+		}
+		if (errno != EWOULDBLOCK) {
+			g_set_error(error,
+				    FWUPD_ERROR,
+				    FWUPD_ERROR_INTERNAL,
+				    "cannot lock the %s: %s",
+				    self->target,
+				    fwupd_strerror(errno));
+			return NULL;
+		}
+		fu_device_sleep(FU_DEVICE(self), FU_ZORVIK_LOCK_RETRY_MS);
+	}
+	pid = fu_zorvik_device_lock_holder(fu_io_channel_unix_get_fd(io_channel));
+	if (pid > 0) {
+		g_set_error(error,
+			    FWUPD_ERROR,
+			    FWUPD_ERROR_BUSY,
+			    "the %s is being updated by another program (pid %i)",
+			    self->target,
+			    (gint)pid);
+		return NULL;
+	}
+	g_set_error(error,
+		    FWUPD_ERROR,
+		    FWUPD_ERROR_BUSY,
+		    "the %s is being updated by another program",
+		    self->target);
+	return NULL;
+}
+
+/* input nobody asked for would be taken for the next reply: at most
+ * FU_ZORVIK_DRAIN_LIMIT reports are dropped, more means it floods */
+static gboolean
+fu_zorvik_device_drain(FuZorvikDevice *self, GError **error)
+{
+	for (guint i = 0; i <= FU_ZORVIK_DRAIN_LIMIT; i++) {
+		guint8 buf[FU_ZORVIK_FRAME_SIZE];
+		gsize actual = 0;
+		g_autoptr(GError) error_local = NULL;
+		if (!fu_udev_device_read(FU_UDEV_DEVICE(self),
+					 buf,
+					 sizeof(buf),
+					 &actual,
+					 0,
+					 FU_IO_CHANNEL_FLAG_SINGLE_SHOT,
+					 &error_local)) {
+			if (g_error_matches(error_local, FWUPD_ERROR, FWUPD_ERROR_TIMED_OUT))
+				return TRUE;
+			g_set_error(error,
+				    FWUPD_ERROR,
+				    FWUPD_ERROR_READ,
+				    "the read failed: %s",
+				    error_local->message);
+			return FALSE;
+		}
+		if (actual == 0)
+			return TRUE;
+	}
+	g_set_error(error,
+		    FWUPD_ERROR,
+		    FWUPD_ERROR_INVALID_DATA,
+		    "the device kept sending input: %u reports before the command",
+		    (guint)FU_ZORVIK_DRAIN_LIMIT);
+	return FALSE;
 }
 
 static gboolean
@@ -208,6 +374,8 @@ fu_zorvik_device_command(FuZorvikDevice *self,
 {
 	FuZorvikFrame frame;
 	FuZorvikFrame reply;
+	if (!fu_zorvik_device_drain(self, error))
+		return FALSE;
 	fu_zorvik_device_compose(self, cmd, length, frame);
 	if (!fu_zorvik_device_send(self, frame, error))
 		return FALSE;
@@ -250,9 +418,10 @@ fu_zorvik_device_write_image(FuZorvikDevice *self,
 		cmd_length = FU_ZORVIK_DCDU_CMD_IMAGE_LENGTH;
 		cmd_end = FU_ZORVIK_DCDU_CMD_IMAGE_END;
 	} else {
-		cmd_length =
-		    image == 1 ? FU_ZORVIK_23DG_CMD_IMAGE1_LENGTH : FU_ZORVIK_23DG_CMD_IMAGE2_LENGTH;
-		cmd_end = image == 1 ? FU_ZORVIK_23DG_CMD_IMAGE1_END : FU_ZORVIK_23DG_CMD_IMAGE2_END;
+		cmd_length = image == 1 ? FU_ZORVIK_23DG_CMD_IMAGE1_LENGTH
+					: FU_ZORVIK_23DG_CMD_IMAGE2_LENGTH;
+		cmd_end = image == 1 ? FU_ZORVIK_23DG_CMD_IMAGE1_END
+				     : FU_ZORVIK_23DG_CMD_IMAGE2_END;
 	}
 	buf = g_bytes_get_data(blob, &bufsz);
 	frames = (guint)((bufsz + FU_ZORVIK_FRAME_SIZE - 1) / FU_ZORVIK_FRAME_SIZE);
@@ -318,7 +487,7 @@ fu_zorvik_device_write_image(FuZorvikDevice *self,
 	}
 
 	fu_zorvik_device_compose(self, cmd_end, 0, frame);
-	if (!fu_zorvik_device_send(self, frame, error) ||
+	if (!fu_zorvik_device_drain(self, error) || !fu_zorvik_device_send(self, frame, error) ||
 	    !fu_zorvik_device_receive(self, reply, FU_ZORVIK_REPLY_POLL_LIMIT, error) ||
 	    !fu_zorvik_device_check_tag_and_command(self, reply, cmd_end, error) ||
 	    (self->dcdu_family && !fu_zorvik_device_check_status(reply, error)) ||
@@ -328,6 +497,44 @@ fu_zorvik_device_write_image(FuZorvikDevice *self,
 	}
 	fu_device_sleep(FU_DEVICE(self), FU_ZORVIK_COMMAND_PAUSE_MS);
 	fu_progress_step_done(progress);
+	return TRUE;
+}
+
+/* a bootloader given an image of another length takes it, and may then be
+ * unable to start: each image must have the length the target's takes */
+static gboolean
+fu_zorvik_device_check_images(FuZorvikDevice *self, FuFirmware *firmware, GError **error)
+{
+	guint count = self->dcdu_family ? 1 : 2;
+	for (guint i = 1; i <= count; i++) {
+		gsize sz;
+		g_autoptr(GBytes) blob = NULL;
+		if (self->image_lengths[i - 1] == 0) {
+			g_set_error(error,
+				    FWUPD_ERROR,
+				    FWUPD_ERROR_NOT_SUPPORTED,
+				    "no ZorvikImageLengths quirk for image %u",
+				    i);
+			return FALSE;
+		}
+		blob = fu_firmware_get_image_by_idx_bytes(firmware, i, error);
+		if (blob == NULL) {
+			g_prefix_error(error, "image %u: ", i);
+			return FALSE;
+		}
+		sz = g_bytes_get_size(blob);
+		if (sz != self->image_lengths[i - 1]) {
+			g_set_error(error,
+				    FWUPD_ERROR,
+				    FWUPD_ERROR_INVALID_FILE,
+				    "image %u has %u bytes, the %s takes %u",
+				    i,
+				    (guint)sz,
+				    self->target,
+				    self->image_lengths[i - 1]);
+			return FALSE;
+		}
+	}
 	return TRUE;
 }
 
@@ -341,6 +548,7 @@ fu_zorvik_device_write_firmware(FuDevice *device,
 	FuZorvikDevice *self = FU_ZORVIK_DEVICE(device);
 	guint count = self->dcdu_family ? 1 : 2;
 	gsize total = 0;
+	g_autoptr(FuZorvikDeviceLock) lock = NULL;
 	g_autoptr(GPtrArray) blobs = g_ptr_array_new_with_free_func((GDestroyNotify)g_bytes_unref);
 
 	if (!fu_device_has_flag(device, FWUPD_DEVICE_FLAG_IS_BOOTLOADER)) {
@@ -350,6 +558,8 @@ fu_zorvik_device_write_firmware(FuDevice *device,
 				    "the device does not run its bootloader");
 		return FALSE;
 	}
+	if (!fu_zorvik_device_check_images(self, firmware, error))
+		return FALSE;
 	for (guint i = 1; i <= count; i++) {
 		GBytes *blob = fu_firmware_get_image_by_idx_bytes(firmware, i, error);
 		if (blob == NULL) {
@@ -373,6 +583,11 @@ fu_zorvik_device_write_firmware(FuDevice *device,
 
 	/* until the last image end is accepted, Finish must not be sent */
 	self->write_incomplete = TRUE;
+	lock = fu_zorvik_device_lock(self, error);
+	if (lock == NULL) {
+		g_prefix_error_literal(error, "Start: ");
+		return FALSE;
+	}
 	if (!fu_zorvik_device_command(self,
 				      self->dcdu_family ? FU_ZORVIK_DCDU_CMD_START
 							: FU_ZORVIK_23DG_CMD_START,
@@ -428,6 +643,8 @@ fu_zorvik_device_prepare_firmware(FuDevice *device,
 			    self->dcdu_family ? "DCDU" : "23DG");
 		return NULL;
 	}
+	if (!fu_zorvik_device_check_images(self, firmware, error))
+		return NULL;
 	return g_steal_pointer(&firmware);
 }
 
@@ -436,9 +653,15 @@ fu_zorvik_device_detach(FuDevice *device, FuProgress *progress, GError **error)
 {
 	FuZorvikDevice *self = FU_ZORVIK_DEVICE(device);
 	FuZorvikFrame frame;
+	g_autoptr(FuZorvikDeviceLock) lock = NULL;
 
 	if (fu_device_has_flag(device, FWUPD_DEVICE_FLAG_IS_BOOTLOADER))
 		return TRUE;
+	lock = fu_zorvik_device_lock(self, error);
+	if (lock == NULL) {
+		g_prefix_error_literal(error, "bootloader entry: ");
+		return FALSE;
+	}
 	if (self->dcdu_family) {
 		fu_zorvik_device_compose(self, FU_ZORVIK_DCDU_CMD_ENTER_BOOTLOADER, 0, frame);
 	} else {
@@ -514,6 +737,33 @@ fu_zorvik_device_ensure_version(FuZorvikDevice *self, GError **error)
 	return TRUE;
 }
 
+/*
+ * The normal firmware and its bootloader are one fwupd device when they sit on
+ * the same USB port: HID_PHYS names the port and then the interface, which
+ * differs between the modes, so the interface is cut off. A bootloader on
+ * another port is another device and is never taken for the switched one.
+ */
+static gboolean
+fu_zorvik_device_ensure_port(FuZorvikDevice *self, GError **error)
+{
+	const gchar *phys = fu_device_get_physical_id(FU_DEVICE(self));
+	const gchar *input;
+	g_autofree gchar *port = NULL;
+
+	if (phys == NULL || !g_str_has_prefix(phys, "usb")) {
+		g_set_error(error,
+			    FWUPD_ERROR,
+			    FWUPD_ERROR_NOT_SUPPORTED,
+			    "no USB port in HID_PHYS %s",
+			    phys != NULL ? phys : "(none)");
+		return FALSE;
+	}
+	input = g_strrstr(phys, "/input");
+	port = input != NULL ? g_strndup(phys, input - phys) : g_strdup(phys);
+	fu_device_set_physical_id(FU_DEVICE(self), port);
+	return TRUE;
+}
+
 static gboolean
 fu_zorvik_device_probe(FuDevice *device, GError **error)
 {
@@ -558,7 +808,7 @@ fu_zorvik_device_probe(FuDevice *device, GError **error)
 			    self->update_interface);
 		return FALSE;
 	}
-	return TRUE;
+	return fu_zorvik_device_ensure_port(self, error);
 }
 
 static gboolean
@@ -653,13 +903,41 @@ fu_zorvik_device_set_quirk_kv(FuDevice *device,
 		self->update_interface = (guint8)tmp;
 		return TRUE;
 	}
+	if (g_strcmp0(key, "ZorvikImageLengths") == 0) {
+		g_auto(GStrv) lengths = g_strsplit(value, ",", -1);
+		if (g_strv_length(lengths) < 1 || g_strv_length(lengths) > 2) {
+			g_set_error(error,
+				    FWUPD_ERROR,
+				    FWUPD_ERROR_INVALID_DATA,
+				    "image lengths %s: one or two expected",
+				    value);
+			return FALSE;
+		}
+		for (guint i = 0; i < 2; i++) {
+			self->image_lengths[i] = 0;
+			if (lengths[i] == NULL)
+				continue;
+			if (!fu_strtoull(lengths[i],
+					 &tmp,
+					 1,
+					 G_MAXUINT32,
+					 FU_INTEGER_BASE_10,
+					 error))
+				return FALSE;
+			self->image_lengths[i] = (guint32)tmp;
+		}
+		return TRUE;
+	}
 	if (g_strcmp0(key, "ZorvikEntryCode") == 0) {
 		if (!fu_strtoull(value, &tmp, 0, G_MAXUINT16, FU_INTEGER_BASE_AUTO, error))
 			return FALSE;
 		self->entry_code = (guint16)tmp;
 		return TRUE;
 	}
-	g_set_error_literal(error, FWUPD_ERROR, FWUPD_ERROR_NOT_SUPPORTED, "quirk key not supported");
+	g_set_error_literal(error,
+			    FWUPD_ERROR,
+			    FWUPD_ERROR_NOT_SUPPORTED,
+			    "quirk key not supported");
 	return FALSE;
 }
 
@@ -690,7 +968,6 @@ fu_zorvik_device_init(FuZorvikDevice *self)
 	fu_device_set_version_format(device, FWUPD_VERSION_FORMAT_PLAIN);
 	fu_device_set_remove_delay(device, FU_ZORVIK_RESTART_MS);
 	fu_device_set_firmware_gtype(device, FU_TYPE_ZORVIK_FIRMWARE);
-	fu_device_add_private_flag(device, FU_DEVICE_PRIVATE_FLAG_REPLUG_MATCH_GUID);
 	fu_udev_device_add_open_flag(FU_UDEV_DEVICE(self), FU_IO_CHANNEL_OPEN_FLAG_READ);
 	fu_udev_device_add_open_flag(FU_UDEV_DEVICE(self), FU_IO_CHANNEL_OPEN_FLAG_WRITE);
 	fu_udev_device_add_open_flag(FU_UDEV_DEVICE(self), FU_IO_CHANNEL_OPEN_FLAG_NONBLOCK);
