@@ -87,14 +87,13 @@ inline int reap(pid_t pid, std::chrono::seconds limit) {
 class FlockHolder {
 public:
     FlockHolder(const std::string& node, const std::string& ready) {
-        spawn_test::Spawn child(
-            {"/usr/bin/python3", "-c",
-             "import fcntl, os, sys, time\n"
-             "fd = os.open(sys.argv[1], os.O_RDWR)\n"
-             "fcntl.flock(fd, fcntl.LOCK_EX)\n"
-             "open(sys.argv[2], 'w').close()\n"
-             "time.sleep(600)\n",
-             node, ready});
+        spawn_test::Spawn child({"/usr/bin/python3", "-c",
+                                 "import fcntl, os, sys, time\n"
+                                 "fd = os.open(sys.argv[1], os.O_RDWR)\n"
+                                 "fcntl.flock(fd, fcntl.LOCK_EX)\n"
+                                 "open(sys.argv[2], 'w').close()\n"
+                                 "time.sleep(600)\n",
+                                 node, ready});
         child.writeTo(1, "/dev/null").padTo(60);
         pid_ = child.start();
         held_ = pid_ > 0 && waitUntil([&] { return ::access(ready.c_str(), F_OK) == 0; }, 20s);
@@ -124,7 +123,8 @@ public:
         sockaddr_un addr{};
         addr.sun_family = AF_UNIX;
         std::memcpy(addr.sun_path + 1, name.data(), name.size());
-        const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+        const auto length =
+            static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
         bound_ = fd_ >= 0 && ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), length) == 0 &&
                  ::listen(fd_, 1) == 0;
     }
@@ -157,7 +157,8 @@ protected:
     }
     void TearDown() override {
         devices_.clear();
-        if (!state_.empty()) [[maybe_unused]] int rc = std::system(("rm -rf " + state_).c_str());
+        if (!state_.empty()) [[maybe_unused]]
+            int rc = std::system(("rm -rf " + state_).c_str());
     }
 
     emu::EmulatedDevice& plug(const SupportedDevice& row, uint16_t version, emu::Scenario scenario,

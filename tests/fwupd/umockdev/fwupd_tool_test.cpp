@@ -68,8 +68,7 @@ struct InstallCase {
     const char* cab;
 };
 
-class FwupdInstallTest : public FwupdToolTest,
-                         public ::testing::WithParamInterface<InstallCase> {};
+class FwupdInstallTest : public FwupdToolTest, public ::testing::WithParamInterface<InstallCase> {};
 
 TEST_P(FwupdInstallTest, EndsAtTheNewVersionWithItsImagesWrittenOnce) {
     const InstallCase& c = GetParam();
@@ -299,14 +298,13 @@ TEST_P(FwupdStrayInputTest, IsDrainedBeforeStart) {
         EXPECT_EQ(device.recording().firmwareUpdates, 1u);
     } else {
         EXPECT_NE(run.code, 0) << run.output;
-        EXPECT_NE(run.output.find(
-                      "Start: the device kept sending input: 256 reports before the command"),
-                  std::string::npos)
+        EXPECT_NE(
+            run.output.find("Start: the device kept sending input: 256 reports before the command"),
+            std::string::npos)
             << run.output;
-        EXPECT_EQ(std::count_if(recording.frames.begin(), recording.frames.end(),
-                                [](const emu::ReceivedFrame& f) {
-                                    return f.mode == emu::Mode::Bootloader;
-                                }),
+        EXPECT_EQ(std::count_if(
+                      recording.frames.begin(), recording.frames.end(),
+                      [](const emu::ReceivedFrame& f) { return f.mode == emu::Mode::Bootloader; }),
                   0);
     }
     EXPECT_TRUE(recording.protocolErrors.empty());
@@ -330,8 +328,8 @@ TEST_F(FwupdToolTest, AnImageOfTheWrongLengthIsRefusedBeforeDetach) {
     emu::EmulatedDevice& mouse = plug(emu::firstNormalRow(Mouse, 1), 0x1010, scenario);
     // The payload's header (fu-zorvik-firmware.c): "ZVKF", format 1, the
     // mouse, DCDU, one image, version 1016, then its 64 bytes.
-    std::vector<uint8_t> payload = {'Z', 'V', 'K', 'F', 1, 0, 1, 1, 0x16, 0x10, 0, 0,
-                                    64,  0,   0,   0,   0, 0, 0, 0};
+    std::vector<uint8_t> payload = {'Z', 'V', 'K', 'F', 1, 0, 1, 1, 0x16, 0x10,
+                                    0,   0,   64,  0,   0, 0, 0, 0, 0,    0};
     for (uint8_t i = 0; i < 64; ++i) payload.push_back(i);
     const std::string path = state_ + "/short.bin";
     std::ofstream(path, std::ios::binary)
