@@ -33,13 +33,6 @@ G_DEFINE_TYPE(FuZorvikDevice, fu_zorvik_device, FU_TYPE_HIDRAW_DEVICE)
 
 typedef guint8 FuZorvikFrame[FU_ZORVIK_FRAME_SIZE];
 
-const gchar *
-fu_zorvik_device_get_target(FuZorvikDevice *self)
-{
-	g_return_val_if_fail(FU_IS_ZORVIK_DEVICE(self), NULL);
-	return self->target;
-}
-
 static guint32
 fu_zorvik_device_tag(FuZorvikDevice *self)
 {
@@ -201,7 +194,7 @@ static gboolean
 fu_zorvik_device_drain(FuZorvikDevice *self, GError **error)
 {
 	for (guint i = 0; i <= FU_ZORVIK_DRAIN_LIMIT; i++) {
-		guint8 buf[FU_ZORVIK_FRAME_SIZE];
+		guint8 buf[FU_ZORVIK_FRAME_SIZE] = {0};
 		gsize actual = 0;
 		g_autoptr(GError) error_local = NULL;
 		if (!fu_udev_device_read(FU_UDEV_DEVICE(self),
