@@ -3,8 +3,8 @@
 // socket, no activation), with private state, configuration and cache
 // folders, this build's plugin and quirks, the cabinets as a directory
 // remote, and python3-dbusmock's polkitd for a caller who is not root. The
-// test process's network and mount namespaces are its own
-// (tests/support/private_claim_space.cpp), and the daemon runs in them, over
+// test process's network namespace is its own (tests/fwupd/private_network.cpp)
+// and so is its mount namespace (tests/support/); the daemon runs in them, over
 // the test's umockdev testbed. It is driven with fwupdmgr.
 #include <sys/stat.h>
 
