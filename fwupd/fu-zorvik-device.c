@@ -145,6 +145,9 @@ fu_zorvik_device_lock(FuZorvikDevice *self, GError **error)
 	pid_t pid;
 
 	lock->fd = -1;
+	/* a replayed emulation has no node to lock */
+	if (fu_device_has_flag(FU_DEVICE(self), FWUPD_DEVICE_FLAG_EMULATED))
+		return g_steal_pointer(&lock);
 	if (io_channel == NULL) {
 		g_set_error_literal(error,
 				    FWUPD_ERROR,
