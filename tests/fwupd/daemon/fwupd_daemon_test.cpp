@@ -211,6 +211,37 @@ TEST_F(FwupdDaemonTest, AUserWhoIsNotRootUpdatesThroughPolkit) {
     EXPECT_EQ(mouse.firmwareVersion(), 0x1016);
 }
 
+// The daemon meets the other programs as fwupdtool does: a holder of the
+// node's flock stops it, named by its pid; anyone bound to the claim's old
+// abstract name stops nothing.
+TEST_F(FwupdDaemonTest, OnlyAHolderOfTheNodesFlockStopsIt) {
+    const OldNameSquatter squatter("mouse");
+    ASSERT_TRUE(squatter.bound());
+    emu::EmulatedDevice& mouse =
+        plug(emu::firstNormalRow(Mouse, 1), 0x1010, updatingTo(0x1016, Mouse, 1));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return fwupdmgr({"get-devices", "--json"}).output.find("\"Version\" : \"1010\"") !=
+                   std::string::npos;
+        },
+        30s));
+    {
+        const FlockHolder holder(mouse.mainPath(), state_ + "/held");
+        ASSERT_TRUE(holder.held());
+        const ChildRun refused = fwupdmgr({"update", "-y"});
+        EXPECT_NE(refused.code, 0) << refused.output;
+        EXPECT_NE(refused.output.find("the mouse is being updated by another program (pid " +
+                                      std::to_string(holder.pid()) + ")"),
+                  std::string::npos)
+            << refused.output;
+        EXPECT_TRUE(mouse.recording().frames.empty());
+    }
+    const ChildRun updated = fwupdmgr({"update", "-y"});
+    EXPECT_EQ(updated.code, 0) << updated.output;
+    EXPECT_TRUE(mouse.waitForMode(emu::Mode::Normal, 5s));
+    EXPECT_EQ(mouse.firmwareVersion(), 0x1016);
+}
+
 // However fwupd's update ends, the daemon keeps nothing of the device: the
 // product, started at once, is not told that another program updates it,
 // and updates it where the device is there to be updated.
