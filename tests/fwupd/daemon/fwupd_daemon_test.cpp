@@ -11,6 +11,7 @@
 #include <chrono>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/fwupd/umockdev/fwupd_fixture.h"
@@ -134,7 +135,9 @@ protected:
         const ChildRun run =
             busCall({"--dest", "org.freedesktop.DBus", "--object-path", "/org/freedesktop/DBus",
                      "--method", "org.freedesktop.DBus.NameHasOwner", name});
-        return run.code == 0 && run.output.find("true") != std::string::npos;
+        if (run.code == 0 && run.output.find("true") != std::string::npos) return true;
+        std::this_thread::sleep_for(50ms);  // a gdbus a millisecond would only add load
+        return false;
     }
 
     ChildRun fwupdmgr(std::vector<std::string> args, uid_t uid = 0) {
