@@ -1,6 +1,6 @@
 /*
  * Copyright 2025 Zorvik
- * SPDX-License-Identifier: MIT
+ * SPDX-License-Identifier: LGPL-2.1-or-later
  */
 
 #include "config.h"
@@ -390,6 +390,35 @@ fu_zorvik_device_step_name(const gchar *what, guint image)
 	return g_strdup_printf("image %u %s", image, what);
 }
 
+/* one data frame; a 23DG bootloader acknowledges each by its number */
+static gboolean
+fu_zorvik_device_write_frame(FuZorvikDevice *self,
+			     const FuZorvikFrame frame,
+			     guint16 sequence,
+			     GError **error)
+{
+	FuZorvikFrame reply;
+	guint16 acked;
+
+	if (!fu_zorvik_device_send(self, frame, error))
+		return FALSE;
+	if (self->dcdu_family)
+		return TRUE;
+	if (!fu_zorvik_device_receive(self, reply, FU_ZORVIK_REPLY_POLL_LIMIT, error))
+		return FALSE;
+	acked = fu_memread_uint16(reply, G_LITTLE_ENDIAN);
+	if (acked != sequence) {
+		g_set_error(error,
+			    FWUPD_ERROR,
+			    FWUPD_ERROR_INVALID_DATA,
+			    "acknowledgement for frame %u, expected %u",
+			    acked,
+			    sequence);
+		return FALSE;
+	}
+	return TRUE;
+}
+
 /* one image: length command, data frames (acknowledged by number for 23DG),
  * end command with the checksum over every byte of every frame sent */
 static gboolean
@@ -409,6 +438,8 @@ fu_zorvik_device_write_image(FuZorvikDevice *self,
 	FuZorvikFrame reply;
 	g_autofree gchar *step_length = fu_zorvik_device_step_name("length", image);
 	g_autofree gchar *step_end = fu_zorvik_device_step_name("end", image);
+	g_autofree gchar *image_text = image == 0 ? g_strdup("")
+						  : g_strdup_printf(" (image %u)", image);
 
 	if (self->dcdu_family) {
 		cmd_length = FU_ZORVIK_DCDU_CMD_IMAGE_LENGTH;
@@ -440,7 +471,6 @@ fu_zorvik_device_write_image(FuZorvikDevice *self,
 		gsize offset = (gsize)i * FU_ZORVIK_FRAME_SIZE;
 		gsize chunksz = MIN(FU_ZORVIK_FRAME_SIZE, bufsz - offset);
 		guint16 sequence = (guint16)(i + 1);
-		g_autoptr(GError) error_local = NULL;
 
 		/* a final partial frame keeps the previous frame's bytes behind
 		 * the image's last bytes; they are sent and counted too */
@@ -448,35 +478,8 @@ fu_zorvik_device_write_image(FuZorvikDevice *self,
 		for (guint j = 0; j < FU_ZORVIK_FRAME_SIZE; j++)
 			checksum += frame[j];
 
-		if (!fu_zorvik_device_send(self, frame, &error_local)) {
-			/* nothing else */
-		} else if (!self->dcdu_family) {
-			if (fu_zorvik_device_receive(self,
-						     reply,
-						     FU_ZORVIK_REPLY_POLL_LIMIT,
-						     &error_local)) {
-				guint16 acked = fu_memread_uint16(reply, G_LITTLE_ENDIAN);
-				if (acked != sequence) {
-					g_set_error(&error_local,
-						    FWUPD_ERROR,
-						    FWUPD_ERROR_INVALID_DATA,
-						    "acknowledgement for frame %u, expected %u",
-						    acked,
-						    sequence);
-				}
-			}
-		}
-		if (error_local != NULL) {
-			g_propagate_error(error, g_steal_pointer(&error_local));
-			if (image == 0) {
-				g_prefix_error(error, "data frame %u of %u: ", i + 1, frames);
-			} else {
-				g_prefix_error(error,
-					       "data frame %u of %u (image %u): ",
-					       i + 1,
-					       frames,
-					       image);
-			}
+		if (!fu_zorvik_device_write_frame(self, frame, sequence, error)) {
+			g_prefix_error(error, "data frame %u of %u%s: ", i + 1, frames, image_text);
 			return FALSE;
 		}
 		fu_progress_step_done(progress);
@@ -566,7 +569,7 @@ fu_zorvik_device_write_firmware(FuDevice *device,
 		g_ptr_array_add(blobs, blob);
 	}
 
-	/* Start, then each image weighted by its length */
+	/* the Start command, then each image weighted by its length */
 	fu_progress_set_id(progress, G_STRLOC);
 	fu_progress_add_step(progress, FWUPD_STATUS_DEVICE_BUSY, 2, "start");
 	for (guint i = 0; i < blobs->len; i++) {
@@ -696,7 +699,7 @@ fu_zorvik_device_attach(FuDevice *device, FuProgress *progress, GError **error)
 				 frame);
 	/* it may be gone before the write returns */
 	if (!fu_zorvik_device_send(self, frame, &error_local))
-		g_debug("Finish: %s", error_local->message);
+		g_debug("ignoring failure to send Finish: %s", error_local->message);
 	fu_device_sleep(device, FU_ZORVIK_COMMAND_PAUSE_MS);
 	fu_device_set_remove_delay(device, FU_ZORVIK_RESTART_MS);
 	fu_device_add_flag(device, FWUPD_DEVICE_FLAG_WAIT_FOR_REPLUG);
@@ -944,7 +947,7 @@ fu_zorvik_device_convert_version(FuDevice *device, guint64 version_raw)
 }
 
 static void
-fu_zorvik_device_set_progress(FuDevice *self, FuProgress *progress)
+fu_zorvik_device_set_progress(FuDevice *device, FuProgress *progress)
 {
 	fu_progress_set_id(progress, G_STRLOC);
 	fu_progress_add_step(progress, FWUPD_STATUS_DECOMPRESSING, 0, "prepare-fw");

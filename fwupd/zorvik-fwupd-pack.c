@@ -1,6 +1,6 @@
 /*
  * Copyright 2025 Zorvik
- * SPDX-License-Identifier: MIT
+ * SPDX-License-Identifier: LGPL-2.1-or-later
  *
  * Build-time tool: writes the payload that fu-zorvik-firmware.c reads.
  *   zorvik-fwupd-pack OUTPUT mouse|dongle dcdu|23dg VERSION(hex) IMAGE [IMAGE2]
@@ -29,18 +29,20 @@ put_le(unsigned char *at, uint32_t value, int bytes)
 		at[i] = (unsigned char)(value >> (8 * i));
 }
 
-int
-main(int argc, char **argv)
+/* the images it opens are left in images[] for the caller to close */
+static int
+pack(int argc, char **argv, FILE *images[2])
 {
 	unsigned char header[20] = {'Z', 'V', 'K', 'F', 1};
-	FILE *images[2] = {NULL, NULL};
 	FILE *out;
 	int dcdu;
 	int count;
 	int rc = 1;
 
 	if (argc < 6 || argc > 7) {
-		fprintf(stderr, "usage: %s OUTPUT mouse|dongle dcdu|23dg VERSION IMAGE [IMAGE2]\n", argv[0]);
+		fprintf(stderr,
+			"usage: %s OUTPUT mouse|dongle dcdu|23dg VERSION IMAGE [IMAGE2]\n",
+			argv[0]);
 		return 2;
 	}
 	dcdu = strcmp(argv[3], "dcdu") == 0;
@@ -58,14 +60,14 @@ main(int argc, char **argv)
 		images[i] = fopen(argv[5 + i], "rb");
 		if (images[i] == NULL || (sz = file_size(images[i])) <= 0) {
 			perror(argv[5 + i]);
-			goto out;
+			return 1;
 		}
 		put_le(header + 12 + 4 * i, (uint32_t)sz, 4);
 	}
 	out = fopen(argv[1], "wb");
 	if (out == NULL) {
 		perror(argv[1]);
-		goto out;
+		return 1;
 	}
 	rc = fwrite(header, 1, sizeof(header), out) == sizeof(header) ? 0 : 1;
 	for (int i = 0; i < count && rc == 0; i++) {
@@ -82,9 +84,17 @@ main(int argc, char **argv)
 		rc = 1;
 	if (rc != 0)
 		fprintf(stderr, "%s: write failed\n", argv[1]);
-out:
-	for (int i = 0; i < 2; i++)
+	return rc;
+}
+
+int
+main(int argc, char **argv)
+{
+	FILE *images[2] = {NULL, NULL};
+	int rc = pack(argc, argv, images);
+	for (int i = 0; i < 2; i++) {
 		if (images[i] != NULL)
 			fclose(images[i]);
+	}
 	return rc;
 }
