@@ -12,6 +12,7 @@
 #include "fu-zorvik-common.h"
 #include "fu-zorvik-device.h"
 #include "fu-zorvik-firmware.h"
+#include "fu-zorvik-struct.h"
 
 /*
  * One class for both modes: the normal firmware (detach switches it to its
@@ -31,22 +32,10 @@ struct _FuZorvikDevice {
 
 G_DEFINE_TYPE(FuZorvikDevice, fu_zorvik_device, FU_TYPE_HIDRAW_DEVICE)
 
-typedef guint8 FuZorvikFrame[FU_ZORVIK_FRAME_SIZE];
-
-static guint32
+static FuZorvikTag
 fu_zorvik_device_tag(FuZorvikDevice *self)
 {
-	return self->dcdu_family ? FU_ZORVIK_TAG_DCDU : FU_ZORVIK_TAG_23DG;
-}
-
-/* tag, little-endian command word and, for length commands, the length */
-static void
-fu_zorvik_device_compose(FuZorvikDevice *self, guint16 cmd, guint32 length, FuZorvikFrame frame)
-{
-	memset(frame, 0x0, FU_ZORVIK_FRAME_SIZE);
-	fu_memwrite_uint32(frame, fu_zorvik_device_tag(self), G_LITTLE_ENDIAN);
-	fu_memwrite_uint16(frame + 4, cmd, G_LITTLE_ENDIAN);
-	fu_memwrite_uint32(frame + 6, length, G_LITTLE_ENDIAN);
+	return self->dcdu_family ? FU_ZORVIK_TAG_DCDU : FU_ZORVIK_TAG_DG23;
 }
 
 /* a tag as its four characters when they are printable, else in hex */
@@ -227,16 +216,15 @@ fu_zorvik_device_drain(FuZorvikDevice *self, GError **error)
 	return FALSE;
 }
 
+/* one output report: report ID 0x00 and 64 bytes */
 static gboolean
-fu_zorvik_device_send(FuZorvikDevice *self, const FuZorvikFrame frame, GError **error)
+fu_zorvik_device_send(FuZorvikDevice *self, GByteArray *report, GError **error)
 {
-	guint8 report[FU_ZORVIK_REPORT_SIZE] = {0x00};
 	g_autoptr(GError) error_local = NULL;
 
-	memcpy(report + 1, frame, FU_ZORVIK_FRAME_SIZE); /* nocheck:blocked */
 	if (!fu_udev_device_write(FU_UDEV_DEVICE(self),
-				  report,
-				  sizeof(report),
+				  report->data,
+				  report->len,
 				  1000,
 				  FU_IO_CHANNEL_FLAG_NONE,
 				  &error_local)) {
@@ -257,26 +245,38 @@ fu_zorvik_device_send(FuZorvikDevice *self, const FuZorvikFrame frame, GError **
 	return TRUE;
 }
 
-/* polls for one reply, 1 ms apart, at most poll_limit times */
+/* tag, command word and, for length commands, the length */
 static gboolean
-fu_zorvik_device_receive(FuZorvikDevice *self,
-			 FuZorvikFrame reply,
-			 guint poll_limit,
-			 GError **error)
+fu_zorvik_device_send_cmd(FuZorvikDevice *self, guint16 cmd, guint32 length, GError **error)
 {
-	memset(reply, 0x0, FU_ZORVIK_FRAME_SIZE);
+	g_autoptr(FuStructZorvikCmd) st = fu_struct_zorvik_cmd_new();
+	fu_struct_zorvik_cmd_set_tag(st, fu_zorvik_device_tag(self));
+	fu_struct_zorvik_cmd_set_cmd(st, cmd);
+	fu_struct_zorvik_cmd_set_length(st, length);
+	return fu_zorvik_device_send(self, st->buf, error);
+}
+
+/* polls for one reply, 1 ms apart, at most poll_limit times; a reply is one
+ * input report, as long as it came */
+static GByteArray *
+fu_zorvik_device_receive(FuZorvikDevice *self, guint poll_limit, GError **error)
+{
 	for (guint i = 0; i < poll_limit; i++) {
+		guint8 buf[FU_ZORVIK_FRAME_SIZE] = {0};
 		gsize actual = 0;
 		g_autoptr(GError) error_local = NULL;
 		if (fu_udev_device_read(FU_UDEV_DEVICE(self),
-					reply,
-					FU_ZORVIK_FRAME_SIZE,
+					buf,
+					sizeof(buf),
 					&actual,
 					1,
 					FU_IO_CHANNEL_FLAG_SINGLE_SHOT,
 					&error_local)) {
-			if (actual > 0)
-				return TRUE;
+			if (actual > 0) {
+				GByteArray *reply = g_byte_array_new();
+				g_byte_array_append(reply, buf, actual);
+				return reply;
+			}
 			continue;
 		}
 		if (g_error_matches(error_local, FWUPD_ERROR, FWUPD_ERROR_TIMED_OUT))
@@ -286,24 +286,23 @@ fu_zorvik_device_receive(FuZorvikDevice *self,
 			    FWUPD_ERROR_READ,
 			    "the read failed: %s",
 			    error_local->message);
-		return FALSE;
+		return NULL;
 	}
 	g_set_error(error,
 		    FWUPD_ERROR,
 		    FWUPD_ERROR_TIMED_OUT,
 		    "no reply after %u polls",
 		    poll_limit);
-	return FALSE;
+	return NULL;
 }
 
 static gboolean
 fu_zorvik_device_check_tag_and_command(FuZorvikDevice *self,
-				       const FuZorvikFrame reply,
+				       guint32 tag,
+				       guint16 cmd_seen,
 				       guint16 cmd,
 				       GError **error)
 {
-	guint32 tag = fu_memread_uint32(reply, G_LITTLE_ENDIAN);
-	guint16 cmd_seen = fu_memread_uint16(reply + 4, G_LITTLE_ENDIAN);
 	if (tag != fu_zorvik_device_tag(self)) {
 		g_autofree gchar *seen = fu_zorvik_device_tag_text(tag);
 		g_autofree gchar *expected = fu_zorvik_device_tag_text(fu_zorvik_device_tag(self));
@@ -328,26 +327,22 @@ fu_zorvik_device_check_tag_and_command(FuZorvikDevice *self,
 }
 
 static gboolean
-fu_zorvik_device_check_status(const FuZorvikFrame reply, GError **error)
+fu_zorvik_device_check_status(guint8 status, GError **error)
 {
-	if (reply[6] != 0x01) {
+	if (status != 0x01) {
 		g_set_error(error,
 			    FWUPD_ERROR,
 			    FWUPD_ERROR_INVALID_DATA,
 			    "reply with status 0x%02X, expected 0x01",
-			    reply[6]);
+			    status);
 		return FALSE;
 	}
 	return TRUE;
 }
 
 static gboolean
-fu_zorvik_device_check_checksum(const FuZorvikFrame reply,
-				gsize offset,
-				guint16 checksum,
-				GError **error)
+fu_zorvik_device_check_checksum(guint16 theirs, guint16 checksum, GError **error)
 {
-	guint16 theirs = fu_memread_uint16(reply + offset, G_LITTLE_ENDIAN);
 	if (theirs != checksum) {
 		g_set_error(error,
 			    FWUPD_ERROR,
@@ -368,18 +363,78 @@ fu_zorvik_device_command(FuZorvikDevice *self,
 			 guint poll_limit,
 			 GError **error)
 {
-	FuZorvikFrame frame;
-	FuZorvikFrame reply;
+	g_autoptr(GByteArray) reply = NULL;
+	g_autoptr(FuStructZorvikReply) st = NULL;
+
 	if (!fu_zorvik_device_drain(self, error))
 		return FALSE;
-	fu_zorvik_device_compose(self, cmd, length, frame);
-	if (!fu_zorvik_device_send(self, frame, error))
+	if (!fu_zorvik_device_send_cmd(self, cmd, length, error))
 		return FALSE;
-	if (!fu_zorvik_device_receive(self, reply, poll_limit, error))
+	reply = fu_zorvik_device_receive(self, poll_limit, error);
+	if (reply == NULL)
 		return FALSE;
-	if (!fu_zorvik_device_check_tag_and_command(self, reply, cmd, error))
+	st = fu_struct_zorvik_reply_parse(reply->data, reply->len, 0x0, error);
+	if (st == NULL)
 		return FALSE;
-	return fu_zorvik_device_check_status(reply, error);
+	if (!fu_zorvik_device_check_tag_and_command(self,
+						    fu_struct_zorvik_reply_get_tag(st),
+						    fu_struct_zorvik_reply_get_cmd(st),
+						    cmd,
+						    error))
+		return FALSE;
+	return fu_zorvik_device_check_status(fu_struct_zorvik_reply_get_status(st), error);
+}
+
+/* image end: the device answers with its checksum over the frames, after the
+ * status for DCDU */
+static gboolean
+fu_zorvik_device_image_end(FuZorvikDevice *self, guint16 cmd, guint16 checksum, GError **error)
+{
+	g_autoptr(GByteArray) reply = NULL;
+
+	if (!fu_zorvik_device_drain(self, error))
+		return FALSE;
+	if (!fu_zorvik_device_send_cmd(self, cmd, 0, error))
+		return FALSE;
+	reply = fu_zorvik_device_receive(self, FU_ZORVIK_REPLY_POLL_LIMIT, error);
+	if (reply == NULL)
+		return FALSE;
+	if (self->dcdu_family) {
+		g_autoptr(FuStructZorvikDcduEndReply) st =
+		    fu_struct_zorvik_dcdu_end_reply_parse(reply->data, reply->len, 0x0, error);
+		if (st == NULL)
+			return FALSE;
+		if (!fu_zorvik_device_check_tag_and_command(
+			self,
+			fu_struct_zorvik_dcdu_end_reply_get_tag(st),
+			fu_struct_zorvik_dcdu_end_reply_get_cmd(st),
+			cmd,
+			error))
+			return FALSE;
+		if (!fu_zorvik_device_check_status(fu_struct_zorvik_dcdu_end_reply_get_status(st),
+						   error))
+			return FALSE;
+		return fu_zorvik_device_check_checksum(
+		    fu_struct_zorvik_dcdu_end_reply_get_checksum(st),
+		    checksum,
+		    error);
+	} else {
+		g_autoptr(FuStructZorvikDg23EndReply) st =
+		    fu_struct_zorvik_dg23_end_reply_parse(reply->data, reply->len, 0x0, error);
+		if (st == NULL)
+			return FALSE;
+		if (!fu_zorvik_device_check_tag_and_command(
+			self,
+			fu_struct_zorvik_dg23_end_reply_get_tag(st),
+			fu_struct_zorvik_dg23_end_reply_get_cmd(st),
+			cmd,
+			error))
+			return FALSE;
+		return fu_zorvik_device_check_checksum(
+		    fu_struct_zorvik_dg23_end_reply_get_checksum(st),
+		    checksum,
+		    error);
+	}
 }
 
 static gchar *
@@ -393,20 +448,28 @@ fu_zorvik_device_step_name(const gchar *what, guint image)
 /* one data frame; a 23DG bootloader acknowledges each by its number */
 static gboolean
 fu_zorvik_device_write_frame(FuZorvikDevice *self,
-			     const FuZorvikFrame frame,
+			     const guint8 *frame,
 			     guint16 sequence,
 			     GError **error)
 {
-	FuZorvikFrame reply;
 	guint16 acked;
+	g_autoptr(FuStructZorvikData) st = fu_struct_zorvik_data_new();
+	g_autoptr(FuStructZorvikAck) st_ack = NULL;
+	g_autoptr(GByteArray) reply = NULL;
 
-	if (!fu_zorvik_device_send(self, frame, error))
+	if (!fu_struct_zorvik_data_set_data(st, frame, FU_ZORVIK_FRAME_SIZE, error))
+		return FALSE;
+	if (!fu_zorvik_device_send(self, st->buf, error))
 		return FALSE;
 	if (self->dcdu_family)
 		return TRUE;
-	if (!fu_zorvik_device_receive(self, reply, FU_ZORVIK_REPLY_POLL_LIMIT, error))
+	reply = fu_zorvik_device_receive(self, FU_ZORVIK_REPLY_POLL_LIMIT, error);
+	if (reply == NULL)
 		return FALSE;
-	acked = fu_memread_uint16(reply, G_LITTLE_ENDIAN);
+	st_ack = fu_struct_zorvik_ack_parse(reply->data, reply->len, 0x0, error);
+	if (st_ack == NULL)
+		return FALSE;
+	acked = fu_struct_zorvik_ack_get_sequence(st_ack);
 	if (acked != sequence) {
 		g_set_error(error,
 			    FWUPD_ERROR,
@@ -434,8 +497,7 @@ fu_zorvik_device_write_image(FuZorvikDevice *self,
 	guint16 checksum = 0;
 	guint16 cmd_length;
 	guint16 cmd_end;
-	FuZorvikFrame frame = {0};
-	FuZorvikFrame reply;
+	guint8 frame[FU_ZORVIK_FRAME_SIZE] = {0};
 	g_autofree gchar *step_length = fu_zorvik_device_step_name("length", image);
 	g_autofree gchar *step_end = fu_zorvik_device_step_name("end", image);
 	g_autofree gchar *image_text = image == 0 ? g_strdup("")
@@ -445,10 +507,10 @@ fu_zorvik_device_write_image(FuZorvikDevice *self,
 		cmd_length = FU_ZORVIK_DCDU_CMD_IMAGE_LENGTH;
 		cmd_end = FU_ZORVIK_DCDU_CMD_IMAGE_END;
 	} else {
-		cmd_length = image == 1 ? FU_ZORVIK_23DG_CMD_IMAGE1_LENGTH
-					: FU_ZORVIK_23DG_CMD_IMAGE2_LENGTH;
-		cmd_end = image == 1 ? FU_ZORVIK_23DG_CMD_IMAGE1_END
-				     : FU_ZORVIK_23DG_CMD_IMAGE2_END;
+		cmd_length = image == 1 ? FU_ZORVIK_DG23_CMD_IMAGE1_LENGTH
+					: FU_ZORVIK_DG23_CMD_IMAGE2_LENGTH;
+		cmd_end = image == 1 ? FU_ZORVIK_DG23_CMD_IMAGE1_END
+				     : FU_ZORVIK_DG23_CMD_IMAGE2_END;
 	}
 	buf = g_bytes_get_data(blob, &bufsz);
 	frames = (guint)((bufsz + FU_ZORVIK_FRAME_SIZE - 1) / FU_ZORVIK_FRAME_SIZE);
@@ -474,7 +536,8 @@ fu_zorvik_device_write_image(FuZorvikDevice *self,
 
 		/* a final partial frame keeps the previous frame's bytes behind
 		 * the image's last bytes; they are sent and counted too */
-		memcpy(frame, buf + offset, chunksz); /* nocheck:blocked */
+		if (!fu_memcpy_safe(frame, sizeof(frame), 0x0, buf, bufsz, offset, chunksz, error))
+			return FALSE;
 		for (guint j = 0; j < FU_ZORVIK_FRAME_SIZE; j++)
 			checksum += frame[j];
 
@@ -485,12 +548,7 @@ fu_zorvik_device_write_image(FuZorvikDevice *self,
 		fu_progress_step_done(progress);
 	}
 
-	fu_zorvik_device_compose(self, cmd_end, 0, frame);
-	if (!fu_zorvik_device_drain(self, error) || !fu_zorvik_device_send(self, frame, error) ||
-	    !fu_zorvik_device_receive(self, reply, FU_ZORVIK_REPLY_POLL_LIMIT, error) ||
-	    !fu_zorvik_device_check_tag_and_command(self, reply, cmd_end, error) ||
-	    (self->dcdu_family && !fu_zorvik_device_check_status(reply, error)) ||
-	    !fu_zorvik_device_check_checksum(reply, self->dcdu_family ? 7 : 6, checksum, error)) {
+	if (!fu_zorvik_device_image_end(self, cmd_end, checksum, error)) {
 		g_prefix_error(error, "%s: ", step_end);
 		return FALSE;
 	}
@@ -589,7 +647,7 @@ fu_zorvik_device_write_firmware(FuDevice *device,
 	}
 	if (!fu_zorvik_device_command(self,
 				      self->dcdu_family ? FU_ZORVIK_DCDU_CMD_START
-							: FU_ZORVIK_23DG_CMD_START,
+							: FU_ZORVIK_DG23_CMD_START,
 				      0,
 				      FU_ZORVIK_START_POLL_LIMIT,
 				      error)) {
@@ -651,7 +709,6 @@ static gboolean
 fu_zorvik_device_detach(FuDevice *device, FuProgress *progress, GError **error)
 {
 	FuZorvikDevice *self = FU_ZORVIK_DEVICE(device);
-	FuZorvikFrame frame;
 	g_autoptr(FuZorvikDeviceLock) lock = NULL;
 
 	if (fu_device_has_flag(device, FWUPD_DEVICE_FLAG_IS_BOOTLOADER))
@@ -661,13 +718,12 @@ fu_zorvik_device_detach(FuDevice *device, FuProgress *progress, GError **error)
 		g_prefix_error_literal(error, "bootloader entry: ");
 		return FALSE;
 	}
-	if (self->dcdu_family) {
-		fu_zorvik_device_compose(self, FU_ZORVIK_DCDU_CMD_ENTER_BOOTLOADER, 0, frame);
-	} else {
-		fu_zorvik_device_compose(self, FU_ZORVIK_23DG_CMD_ENTER_BOOTLOADER, 0, frame);
-		fu_memwrite_uint16(frame + 6, self->entry_code, G_LITTLE_ENDIAN);
-	}
-	if (!fu_zorvik_device_send(self, frame, error)) {
+	/* the 23DG entry carries the entry code where the length goes */
+	if (!fu_zorvik_device_send_cmd(self,
+				       self->dcdu_family ? FU_ZORVIK_DCDU_CMD_ENTER_BOOTLOADER
+							 : FU_ZORVIK_DG23_CMD_ENTER_BOOTLOADER,
+				       self->dcdu_family ? 0 : self->entry_code,
+				       error)) {
 		g_prefix_error_literal(error, "bootloader entry: ");
 		return FALSE;
 	}
@@ -681,7 +737,6 @@ static gboolean
 fu_zorvik_device_attach(FuDevice *device, FuProgress *progress, GError **error)
 {
 	FuZorvikDevice *self = FU_ZORVIK_DEVICE(device);
-	FuZorvikFrame frame;
 	g_autoptr(GError) error_local = NULL;
 
 	if (!fu_device_has_flag(device, FWUPD_DEVICE_FLAG_IS_BOOTLOADER))
@@ -692,13 +747,11 @@ fu_zorvik_device_attach(FuDevice *device, FuProgress *progress, GError **error)
 		g_debug("images incomplete, no Finish");
 		return TRUE;
 	}
-	fu_zorvik_device_compose(self,
-				 self->dcdu_family ? FU_ZORVIK_DCDU_CMD_FINISH
-						   : FU_ZORVIK_23DG_CMD_FINISH,
-				 0,
-				 frame);
-	/* it may be gone before the write returns */
-	if (!fu_zorvik_device_send(self, frame, &error_local))
+	if (!fu_zorvik_device_send_cmd(self,
+				       self->dcdu_family ? FU_ZORVIK_DCDU_CMD_FINISH
+							 : FU_ZORVIK_DG23_CMD_FINISH,
+				       0,
+				       &error_local))
 		g_debug("ignoring failure to send Finish: %s", error_local->message);
 	fu_device_sleep(device, FU_ZORVIK_COMMAND_PAUSE_MS);
 	fu_device_set_remove_delay(device, FU_ZORVIK_RESTART_MS);

@@ -59,7 +59,6 @@ TEST_F(FwupdChecks, LicenceCheckAcceptsEveryPluginFile) {
     EXPECT_EQ(result.output, "");
     // and the check reads them: each file names the licence it checks for
     for (const auto& file : pluginSources()) {
-        if (fs::path(file).extension() == ".rs") continue;
         EXPECT_NE(readFile(file).find("SPDX-License-Identifier: LGPL-2.1-or-later"),
                   std::string::npos)
             << file;
