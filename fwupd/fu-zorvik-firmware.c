@@ -41,6 +41,16 @@ fu_zorvik_firmware_image_count(FuZorvikFirmware *self)
 	return self->family == FU_ZORVIK_FAMILY_DCDU ? 1 : 2;
 }
 
+static const gchar *
+fu_zorvik_firmware_family_to_string(FuZorvikFamily family)
+{
+	if (family == FU_ZORVIK_FAMILY_DCDU)
+		return "dcdu";
+	if (family == FU_ZORVIK_FAMILY_DG23)
+		return "23dg";
+	return NULL;
+}
+
 static gchar *
 fu_zorvik_firmware_convert_version(FuFirmware *firmware, guint64 version_raw)
 {
@@ -52,7 +62,7 @@ fu_zorvik_firmware_export(FuFirmware *firmware, FuFirmwareExportFlags flags, XbB
 {
 	FuZorvikFirmware *self = FU_ZORVIK_FIRMWARE(firmware);
 	fu_xmlb_builder_insert_kv(bn, "target", fu_zorvik_target_to_string(self->target));
-	fu_xmlb_builder_insert_kv(bn, "family", fu_zorvik_family_to_string(self->family));
+	fu_xmlb_builder_insert_kv(bn, "family", fu_zorvik_firmware_family_to_string(self->family));
 }
 
 static gboolean
@@ -74,16 +84,13 @@ fu_zorvik_firmware_build(FuFirmware *firmware, XbNode *n, GError **error)
 		}
 	}
 	tmp = xb_node_query_text(n, "family", NULL);
-	if (tmp != NULL) {
-		self->family = fu_zorvik_family_from_string(tmp);
-		if (g_strcmp0(fu_zorvik_family_to_string(self->family), tmp) != 0) {
-			g_set_error(error,
-				    FWUPD_ERROR,
-				    FWUPD_ERROR_INVALID_DATA,
-				    "unknown family %s",
-				    tmp);
-			return FALSE;
-		}
+	if (g_strcmp0(tmp, "dcdu") == 0) {
+		self->family = FU_ZORVIK_FAMILY_DCDU;
+	} else if (g_strcmp0(tmp, "23dg") == 0) {
+		self->family = FU_ZORVIK_FAMILY_DG23;
+	} else if (tmp != NULL) {
+		g_set_error(error, FWUPD_ERROR, FWUPD_ERROR_INVALID_DATA, "unknown family %s", tmp);
+		return FALSE;
 	}
 	return TRUE;
 }
@@ -109,7 +116,7 @@ fu_zorvik_firmware_parse(FuFirmware *firmware,
 	self->target = fu_struct_zorvik_firmware_hdr_get_target(st);
 	self->family = fu_struct_zorvik_firmware_hdr_get_family(st);
 	if (fu_zorvik_target_to_string(self->target) == NULL ||
-	    fu_zorvik_family_to_string(self->family) == NULL) {
+	    fu_zorvik_firmware_family_to_string(self->family) == NULL) {
 		g_set_error(error,
 			    FWUPD_ERROR,
 			    FWUPD_ERROR_INVALID_FILE,

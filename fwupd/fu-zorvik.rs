@@ -36,7 +36,7 @@ enum FuZorvikTarget {
     Dongle,
 }
 
-#[derive(ToString, FromString)]
+// named "dcdu" and "23dg" in quirks and builder XML (fu-zorvik-firmware.c)
 #[repr(u8)]
 enum FuZorvikFamily {
     Dg23,
