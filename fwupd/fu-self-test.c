@@ -6,7 +6,6 @@
 #include "config.h"
 
 #include "fu-zorvik-firmware.h"
-#include "fu-zorvik-struct.h"
 
 /* built from XML, written, parsed back and exported: the same bytes each way */
 static void
@@ -36,7 +35,7 @@ fu_zorvik_firmware_xml_func(void)
 	fw = fu_firmware_write(firmware1, &error);
 	g_assert_no_error(error);
 	g_assert_nonnull(fw);
-	g_assert_cmpint(g_bytes_get_size(fw), ==, FU_STRUCT_ZORVIK_FIRMWARE_HDR_SIZE + 130 + 70);
+	g_assert_cmpint(g_bytes_get_size(fw), ==, 20 + 130 + 70); /* the header, then both images */
 	csum1 = g_compute_checksum_for_bytes(G_CHECKSUM_SHA1, fw);
 	g_assert_cmpstr(csum1, ==, "156e8b514a8672529b1874c5046bd1200c763e22");
 
