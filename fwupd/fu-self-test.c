@@ -135,6 +135,46 @@ fu_zorvik_firmware_parse_func(void)
 	}
 }
 
+/* a DCDU payload has one image, and no length for a second one */
+static void
+fu_zorvik_firmware_dcdu_func(void)
+{
+	const gchar *xml = "<firmware gtype=\"FuZorvikFirmware\">\n"
+			   "  <version_raw>0x1016</version_raw>\n"
+			   "  <target>mouse</target>\n"
+			   "  <family>dcdu</family>\n"
+			   "  <firmware><idx>1</idx><data>aGVsbG8gd29ybGQ=</data></firmware>\n"
+			   "</firmware>\n";
+	gboolean ret;
+	g_autoptr(FuFirmware) firmware = fu_zorvik_firmware_new();
+	g_autoptr(FuFirmware) firmware2 = fu_zorvik_firmware_new();
+	g_autoptr(FuFirmware) firmware3 = fu_zorvik_firmware_new();
+	g_autoptr(GByteArray) buf = g_byte_array_new();
+	g_autoptr(GBytes) fw = NULL;
+	g_autoptr(GBytes) fw_bad = NULL;
+	g_autoptr(GError) error = NULL;
+
+	ret = fu_firmware_build_from_xml(firmware, xml, &error);
+	g_assert_no_error(error);
+	g_assert_true(ret);
+	fw = fu_firmware_write(firmware, &error);
+	g_assert_no_error(error);
+	g_assert_cmpint(g_bytes_get_size(fw), ==, 20 + 11);
+	ret = fu_firmware_parse_bytes(firmware2, fw, 0x0, FU_FIRMWARE_PARSE_FLAG_NONE, &error);
+	g_assert_no_error(error);
+	g_assert_true(ret);
+	g_assert_true(fu_zorvik_firmware_get_dcdu_family(FU_ZORVIK_FIRMWARE(firmware2)));
+	g_assert_cmpstr(fu_zorvik_firmware_get_target(FU_ZORVIK_FIRMWARE(firmware2)), ==, "mouse");
+
+	/* the second length is at offset 16 */
+	fu_byte_array_append_bytes(buf, fw);
+	buf->data[16] = 0x01;
+	fw_bad = g_bytes_new(buf->data, buf->len);
+	ret = fu_firmware_parse_bytes(firmware3, fw_bad, 0x0, FU_FIRMWARE_PARSE_FLAG_NONE, &error);
+	g_assert_error(error, FWUPD_ERROR, FWUPD_ERROR_INVALID_FILE);
+	g_assert_false(ret);
+}
+
 /* builder XML names the target and family as the quirks do */
 static void
 fu_zorvik_firmware_build_func(void)
@@ -162,6 +202,7 @@ main(int argc, char **argv)
 
 	g_test_add_func("/zorvik/firmware{xml}", fu_zorvik_firmware_xml_func);
 	g_test_add_func("/zorvik/firmware{parse}", fu_zorvik_firmware_parse_func);
+	g_test_add_func("/zorvik/firmware{dcdu}", fu_zorvik_firmware_dcdu_func);
 	g_test_add_func("/zorvik/firmware{build}", fu_zorvik_firmware_build_func);
 	return g_test_run();
 }

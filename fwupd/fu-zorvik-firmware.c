@@ -140,6 +140,14 @@ fu_zorvik_firmware_parse(FuFirmware *firmware,
 
 	lengths[0] = fu_struct_zorvik_firmware_hdr_get_image_length1(st);
 	lengths[1] = fu_struct_zorvik_firmware_hdr_get_image_length2(st);
+	if (count == 1 && lengths[1] != 0) {
+		g_set_error(error,
+			    FWUPD_ERROR,
+			    FWUPD_ERROR_INVALID_FILE,
+			    "a length of %u bytes for the absent image 2",
+			    lengths[1]);
+		return FALSE;
+	}
 	for (guint i = 0; i < count; i++) {
 		g_autoptr(GBytes) image_blob = NULL;
 		g_autoptr(FuFirmware) image = NULL;
