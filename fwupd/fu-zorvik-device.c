@@ -28,6 +28,10 @@ struct _FuZorvikDevice {
 	guint32 image_lengths[2]; /* what its bootloader takes; 0 for none */
 	guint16 version_expected; /* what the last write carried; 0 for none */
 	gboolean write_incomplete;
+	/* which quirk keys were given: none has a default */
+	gboolean has_family;
+	gboolean has_update_interface;
+	gboolean has_entry_code;
 };
 
 G_DEFINE_TYPE(FuZorvikDevice, fu_zorvik_device, FU_TYPE_HIDRAW_DEVICE)
@@ -816,6 +820,28 @@ fu_zorvik_device_ensure_port(FuZorvikDevice *self, GError **error)
 	return TRUE;
 }
 
+/* a quirk file missing a key is a fault of the file, not a default */
+static gboolean
+fu_zorvik_device_check_quirks(FuZorvikDevice *self, GError **error)
+{
+	const gchar *missing = NULL;
+
+	if (self->target == NULL)
+		missing = "ZorvikTarget";
+	else if (!self->has_family)
+		missing = "ZorvikFamily";
+	else if (!self->has_update_interface)
+		missing = "ZorvikUpdateInterface";
+	else if (!self->dcdu_family && !self->has_entry_code &&
+		 !fu_device_has_flag(FU_DEVICE(self), FWUPD_DEVICE_FLAG_IS_BOOTLOADER))
+		missing = "ZorvikEntryCode";
+	if (missing != NULL) {
+		g_set_error(error, FWUPD_ERROR, FWUPD_ERROR_NOT_SUPPORTED, "no %s quirk", missing);
+		return FALSE;
+	}
+	return TRUE;
+}
+
 static gboolean
 fu_zorvik_device_probe(FuDevice *device, GError **error)
 {
@@ -826,13 +852,8 @@ fu_zorvik_device_probe(FuDevice *device, GError **error)
 
 	if (!FU_DEVICE_CLASS(fu_zorvik_device_parent_class)->probe(device, error))
 		return FALSE;
-	if (self->target == NULL) {
-		g_set_error_literal(error,
-				    FWUPD_ERROR,
-				    FWUPD_ERROR_NOT_SUPPORTED,
-				    "no ZorvikTarget quirk");
+	if (!fu_zorvik_device_check_quirks(self, error))
 		return FALSE;
-	}
 
 	/* only the update interface; the others are the mouse's own */
 	device_intf =
@@ -947,12 +968,14 @@ fu_zorvik_device_set_quirk_kv(FuDevice *device,
 			return FALSE;
 		}
 		self->dcdu_family = g_strcmp0(value, "dcdu") == 0;
+		self->has_family = TRUE;
 		return TRUE;
 	}
 	if (g_strcmp0(key, "ZorvikUpdateInterface") == 0) {
 		if (!fu_strtoull(value, &tmp, 0, G_MAXUINT8, FU_INTEGER_BASE_AUTO, error))
 			return FALSE;
 		self->update_interface = (guint8)tmp;
+		self->has_update_interface = TRUE;
 		return TRUE;
 	}
 	if (g_strcmp0(key, "ZorvikImageLengths") == 0) {
@@ -984,6 +1007,7 @@ fu_zorvik_device_set_quirk_kv(FuDevice *device,
 		if (!fu_strtoull(value, &tmp, 0, G_MAXUINT16, FU_INTEGER_BASE_AUTO, error))
 			return FALSE;
 		self->entry_code = (guint16)tmp;
+		self->has_entry_code = TRUE;
 		return TRUE;
 	}
 	g_set_error_literal(error,
@@ -991,6 +1015,19 @@ fu_zorvik_device_set_quirk_kv(FuDevice *device,
 			    FWUPD_ERROR_NOT_SUPPORTED,
 			    "quirk key not supported");
 	return FALSE;
+}
+
+static void
+fu_zorvik_device_to_string(FuDevice *device, guint idt, GString *str)
+{
+	FuZorvikDevice *self = FU_ZORVIK_DEVICE(device);
+	fwupd_codec_string_append(str, idt, "Target", self->target);
+	fwupd_codec_string_append(str, idt, "Family", self->dcdu_family ? "DCDU" : "23DG");
+	fwupd_codec_string_append_hex(str, idt, "UpdateInterface", self->update_interface);
+	fwupd_codec_string_append_hex(str, idt, "EntryCode", self->entry_code);
+	fwupd_codec_string_append_int(str, idt, "ImageLength1", self->image_lengths[0]);
+	fwupd_codec_string_append_int(str, idt, "ImageLength2", self->image_lengths[1]);
+	fwupd_codec_string_append_hex(str, idt, "VersionExpected", self->version_expected);
 }
 
 static gchar *
@@ -1039,6 +1076,7 @@ fu_zorvik_device_class_init(FuZorvikDeviceClass *klass)
 	GObjectClass *object_class = G_OBJECT_CLASS(klass);
 	FuDeviceClass *device_class = FU_DEVICE_CLASS(klass);
 	object_class->finalize = fu_zorvik_device_finalize;
+	device_class->to_string = fu_zorvik_device_to_string;
 	device_class->probe = fu_zorvik_device_probe;
 	device_class->setup = fu_zorvik_device_setup;
 	device_class->reload = fu_zorvik_device_reload;

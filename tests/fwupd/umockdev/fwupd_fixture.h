@@ -172,7 +172,7 @@ protected:
     // fwupd's private folders and this build's plugin and quirks, for a child.
     void fwupdEnvironment(spawn_test::Spawn& child) const {
         child.env(std::string("FWUPD_LIBDIR_PKG=") + ZORVIK_FWUPD_PLUGIN_DIR)
-            .env(std::string("FWUPD_DATADIR_QUIRKS=") + ZORVIK_FWUPD_QUIRK_DIR)
+            .env("FWUPD_DATADIR_QUIRKS=" + quirkDir_)
             .env("FWUPD_LOCALSTATEDIR=" + state_ + "/var")
             .env("FWUPD_SYSCONFDIR=" + state_ + "/etc")
             .env("FWUPD_CACHEDIR=" + state_ + "/cache")
@@ -192,6 +192,7 @@ protected:
     }
 
     std::string state_;
+    std::string quirkDir_ = ZORVIK_FWUPD_QUIRK_DIR;  // a test may give its own
     std::vector<std::unique_ptr<emu::EmulatedDevice>> devices_;
 };
 

@@ -58,6 +58,48 @@ TEST_F(FwupdToolTest, GetDevicesListsVersionsGuidsAndABootloader) {
     EXPECT_NE(run.output.find("\"VersionFormat\" : \"plain\""), std::string::npos) << run.output;
 }
 
+// Every key of the quirk file is needed: a section without one of them is a
+// device the plugin refuses at probe, saying which key, instead of guessing.
+TEST_F(FwupdToolTest, AQuirkSectionMissingAKeyIsRefusedAtProbe) {
+    struct KeyCase {
+        const char* key;
+        UpdateTarget target;
+        uint8_t dcduFamily;
+        uint16_t version;
+    };
+    const KeyCase cases[] = {
+        {"ZorvikTarget", Mouse, 1, 0x1010},
+        {"ZorvikFamily", Mouse, 1, 0x1010},
+        {"ZorvikUpdateInterface", Mouse, 1, 0x1010},
+        {"ZorvikEntryCode", Dongle, 0, 0x0120},
+    };
+    std::ifstream in(std::string(ZORVIK_FWUPD_QUIRK_DIR) + "/zorvik.quirk");
+    const std::string quirk((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(quirk.empty());
+    quirkDir_ = state_ + "/quirks";
+    ASSERT_EQ(::mkdir(quirkDir_.c_str(), 0700), 0);
+    for (const KeyCase& c : cases) {
+        SCOPED_TRACE(c.key);
+        devices_.clear();
+        // The key's lines dropped from every section.
+        std::istringstream lines(quirk);
+        std::string line, edited;
+        while (std::getline(lines, line))
+            if (line.rfind(std::string(c.key) + " =", 0) != 0) edited += line + "\n";
+        ASSERT_NE(edited, quirk);
+        std::ofstream(quirkDir_ + "/zorvik.quirk") << edited;
+        plug(emu::firstNormalRow(c.target, c.dcduFamily), c.version, {});
+        const ToolRun run = tool({"-vv", "get-devices", "--json"}, 60s);
+        char version[8];
+        std::snprintf(version, sizeof version, "%04X", c.version);
+        EXPECT_EQ(run.output.find(std::string("\"Version\" : \"") + version + "\""),
+                  std::string::npos)
+            << run.output;
+        EXPECT_NE(run.output.find(std::string("no ") + c.key + " quirk"), std::string::npos)
+            << run.output;
+    }
+}
+
 struct InstallCase {
     const char* name;
     UpdateTarget target;
