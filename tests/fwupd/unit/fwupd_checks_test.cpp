@@ -27,6 +27,9 @@ std::vector<std::string> pluginSources() {
 class FwupdChecks : public ::testing::Test {
 protected:
     void SetUp() override {
+        if (std::string(ZORVIK_FWUPD_SOURCE).empty())
+            GTEST_SKIP() << "this tree does not build the fwupd plugin (ZORVIK_BUILD_FWUPD=OFF, "
+                            "or no fwupd installed)";
         if (!fs::exists(kCheckDir / "check-source.py"))
             GTEST_SKIP() << "no fwupd source at " << ZORVIK_FWUPD_SOURCE
                          << " (scripts/install-deps.sh fetches it)";
