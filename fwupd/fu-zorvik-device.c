@@ -202,11 +202,9 @@ fu_zorvik_device_drain(FuZorvikDevice *self, GError **error)
 					 &error_local)) {
 			if (g_error_matches(error_local, FWUPD_ERROR, FWUPD_ERROR_TIMED_OUT))
 				return TRUE;
-			g_set_error(error,
-				    FWUPD_ERROR,
-				    FWUPD_ERROR_READ,
-				    "the read failed: %s",
-				    error_local->message);
+			g_propagate_prefixed_error(error,
+						   g_steal_pointer(&error_local),
+						   "the read failed: ");
 			return FALSE;
 		}
 		if (actual == 0)
@@ -239,11 +237,9 @@ fu_zorvik_device_send(FuZorvikDevice *self, GByteArray *report, GError **error)
 					    "the device is gone");
 			return FALSE;
 		}
-		g_set_error(error,
-			    FWUPD_ERROR,
-			    FWUPD_ERROR_WRITE,
-			    "the write failed: %s",
-			    error_local->message);
+		g_propagate_prefixed_error(error,
+					   g_steal_pointer(&error_local),
+					   "the write failed: ");
 		return FALSE;
 	}
 	return TRUE;
@@ -285,11 +281,9 @@ fu_zorvik_device_receive(FuZorvikDevice *self, guint poll_limit, GError **error)
 		}
 		if (g_error_matches(error_local, FWUPD_ERROR, FWUPD_ERROR_TIMED_OUT))
 			continue;
-		g_set_error(error,
-			    FWUPD_ERROR,
-			    FWUPD_ERROR_READ,
-			    "the read failed: %s",
-			    error_local->message);
+		g_propagate_prefixed_error(error,
+					   g_steal_pointer(&error_local),
+					   "the read failed: ");
 		return NULL;
 	}
 	g_set_error(error,
