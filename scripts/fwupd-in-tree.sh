@@ -1,7 +1,7 @@
 #!/bin/sh
 # Builds the fwupd plugin inside fwupd's own tree, as fwupd would carry it:
-# a copy of fwupd's source with fwupd/ as plugins/zorvik/ (unchanged, plus the
-# generated quirk file and a meson.build in fwupd's form), built with fwupd's
+# a copy of fwupd's source with fwupd/ as plugins/zorvik/ (its sources and
+# meson.build unchanged, plus the generated quirk file), built with fwupd's
 # own meson (only what the plugin and its self-test need) and the self-test
 # run by meson. fwupd's source and licence checks run in that tree too.
 #
@@ -33,75 +33,10 @@ cp -a "$source" "$work/fwupd"
 tree=$work/fwupd
 plugin=$tree/plugins/zorvik
 mkdir "$plugin"
-cp "$here"/fwupd/*.c "$here"/fwupd/*.h "$here"/fwupd/*.rs "$here/fwupd/README.md" "$plugin/"
+cp "$here"/fwupd/*.c "$here"/fwupd/*.h "$here"/fwupd/*.rs "$here/fwupd/README.md" \
+  "$here/fwupd/meson.build" "$plugin/"
 cp -r "$here/fwupd/tests" "$plugin/"
 cp "$quirk" "$plugin/zorvik.quirk"
-
-# Loaded as a module, as fwupd's flashrom plugin is: the same folder builds
-# out of fwupd's tree against the installed fwupd.
-cat > "$plugin/meson.build" <<'EOF'
-cc.has_header('linux/hidraw.h', required: false) or subdir_done()
-
-cargs = ['-DG_LOG_DOMAIN="FuPluginZorvik"']
-plugins += {meson.current_source_dir().split('/')[-1]: true}
-
-plugin_quirks += files('zorvik.quirk')
-plugin_builtin_zorvik = static_library('fu_plugin_zorvik_builtin',
-  rustgen.process(
-    'fu-zorvik.rs', # fuzzing
-  ),
-  sources: [
-    'fu-zorvik-device.c',
-    'fu-zorvik-firmware.c', # fuzzing
-  ],
-  include_directories: plugin_incdirs,
-  link_with: plugin_libs,
-  c_args: cargs,
-  dependencies: plugin_deps,
-  pic: true,
-)
-shared_module('fu_plugin_zorvik',
-  sources: [
-    'fu-zorvik-plugin.c',
-  ],
-  include_directories: plugin_incdirs,
-  install: true,
-  install_rpath: libdir_pkg,
-  install_dir: libdir_pkg,
-  link_with: plugin_libs,
-  link_whole: plugin_builtin_zorvik,
-  c_args: cargs,
-  dependencies: plugin_deps,
-)
-
-if get_option('tests')
-  install_data(['tests/zorvik.builder.xml'],
-    install_dir: join_paths(installed_test_datadir, 'tests'))
-  env = environment()
-  env.set('G_TEST_SRCDIR', meson.current_source_dir())
-  env.set('G_TEST_BUILDDIR', meson.current_build_dir())
-  e = executable(
-    'zorvik-self-test',
-    sources: [
-      'fu-self-test.c',
-    ],
-    include_directories: plugin_incdirs,
-    dependencies: plugin_deps,
-    link_with: [
-      plugin_libs,
-      plugin_builtin_zorvik,
-    ],
-    install: true,
-    install_rpath: libdir_pkg,
-    install_tag: 'tests',
-    install_dir: installed_test_bindir,
-    c_args: [
-      '-DSRCDIR="' + meson.current_source_dir() + '"',
-    ],
-  )
-  test('zorvik-self-test', e, env: env)
-endif
-EOF
 
 # Listed with fwupd's plugins, and with its fuzzers (contrib/ci/oss-fuzz.py
 # takes the "# fuzzing" files and the tests/zorvik*.builder.xml seeds).
