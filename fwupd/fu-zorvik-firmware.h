@@ -1,6 +1,6 @@
 /*
  * Copyright 2025 Zorvik
- * SPDX-License-Identifier: MIT
+ * SPDX-License-Identifier: LGPL-2.1-or-later
  */
 
 #pragma once

@@ -1,6 +1,7 @@
 # Writes the plugin's quirk file, or one cabinet's metainfo, from
-# devices/supported_devices.def (the only place the identities live).
-#   cmake -DDEF=... -DOUTPUT=... -DMODE=quirk -P generate.cmake
+# devices/supported_devices.def (the only place the identities live) and, for
+# the lengths each bootloader takes, the images the product carries.
+#   cmake -DDEF=... -DOUTPUT=... -DMODE=quirk -DIMAGE_DIR=... -P generate.cmake
 #   cmake -DDEF=... -DOUTPUT=... -DMODE=metainfo -DKIND_TARGET=mouse|dongle
 #         -DFAMILY=dcdu|23dg -DVERSION=1016 -DDATE=2025-01-01 -DPAYLOAD=file
 #         -DPAYLOAD_NAME=name -P generate.cmake
@@ -45,6 +46,13 @@ function(instance_ids target family normal_out bootloader_out)
 endfunction()
 
 if(MODE STREQUAL "quirk")
+  # The bootloader takes images of exactly the carried lengths.
+  foreach(target mouse dongle)
+    file(SIZE "${IMAGE_DIR}/${target}-dcdu.bin" lengths_${target}_dcdu)
+    file(SIZE "${IMAGE_DIR}/${target}-23dg-1.bin" first)
+    file(SIZE "${IMAGE_DIR}/${target}-23dg-2.bin" second)
+    set(lengths_${target}_23dg "${first},${second}")
+  endforeach()
   set(out "# Generated from devices/supported_devices.def; do not edit.\n")
   foreach(target mouse dongle)
     foreach(family dcdu 23dg)
@@ -77,6 +85,7 @@ if(MODE STREQUAL "quirk")
           endif()
           string(APPEND out "ZorvikEntryCode = ${entry_code}\n")
         endif()
+        string(APPEND out "ZorvikImageLengths = ${lengths_${target}_${family}}\n")
       endforeach()
     endforeach()
   endforeach()

@@ -5,7 +5,10 @@
 #   cmake -DLICENSE=<LICENSE> -DCOPYRIGHT=<out> -DHOMEPAGE=<url>
 #         -DCHANGELOG=<changelog> -DCHANGELOG_GZ=<out.gz> -DGZIP=<gzip>
 #         -DPACKAGE=<name> -DVERSION=<v> -DRELEASE_DATE=<yyyy-mm-dd>
+#         [-DLGPL_FILES=<pattern> -DLGPL_SOURCE=<file>]
 #         -P generate_package_docs.cmake
+# LGPL_FILES names files under the LGPL 2.1 or later instead of these terms
+# (the fwupd plugin's folder); their copyright line is LGPL_SOURCE's.
 cmake_minimum_required(VERSION 3.25)
 
 foreach(var LICENSE COPYRIGHT HOMEPAGE CHANGELOG CHANGELOG_GZ GZIP PACKAGE VERSION RELEASE_DATE)
@@ -84,6 +87,25 @@ if(note)
   continuation("${note}" note_lines)
   set(comment_field "Comment:\n${note_lines}")
 endif()
+set(lgpl_files_field "")
+set(lgpl_field "")
+if(LGPL_FILES)
+  file(STRINGS "${LGPL_SOURCE}" lgpl_copyright REGEX "^ \\* Copyright [0-9]" LIMIT_COUNT 1)
+  if(NOT lgpl_copyright MATCHES "^ \\* Copyright ([0-9].*)$")
+    message(FATAL_ERROR "${LGPL_SOURCE}: no ' * Copyright <years> <holder>' line")
+  endif()
+  set(lgpl_files_field
+      "Files: ${LGPL_FILES}\nCopyright: ${CMAKE_MATCH_1}\nLicense: LGPL-2.1+\n\n")
+  string(CONCAT lgpl_field
+      "\nLicense: LGPL-2.1+\n"
+      " This library is free software; you can redistribute it and/or modify it\n"
+      " under the terms of the GNU Lesser General Public License as published by\n"
+      " the Free Software Foundation; either version 2.1 of the License, or (at\n"
+      " your option) any later version.\n"
+      " .\n"
+      " On Debian systems, the complete text of the GNU Lesser General Public\n"
+      " License version 2.1 can be found in \"/usr/share/common-licenses/LGPL-2.1\".\n")
+endif()
 # "Expat" is Debian's name for these MIT terms.
 file(WRITE "${COPYRIGHT}"
      "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"
@@ -93,8 +115,10 @@ file(WRITE "${COPYRIGHT}"
      "Copyright: ${copyright_line}\n"
      "License: Expat\n"
      "${comment_field}\n"
+     "${lgpl_files_field}"
      "License: Expat\n"
-     "${terms_field}")
+     "${terms_field}"
+     "${lgpl_field}")
 
 # -9 as Debian policy asks; -n leaves out the name and time stamp, so the
 # package does not change with the checkout's file times.

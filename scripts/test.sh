@@ -82,7 +82,7 @@ phase "AddressSanitizer + UndefinedBehaviorSanitizer"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZORVIK_WERROR=ON "${speedups[@]}" \
   -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 \
   -DZORVIK_SANITIZE=address,undefined -DZORVIK_BUILD_BENCH=OFF -DZORVIK_UNITY_BUILD=ON \
-  `# fwupdtool is not instrumented: an ASan plugin cannot load into it` -DZORVIK_BUILD_FWUPD=OFF
+  `# fwupdtool and the fwupd daemon are not instrumented: an ASan plugin cannot load into them` -DZORVIK_BUILD_FWUPD=OFF
 cmake --build build-asan -j "$jobs"
 phase "the normal suite's result"
 collect_suite
@@ -101,7 +101,7 @@ tsan_areas+=";soak/unit;soak/umockdev"
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORVIK_WERROR=ON "${speedups[@]}" \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1" \
   -DZORVIK_SANITIZE=thread -DZORVIK_BUILD_BENCH=OFF -DZORVIK_UNITY_BUILD=ON "-DZORVIK_TEST_AREAS=$tsan_areas" \
-  `# fwupd and its GLib are not instrumented: TSan would see only the plugin` -DZORVIK_BUILD_FWUPD=OFF
+  `# fwupd (tool and daemon) and its GLib are not instrumented: TSan would see only the plugin` -DZORVIK_BUILD_FWUPD=OFF
 cmake --build build-tsan -j "$jobs"
 phase "the AddressSanitizer suite's result"
 collect_suite

@@ -20,8 +20,11 @@ add_custom_command(
           -DPACKAGE=zorvik-updater-fwupd
           -DVERSION=${PROJECT_VERSION}
           -DRELEASE_DATE=${ZORVIK_RELEASE_DATE}
+          "-DLGPL_FILES=fwupd/*"
+          -DLGPL_SOURCE=${PROJECT_SOURCE_DIR}/fwupd/fu-zorvik-plugin.c
           -P ${ZORVIK_PACKAGE_DOCS_SCRIPT}
   DEPENDS ${PROJECT_SOURCE_DIR}/LICENSE ${CMAKE_CURRENT_SOURCE_DIR}/fwupd/changelog
+          ${PROJECT_SOURCE_DIR}/fwupd/fu-zorvik-plugin.c
           ${ZORVIK_PACKAGE_DOCS_SCRIPT}
   COMMENT "Generating zorvik-updater-fwupd's copyright file and changelog"
   VERBATIM)
@@ -79,7 +82,8 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)
 
 set(CPACK_RPM_FILE_NAME "RPM-DEFAULT")
-set(CPACK_RPM_PACKAGE_LICENSE "MIT")
+# The plugin (fwupd/) is under fwupd's licence, the rest under the project's.
+set(CPACK_RPM_PACKAGE_LICENSE "MIT AND LGPL-2.1-or-later")
 set(CPACK_RPM_PACKAGE_URL "@ZORVIK_HOMEPAGE@")
 set(CPACK_RPM_PACKAGE_DESCRIPTION "@zorvik_fwupd_description@")
 set(CPACK_RPM_SPEC_MORE_DEFINE "%define packager @ZORVIK_DEB_MAINTAINER@")

@@ -1,85 +1,19 @@
 // Debian's unmodified fwupdtool over emulated devices: it loads this build's
 // plugin (FWUPD_LIBDIR_PKG) and quirks (FWUPD_DATADIR_QUIRKS), and runs as a
 // child of the test process, which made the testbed and serves the devices.
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
-#include <memory>
-#include <sstream>
-#include <string>
-#include <thread>
-#include <vector>
 
-#include "emulator/emu_device.h"
-#include "platform/device_claim.h"
-#include "tests/support/spawn.h"
-#include "tests/support/umockdev/umockdev_fixture.h"
-#include "update/image_store.h"
+#include "tests/fwupd/umockdev/fwupd_fixture.h"
 
 namespace {
 
-using namespace umockdev_test;
-using namespace std::chrono_literals;
+using namespace fwupd_test;
 
-struct ToolRun {
-    int code = -1;
-    std::string output;  // stdout and stderr
-};
+using ToolRun = ChildRun;
 
-std::string readAll(const std::string& path) {
-    std::ifstream in(path);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-std::string cabinet(const std::string& name) {
-    return std::string(ZORVIK_FWUPD_CAB_DIR) + "/" + name;
-}
-
-// The images the product carries, which the emulated bootloader insists on.
-std::vector<std::vector<uint8_t>> productImages(UpdateTarget target, uint8_t dcduFamily) {
-    std::vector<std::vector<uint8_t>> images;
-    for (int n = 1; n <= (dcduFamily ? 1 : 2); ++n) {
-        const update::FirmwareImage image = update::lookupImage(target, dcduFamily, n);
-        images.emplace_back(image.data, image.data + image.length);
-    }
-    return images;
-}
-
-class FwupdToolTest : public UmockdevTest {
+class FwupdToolTest : public FwupdTest {
 protected:
-    void SetUp() override {
-        UmockdevTest::SetUp();
-        char dir[] = "/tmp/zorvik-fwupd-XXXXXX";
-        ASSERT_NE(::mkdtemp(dir), nullptr);
-        state_ = dir;
-        for (const char* sub : {"/var", "/etc", "/cache", "/lock"})
-            ASSERT_EQ(::mkdir((state_ + sub).c_str(), 0700), 0);
-        // fwupd's own configuration, without the remotes a test has no use for.
-        ASSERT_EQ(std::system(("cp -r /etc/fwupd " + state_ + "/etc/ && rm -f " + state_ +
-                               "/etc/fwupd/remotes.d/*")
-                                  .c_str()),
-                  0);
-    }
-    void TearDown() override {
-        devices_.clear();
-        if (!state_.empty()) [[maybe_unused]] int rc = std::system(("rm -rf " + state_).c_str());
-    }
-
-    emu::EmulatedDevice& plug(const SupportedDevice& row, uint16_t version, emu::Scenario scenario) {
-        devices_.push_back(
-            std::make_unique<emu::EmulatedDevice>(attachment(), row, version, std::move(scenario)));
-        devices_.back()->connect();
-        return *devices_.back();
-    }
-
     // fwupdtool with `args`; its output, and its exit status (-1 when it had
     // to be killed).
     ToolRun tool(std::vector<std::string> args, std::chrono::seconds limit = 120s) {
@@ -96,39 +30,18 @@ protected:
         // uevent socket after the descriptor's number.
         spawn_test::Spawn child(std::move(args));
         child.writeTo(1, out).dup(1, 2).padTo(19);
-        child.env(std::string("FWUPD_LIBDIR_PKG=") + ZORVIK_FWUPD_PLUGIN_DIR)
-            .env(std::string("FWUPD_DATADIR_QUIRKS=") + ZORVIK_FWUPD_QUIRK_DIR)
-            .env("FWUPD_LOCALSTATEDIR=" + state_ + "/var")
-            .env("FWUPD_SYSCONFDIR=" + state_ + "/etc")
-            .env("FWUPD_CACHEDIR=" + state_ + "/cache")
-            .env("FWUPD_LOCKDIR=" + state_ + "/lock");
+        fwupdEnvironment(child);
         const pid_t pid = child.start();
         EXPECT_GT(pid, 0) << "fwupdtool did not start";
         return pid;
     }
 
     ToolRun finish(pid_t pid, std::chrono::seconds limit = 120s) {
-        const std::string out = state_ + "/output";
         ToolRun run;
-        if (pid <= 0) return run;
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        int status = 0;
-        while (::waitpid(pid, &status, WNOHANG) == 0) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                ::kill(pid, SIGKILL);
-                ::waitpid(pid, &status, 0);
-                run.output = readAll(out);
-                return run;
-            }
-            std::this_thread::sleep_for(20ms);
-        }
-        run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        run.output = readAll(out);
+        run.code = reap(pid, limit);
+        run.output = readAll(state_ + "/output");
         return run;
     }
-
-    std::string state_;
-    std::vector<std::unique_ptr<emu::EmulatedDevice>> devices_;
 };
 
 TEST_F(FwupdToolTest, GetDevicesListsVersionsGuidsAndABootloader) {
@@ -145,6 +58,48 @@ TEST_F(FwupdToolTest, GetDevicesListsVersionsGuidsAndABootloader) {
     EXPECT_NE(run.output.find("\"VersionFormat\" : \"plain\""), std::string::npos) << run.output;
 }
 
+// Every key of the quirk file is needed: a section without one of them is a
+// device the plugin refuses at probe, saying which key, instead of guessing.
+TEST_F(FwupdToolTest, AQuirkSectionMissingAKeyIsRefusedAtProbe) {
+    struct KeyCase {
+        const char* key;
+        UpdateTarget target;
+        uint8_t dcduFamily;
+        uint16_t version;
+    };
+    const KeyCase cases[] = {
+        {"ZorvikTarget", Mouse, 1, 0x1010},
+        {"ZorvikFamily", Mouse, 1, 0x1010},
+        {"ZorvikUpdateInterface", Mouse, 1, 0x1010},
+        {"ZorvikEntryCode", Dongle, 0, 0x0120},
+    };
+    std::ifstream in(std::string(ZORVIK_FWUPD_QUIRK_DIR) + "/zorvik.quirk");
+    const std::string quirk((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(quirk.empty());
+    quirkDir_ = state_ + "/quirks";
+    ASSERT_EQ(::mkdir(quirkDir_.c_str(), 0700), 0);
+    for (const KeyCase& c : cases) {
+        SCOPED_TRACE(c.key);
+        devices_.clear();
+        // The key's lines dropped from every section.
+        std::istringstream lines(quirk);
+        std::string line, edited;
+        while (std::getline(lines, line))
+            if (line.rfind(std::string(c.key) + " =", 0) != 0) edited += line + "\n";
+        ASSERT_NE(edited, quirk);
+        std::ofstream(quirkDir_ + "/zorvik.quirk") << edited;
+        plug(emu::firstNormalRow(c.target, c.dcduFamily), c.version, {});
+        const ToolRun run = tool({"-vv", "get-devices", "--json"}, 60s);
+        char version[8];
+        std::snprintf(version, sizeof version, "%04X", c.version);
+        EXPECT_EQ(run.output.find(std::string("\"Version\" : \"") + version + "\""),
+                  std::string::npos)
+            << run.output;
+        EXPECT_NE(run.output.find(std::string("no ") + c.key + " quirk"), std::string::npos)
+            << run.output;
+    }
+}
+
 struct InstallCase {
     const char* name;
     UpdateTarget target;
@@ -155,8 +110,7 @@ struct InstallCase {
     const char* cab;
 };
 
-class FwupdInstallTest : public FwupdToolTest,
-                         public ::testing::WithParamInterface<InstallCase> {};
+class FwupdInstallTest : public FwupdToolTest, public ::testing::WithParamInterface<InstallCase> {};
 
 TEST_P(FwupdInstallTest, EndsAtTheNewVersionWithItsImagesWrittenOnce) {
     const InstallCase& c = GetParam();
@@ -303,18 +257,10 @@ TEST_F(FwupdToolTest, ZorvikUpdaterIsShutOutWhileFwupdWrites) {
         },
         60s));
 
-    const std::string err = state_ + "/product-err";
-    // Descriptor numbers other than fwupdtool's (umockdev's socket names).
-    spawn_test::Spawn productRun({ZORVIK_PRODUCT, "--update", "mouse"});
-    productRun.writeTo(2, err).writeTo(1, "/dev/null").padTo(40);
-    const pid_t product = productRun.start();
-    ASSERT_GT(product, 0);
-    int status = 0;
-    ASSERT_EQ(::waitpid(product, &status, 0), product);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 8) << readAll(err);
-    EXPECT_NE(readAll(err).find("(pid " + std::to_string(fwupd) + ")"), std::string::npos)
-        << readAll(err);
+    const ChildRun product = runProduct("mouse");
+    EXPECT_EQ(product.code, 8) << product.output;
+    EXPECT_NE(product.output.find("(pid " + std::to_string(fwupd) + ")"), std::string::npos)
+        << product.output;
 
     const ToolRun run = finish(fwupd);
     EXPECT_EQ(run.code, 0) << run.output;
@@ -324,36 +270,159 @@ TEST_F(FwupdToolTest, ZorvikUpdaterIsShutOutWhileFwupdWrites) {
     EXPECT_TRUE(device.recording().protocolErrors.empty());
 }
 
-TEST_F(FwupdToolTest, TwoMiceAreRefused) {
-    emu::Scenario scenario;
-    scenario.newFirmwareVersion = 0x1016;
-    emu::EmulatedDevice& first = plug(emu::firstNormalRow(Mouse, 1), 0x1010, scenario);
-    emu::EmulatedDevice& second = plug(emu::firstNormalRow(Mouse, 1), 0x1010, scenario);
+// Two mice of a kind, on two ports: each is switched, written and restarted on
+// its own port, one after the other.
+TEST_F(FwupdToolTest, TwoMiceOfAKindAreEachUpdatedOnTheirOwnPort) {
+    emu::EmulatedDevice& first =
+        plug(emu::firstNormalRow(Mouse, 1), 0x1010, updatingTo(0x1016, Mouse, 1));
+    emu::EmulatedDevice& second =
+        plug(emu::firstNormalRow(Mouse, 1), 0x1010, updatingTo(0x1016, Mouse, 1));
+    ASSERT_NE(first.portPath(), second.portPath());
     const ToolRun run = tool({"install", cabinet("zorvik-mouse-dcdu-1016.cab"), "-y"});
-    EXPECT_NE(run.code, 0) << run.output;
-    EXPECT_NE(run.output.find("2 devices listed, expected 1"), std::string::npos) << run.output;
-    EXPECT_EQ(first.recording().bootloaderEntries + second.recording().bootloaderEntries, 0u);
+    EXPECT_EQ(run.code, 0) << run.output;
+    for (emu::EmulatedDevice* mouse : {&first, &second}) {
+        EXPECT_TRUE(mouse->waitForMode(emu::Mode::Normal, 5s));
+        EXPECT_EQ(mouse->firmwareVersion(), 0x1016);
+        const emu::Recording recording = mouse->recording();
+        EXPECT_EQ(recording.bootloaderEntries, 1u);
+        EXPECT_EQ(recording.firmwareUpdates, 1u);
+        EXPECT_TRUE(recording.protocolErrors.empty());
+    }
 }
 
-TEST_F(FwupdToolTest, AClaimHeldElsewhereIsRefusedNamingItsHolder) {
+// The switched mouse never comes back on its port, while another mouse in its
+// bootloader turns up on another: that one is not the switched one and is
+// never written; the update fails.
+TEST_F(FwupdToolTest, ABootloaderOnAnotherPortIsNeverWritten) {
+    emu::Scenario lost = updatingTo(0x1016, Mouse, 1);
+    lost.bootloaderNeverAppears = true;
+    emu::EmulatedDevice& mouse = plug(emu::firstNormalRow(Mouse, 1), 0x1010, lost);
+    const pid_t fwupd = start({"install", cabinet("zorvik-mouse-dcdu-1016.cab"), "-y"});
+    ASSERT_TRUE(waitUntil([&] { return mouse.recording().bootloaderEntries == 1; }, 60s));
+    emu::EmulatedDevice& other =
+        plug(emu::bootloaderRowOf(Mouse, 1), 0x1010, updatingTo(0x1016, Mouse, 1));
+    ASSERT_NE(other.portPath(), mouse.portPath());
+    const ToolRun run = finish(fwupd);
+    EXPECT_NE(run.code, 0) << run.output;
+    const emu::Recording recording = other.recording();
+    EXPECT_TRUE(recording.frames.empty()) << recording.frames.size() << " frames\n" << run.output;
+    EXPECT_EQ(recording.finishes, 0u);
+    EXPECT_EQ(other.mode(), emu::Mode::Bootloader);
+}
+
+// Input the bootloader sends unasked before Start is dropped, up to 256
+// reports; more than that and the update stops before Start is written.
+struct StrayCase {
+    const char* name;
+    UpdateTarget target;
+    uint8_t dcduFamily;
+    unsigned pending;
+    const char* cab;
+    uint16_t to;
+    bool succeeds;
+};
+
+class FwupdStrayInputTest : public FwupdToolTest,
+                            public ::testing::WithParamInterface<StrayCase> {};
+
+TEST_P(FwupdStrayInputTest, IsDrainedBeforeStart) {
+    const StrayCase& c = GetParam();
+    emu::Scenario scenario = updatingTo(c.to, c.target, c.dcduFamily);
+    scenario.pendingAtBootloader = c.pending;
+    emu::EmulatedDevice& device =
+        plug(emu::firstNormalRow(c.target, c.dcduFamily), 0x0101, scenario);
+    const ToolRun run = tool({"install", cabinet(c.cab), "-y"});
+    const emu::Recording recording = device.recording();
+    if (c.succeeds) {
+        EXPECT_EQ(run.code, 0) << run.output;
+        EXPECT_TRUE(device.waitForMode(emu::Mode::Normal, 5s));
+        EXPECT_EQ(device.firmwareVersion(), c.to);
+        EXPECT_EQ(device.recording().firmwareUpdates, 1u);
+    } else {
+        EXPECT_NE(run.code, 0) << run.output;
+        EXPECT_NE(
+            run.output.find("Start: the device kept sending input: 256 reports before the command"),
+            std::string::npos)
+            << run.output;
+        EXPECT_EQ(std::count_if(
+                      recording.frames.begin(), recording.frames.end(),
+                      [](const emu::ReceivedFrame& f) { return f.mode == emu::Mode::Bootloader; }),
+                  0);
+    }
+    EXPECT_TRUE(recording.protocolErrors.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reports, FwupdStrayInputTest,
+    ::testing::Values(
+        StrayCase{"OneDcdu", Mouse, 1, 1, "zorvik-mouse-dcdu-1016.cab", 0x1016, true},
+        StrayCase{"One23dg", Dongle, 0, 1, "zorvik-dongle-23dg-0125.cab", 0x0125, true},
+        StrayCase{"All256Dcdu", Mouse, 1, 256, "zorvik-mouse-dcdu-1016.cab", 0x1016, true},
+        StrayCase{"FloodDcdu", Mouse, 1, 257, "zorvik-mouse-dcdu-1016.cab", 0x1016, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A well-formed payload whose image is shorter than the mouse's bootloader
+// takes: refused before the mouse is switched, so nothing is written and no
+// Finish is sent.
+TEST_F(FwupdToolTest, AnImageOfTheWrongLengthIsRefusedBeforeDetach) {
     emu::Scenario scenario;
-    scenario.newFirmwareVersion = 0x0125;
-    scenario.expectedImages = productImages(Dongle, 0);
-    emu::EmulatedDevice& device = plug(emu::firstNormalRow(Dongle, 0), 0x0120, scenario);
+    scenario.newFirmwareVersion = 0x1016;  // any complete image would do
+    emu::EmulatedDevice& mouse = plug(emu::firstNormalRow(Mouse, 1), 0x1010, scenario);
+    // The payload's header (fu-zorvik-firmware.c): "ZVKF", format 1, the
+    // mouse, DCDU, one image, version 1016, then its 64 bytes.
+    std::vector<uint8_t> payload = {'Z', 'V', 'K', 'F', 1, 0, 1, 1, 0x16, 0x10,
+                                    0,   0,   64,  0,   0, 0, 0, 0, 0,    0};
+    for (uint8_t i = 0; i < 64; ++i) payload.push_back(i);
+    const std::string path = state_ + "/short.bin";
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(payload.data()),
+               static_cast<std::streamsize>(payload.size()));
+    // The GUID of HIDRAW\VEN_3A1F&DEV_1001.
+    const ToolRun run = tool({"install-blob", path, "845fdec7-49c5-5bb4-a47a-2a160ce5d330"});
+    EXPECT_NE(run.code, 0) << run.output;
+    EXPECT_NE(run.output.find("image 1 has 64 bytes, the mouse takes 119952"), std::string::npos)
+        << run.output;
+    const emu::Recording recording = mouse.recording();
+    EXPECT_TRUE(recording.frames.empty()) << recording.frames.size() << " frames";
+    EXPECT_EQ(recording.finishes, 0u);
+    EXPECT_EQ(mouse.mode(), emu::Mode::Normal);
+}
+
+// Another program holding the node's flock (opened for reading and writing,
+// as the product does) stops fwupd before it writes anything, and fwupd names
+// the holder from the kernel's record of the lock. Once the holder is gone,
+// fwupd holds nothing and the update goes through.
+TEST_F(FwupdToolTest, AHolderOfTheNodesFlockIsRefusedByItsPid) {
+    emu::EmulatedDevice& device =
+        plug(emu::firstNormalRow(Dongle, 0), 0x0120, updatingTo(0x0125, Dongle, 0));
     {
-        // The product's own claim: the plugin must meet it under the same name.
-        const platform::DeviceClaim claim = platform::DeviceClaim::take("dongle");
-        ASSERT_TRUE(claim.held()) << claim.error();
+        const FlockHolder holder(device.mainPath(), state_ + "/held");
+        ASSERT_TRUE(holder.held());
         const ToolRun run = tool({"install", cabinet("zorvik-dongle-23dg-0125.cab"), "-y"});
         EXPECT_NE(run.code, 0) << run.output;
-        EXPECT_NE(run.output.find("the dongle is being updated by another program (pid " +
-                                  std::to_string(::getpid()) + ")"),
+        EXPECT_NE(run.output.find("bootloader entry: the dongle is being updated by another "
+                                  "program (pid " +
+                                  std::to_string(holder.pid()) + ")"),
                   std::string::npos)
             << run.output;
-        EXPECT_EQ(device.recording().bootloaderEntries, 0u);
+        EXPECT_TRUE(device.recording().frames.empty());
     }
-    // fwupd holds nothing once it has refused.
-    EXPECT_TRUE(platform::DeviceClaim::take("dongle").held());
+    const ToolRun again = tool({"install", cabinet("zorvik-dongle-23dg-0125.cab"), "-y"});
+    EXPECT_EQ(again.code, 0) << again.output;
+    EXPECT_TRUE(device.waitForMode(emu::Mode::Normal, 5s));
+    EXPECT_EQ(device.firmwareVersion(), 0x0125);
+}
+
+// Anyone may bind the abstract name the claim once used: it changes nothing.
+TEST_F(FwupdToolTest, ASquatterOnTheOldClaimNameChangesNothing) {
+    const OldNameSquatter squatter("mouse");
+    ASSERT_TRUE(squatter.bound());
+    emu::EmulatedDevice& mouse =
+        plug(emu::firstNormalRow(Mouse, 1), 0x1010, updatingTo(0x1016, Mouse, 1));
+    const ToolRun run = tool({"install", cabinet("zorvik-mouse-dcdu-1016.cab"), "-y"});
+    EXPECT_EQ(run.code, 0) << run.output;
+    EXPECT_TRUE(mouse.waitForMode(emu::Mode::Normal, 5s));
+    EXPECT_EQ(mouse.firmwareVersion(), 0x1016);
 }
 
 }  // namespace

@@ -247,7 +247,8 @@ TEST_F(FwupdRpmPackage, RequiresExactlyTheFwupdReleaseItWasBuiltFor) {
     EXPECT_EQ(needs.count("fwupd < " + nextRelease()), 1u) << all.str();
     for (const auto& n : needs) EXPECT_EQ(n.find("libfwupdplugin"), std::string::npos) << n;
     EXPECT_EQ(query({"--qf", "%{NAME}|%{VERSION}|%{LICENSE}"}),
-              std::string("zorvik-updater-fwupd|") + ZORVIK_VERSION + "|MIT");
+              std::string("zorvik-updater-fwupd|") + ZORVIK_VERSION +
+                  "|MIT AND LGPL-2.1-or-later");
 }
 
 // Its files and its doc folder; fwupd's folders stay fwupd's package's, and

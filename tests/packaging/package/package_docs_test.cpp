@@ -171,6 +171,51 @@ INSTANTIATE_TEST_SUITE_P(
                  changelog(kHead, kDate), false, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The fwupd plugin's folder is under fwupd's licence: its own Files paragraph,
+// with the copyright line of its sources, and the LGPL's stand-alone paragraph
+// pointing at Debian's copy; a source without a copyright line is refused.
+TEST(PackageDocsLgplFiles, GetTheirOwnParagraphOrAreRefused) {
+    for (const bool withCopyright : {true, false}) {
+        SCOPED_TRACE(withCopyright ? "with a copyright line" : "without one");
+        ScratchDir dir;
+        ASSERT_FALSE(dir.path().empty());
+        const fs::path source = dir.path() / "plugin.c";
+        const fs::path copyright = dir.path() / "copyright";
+        writeFile(dir.path() / "LICENSE", licence(kCopyrightLine, kTerms, ""));
+        writeFile(dir.path() / "changelog", changelog(kHead, kDate));
+        writeFile(source, std::string("/*\n") +
+                              (withCopyright ? " * Copyright 2025 Plugin Author\n" : "") +
+                              " * SPDX-License-Identifier: LGPL-2.1-or-later\n */\n");
+        const CommandResult r =
+            run({ZORVIK_CMAKE_COMMAND, "-DLICENSE=" + (dir.path() / "LICENSE").string(),
+                 "-DCOPYRIGHT=" + copyright.string(), "-DHOMEPAGE=https://example.org/updater",
+                 "-DCHANGELOG=" + (dir.path() / "changelog").string(),
+                 "-DCHANGELOG_GZ=" + (dir.path() / "changelog.gz").string(), "-DGZIP=gzip",
+                 "-DPACKAGE=example", "-DVERSION=2.0.1.3", "-DRELEASE_DATE=2026-03-07",
+                 "-DLGPL_FILES=fwupd/*", "-DLGPL_SOURCE=" + source.string(), "-P",
+                 ZORVIK_PACKAGE_DOCS_SCRIPT});
+        if (!withCopyright) {
+            EXPECT_NE(r.status, 0) << r.output;
+            continue;
+        }
+        ASSERT_EQ(r.status, 0) << r.output;
+        const auto paragraphs = controlParagraphs(readFile(copyright));
+        ASSERT_EQ(paragraphs.size(), 5u) << readFile(copyright);
+        EXPECT_EQ(paragraphs[1].at("Files"), "*");
+        EXPECT_EQ(paragraphs[1].at("License"), "Expat");
+        EXPECT_EQ(paragraphs[2].at("Files"), "fwupd/*");
+        EXPECT_EQ(paragraphs[2].at("Copyright"), "2025 Plugin Author");
+        EXPECT_EQ(paragraphs[2].at("License"), "LGPL-2.1+");
+        EXPECT_EQ(paragraphs[3].at("License"), "Expat\n" + kTerms);
+        const std::string lgpl = paragraphs[4].at("License");
+        EXPECT_EQ(lgpl.substr(0, lgpl.find('\n')), "LGPL-2.1+");
+        EXPECT_NE(lgpl.find("either version 2.1 of the License, or (at\nyour option) any later"),
+                  std::string::npos)
+            << lgpl;
+        EXPECT_NE(lgpl.find("\"/usr/share/common-licenses/LGPL-2.1\""), std::string::npos) << lgpl;
+    }
+}
+
 // Documents over 4 kB go into the doc folder gzipped, the others as they are,
 // and a variant left from an earlier build (when the file had another size)
 // is removed.
