@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/packaging/unit/packaging_support.h"
+#include "tests/packaging/package/packaging_support.h"
 
 namespace {
 
