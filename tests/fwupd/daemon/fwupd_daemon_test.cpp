@@ -258,7 +258,9 @@ struct Recording {
     const char* version;  // as fwupd lists the new firmware
 };
 
-void PrintTo(const Recording& r, std::ostream* os) { *os << r.name; }
+void PrintTo(const Recording& r, std::ostream* os) {
+    *os << r.name;
+}
 
 class FwupdEmulationTest : public FwupdDaemonTest {
 protected:
@@ -277,6 +279,39 @@ protected:
                   0);
     }
 };
+
+// A recording in which the 100th frame the plugin writes is another: the
+// replayed install fails at that frame, the plugin's words followed by
+// fwupd's own.
+TEST_F(FwupdEmulationTest, AFrameUnlikeTheRecordingFailsThereInFwupdsWords) {
+    const std::string altered = state_ + "/altered.zip";
+    // The plugin's writes are the events with an ID alone, each seen once.
+    const std::string script = R"(import collections, json, sys, zipfile
+src = zipfile.ZipFile(sys.argv[1])
+out = zipfile.ZipFile(sys.argv[2], 'w')
+for name in src.namelist():
+    phase = json.loads(src.read(name))
+    if name == 'install.json':
+        events = phase['UsbDevices'][0]['Events']
+        seen = collections.Counter(e['Id'] for e in events)
+        writes = [e for e in events if set(e) == {'Id'} and seen[e['Id']] == 1]
+        writes[99]['Id'] = '#00000000'
+    out.writestr(name, json.dumps(phase))
+out.close()
+)";
+    ASSERT_EQ(std::system(("python3 - '" + std::string(ZORVIK_FWUPD_EMULATION_DIR) +
+                           "/mouse-dcdu.zip' '" + altered + "' <<'EOF'\n" + script + "EOF")
+                              .c_str()),
+              0);
+    const ChildRun loaded = fwupdmgr({"emulation-load", altered});
+    ASSERT_EQ(loaded.code, 0) << loaded.output;
+    const ChildRun failed = fwupdmgr({"install", cabinet("zorvik-mouse-dcdu-1016.cab"), "-y"});
+    EXPECT_NE(failed.code, 0) << failed.output;
+    // Start and the length command come before the frames.
+    EXPECT_NE(failed.output.find("data frame 98 of 1875: the device is gone: no event with ID"),
+              std::string::npos)
+        << failed.output;
+}
 
 class FwupdRecordingTest : public FwupdEmulationTest,
                            public ::testing::WithParamInterface<Recording> {};
@@ -301,8 +336,8 @@ TEST_P(FwupdRecordingTest, Record) {
     const char* out = std::getenv("ZORVIK_FWUPD_RECORD_DIR");
     if (out == nullptr) GTEST_SKIP() << "records only with ZORVIK_FWUPD_RECORD_DIR set";
     const Recording& r = GetParam();
-    emu::EmulatedDevice& device = plug(emu::firstNormalRow(r.target, r.family), r.from,
-                                       updatingTo(r.to, r.target, r.family));
+    emu::EmulatedDevice& device =
+        plug(emu::firstNormalRow(r.target, r.family), r.from, updatingTo(r.to, r.target, r.family));
     const auto listed = [&](const char* version) {
         return waitUntil(
             [&] {
@@ -345,17 +380,16 @@ TEST_P(FwupdRecordingTest, ReplaysTheRecordedUpdate) {
         << listed.output;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Families, FwupdRecordingTest,
-    ::testing::Values(Recording{"mouse-dcdu", Mouse, 1, 0x1010, 0x1016,
-                                "zorvik-mouse-dcdu-1016.cab", "1016"},
-                      Recording{"dongle-23dg", Dongle, 0, 0x0120, 0x0125,
-                                "zorvik-dongle-23dg-0125.cab", "0125"}),
-    [](const auto& info) {
-        std::string name = info.param.name;
-        std::replace(name.begin(), name.end(), '-', '_');
-        return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Families, FwupdRecordingTest,
+                         ::testing::Values(Recording{"mouse-dcdu", Mouse, 1, 0x1010, 0x1016,
+                                                     "zorvik-mouse-dcdu-1016.cab", "1016"},
+                                           Recording{"dongle-23dg", Dongle, 0, 0x0120, 0x0125,
+                                                     "zorvik-dongle-23dg-0125.cab", "0125"}),
+                         [](const auto& info) {
+                             std::string name = info.param.name;
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
 
 // However fwupd's update ends, the daemon keeps nothing of the device: the
 // product, started at once, is not told that another program updates it,
