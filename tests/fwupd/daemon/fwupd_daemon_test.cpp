@@ -313,8 +313,30 @@ out.close()
         << failed.output;
 }
 
+const Recording kRecordings[] = {
+    {"mouse-dcdu", Mouse, 1, 0x1010, 0x1016, "zorvik-mouse-dcdu-1016.cab", "1016"},
+    {"dongle-23dg", Dongle, 0, 0x0120, 0x0125, "zorvik-dongle-23dg-0125.cab", "0125"},
+};
+
+std::string recordingName(const ::testing::TestParamInfo<Recording>& info) {
+    std::string name = info.param.name;
+    std::replace(name.begin(), name.end(), '-', '_');
+    return name;
+}
+
+class FwupdReplayTest : public FwupdEmulationTest,
+                        public ::testing::WithParamInterface<Recording> {};
+
+// Without a daemon unless asked for.
 class FwupdRecordingTest : public FwupdEmulationTest,
-                           public ::testing::WithParamInterface<Recording> {};
+                           public ::testing::WithParamInterface<Recording> {
+protected:
+    void SetUp() override {
+        if (std::getenv("ZORVIK_FWUPD_RECORD_DIR") == nullptr)
+            GTEST_SKIP() << "records only with ZORVIK_FWUPD_RECORD_DIR set";
+        FwupdEmulationTest::SetUp();
+    }
+};
 
 // fwupd's device test in the form fwupd installs it (fwupd/tests/zorvik.json,
 // its setup phases as enumeration data): each family's device is listed
@@ -334,7 +356,6 @@ TEST_F(FwupdEmulationTest, DeviceTestListsEachFamilyAsRecorded) {
 // recording to $ZORVIK_FWUPD_RECORD_DIR/<name>.zip.
 TEST_P(FwupdRecordingTest, Record) {
     const char* out = std::getenv("ZORVIK_FWUPD_RECORD_DIR");
-    if (out == nullptr) GTEST_SKIP() << "records only with ZORVIK_FWUPD_RECORD_DIR set";
     const Recording& r = GetParam();
     emu::EmulatedDevice& device =
         plug(emu::firstNormalRow(r.target, r.family), r.from, updatingTo(r.to, r.target, r.family));
@@ -366,7 +387,7 @@ TEST_P(FwupdRecordingTest, Record) {
 // The recording loaded into the daemon with no device present: the same
 // cabinet installs over it, every frame the plugin sends answered as
 // recorded, and the device is listed at the new version.
-TEST_P(FwupdRecordingTest, ReplaysTheRecordedUpdate) {
+TEST_P(FwupdReplayTest, ReplaysTheRecordedUpdate) {
     const Recording& r = GetParam();
     const ChildRun loaded = fwupdmgr(
         {"emulation-load", std::string(ZORVIK_FWUPD_EMULATION_DIR) + "/" + r.name + ".zip"});
@@ -380,16 +401,10 @@ TEST_P(FwupdRecordingTest, ReplaysTheRecordedUpdate) {
         << listed.output;
 }
 
-INSTANTIATE_TEST_SUITE_P(Families, FwupdRecordingTest,
-                         ::testing::Values(Recording{"mouse-dcdu", Mouse, 1, 0x1010, 0x1016,
-                                                     "zorvik-mouse-dcdu-1016.cab", "1016"},
-                                           Recording{"dongle-23dg", Dongle, 0, 0x0120, 0x0125,
-                                                     "zorvik-dongle-23dg-0125.cab", "0125"}),
-                         [](const auto& info) {
-                             std::string name = info.param.name;
-                             std::replace(name.begin(), name.end(), '-', '_');
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Families, FwupdRecordingTest, ::testing::ValuesIn(kRecordings),
+                         recordingName);
+INSTANTIATE_TEST_SUITE_P(Families, FwupdReplayTest, ::testing::ValuesIn(kRecordings),
+                         recordingName);
 
 // However fwupd's update ends, the daemon keeps nothing of the device: the
 // product, started at once, is not told that another program updates it,
