@@ -15,9 +15,8 @@
 #define FU_ZORVIK_REPLY_POLL_LIMIT 100
 /* pause after accepted length and end commands */
 #define FU_ZORVIK_COMMAND_PAUSE_MS 10
-/* the bootloader appears within this after the switch frame */
-#define FU_ZORVIK_BOOTLOADER_SEARCH_MS 2200
-/* the new firmware is back within this after Finish */
+/* the new firmware is back within this after Finish: it checks the written
+ * images before it enumerates again, longer than a plain re-enumeration */
 #define FU_ZORVIK_RESTART_MS 15000
 /* input reports dropped before a command; more pending is a flood */
 #define FU_ZORVIK_DRAIN_LIMIT 256

@@ -231,10 +231,9 @@ fu_zorvik_device_send(FuZorvikDevice *self, GByteArray *report, GError **error)
 				  FU_IO_CHANNEL_FLAG_NONE,
 				  &error_local)) {
 		if (g_error_matches(error_local, FWUPD_ERROR, FWUPD_ERROR_NOT_FOUND)) {
-			g_set_error_literal(error,
-					    FWUPD_ERROR,
-					    FWUPD_ERROR_NOT_FOUND,
-					    "the device is gone");
+			g_propagate_prefixed_error(error,
+						   g_steal_pointer(&error_local),
+						   "the device is gone: ");
 			return FALSE;
 		}
 		g_propagate_prefixed_error(error,
@@ -725,8 +724,8 @@ fu_zorvik_device_detach(FuDevice *device, FuProgress *progress, GError **error)
 		g_prefix_error_literal(error, "bootloader entry: ");
 		return FALSE;
 	}
-	/* the bootloader appears within the same bound as for the updater */
-	fu_device_set_remove_delay(device, FU_ZORVIK_BOOTLOADER_SEARCH_MS);
+	/* the bootloader is the same USB device enumerated again */
+	fu_device_set_remove_delay(device, FU_DEVICE_REMOVE_DELAY_RE_ENUMERATE);
 	fu_device_add_flag(device, FWUPD_DEVICE_FLAG_WAIT_FOR_REPLUG);
 	return TRUE;
 }
@@ -1049,8 +1048,11 @@ fu_zorvik_device_init(FuZorvikDevice *self)
 	fu_device_add_flag(device, FWUPD_DEVICE_FLAG_UNSIGNED_PAYLOAD);
 	fu_device_add_protocol(device, "com.zorvik.hid");
 	fu_device_set_version_format(device, FWUPD_VERSION_FORMAT_PLAIN);
-	fu_device_set_remove_delay(device, FU_ZORVIK_RESTART_MS);
+	fu_device_set_remove_delay(device, FU_DEVICE_REMOVE_DELAY_RE_ENUMERATE);
 	fu_device_set_firmware_gtype(device, FU_TYPE_ZORVIK_FIRMWARE);
+	/* a node that has just appeared may not be ours to open until udev's
+	 * rules have run */
+	fu_device_add_private_flag(device, FU_DEVICE_PRIVATE_FLAG_RETRY_OPEN);
 	fu_udev_device_add_open_flag(FU_UDEV_DEVICE(self), FU_IO_CHANNEL_OPEN_FLAG_READ);
 	fu_udev_device_add_open_flag(FU_UDEV_DEVICE(self), FU_IO_CHANNEL_OPEN_FLAG_WRITE);
 	fu_udev_device_add_open_flag(FU_UDEV_DEVICE(self), FU_IO_CHANNEL_OPEN_FLAG_NONBLOCK);

@@ -8,6 +8,7 @@
 // the test's umockdev testbed. It is driven with fwupdmgr.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <string>
@@ -244,6 +245,166 @@ TEST_F(FwupdDaemonTest, OnlyAHolderOfTheNodesFlockStopsIt) {
     EXPECT_TRUE(mouse.waitForMode(emu::Mode::Normal, 5s));
     EXPECT_EQ(mouse.firmwareVersion(), 0x1016);
 }
+
+// fwupd's own emulation data of an update of each family (fwupd/tests/,
+// plugins/zorvik/tests/ in fwupd's tree), recorded by the daemon's recorder
+// over the emulated devices and replayed as fwupd replays it.
+struct Recording {
+    const char* name;  // fwupd/tests/zorvik-<name>-<phase>.json
+    UpdateTarget target;
+    uint8_t family;
+    uint16_t from, to;
+    const char* cabinet;
+    const char* version;  // as fwupd lists the new firmware
+};
+
+void PrintTo(const Recording& r, std::ostream* os) {
+    *os << r.name;
+}
+
+class FwupdEmulationTest : public FwupdDaemonTest {
+protected:
+    // Emulation is asked of polkit even for root.
+    void SetUp() override {
+        FwupdDaemonTest::SetUp();
+        if (HasFatalFailure()) return;
+        ASSERT_EQ(busCall({"--dest", "org.freedesktop.PolicyKit1", "--object-path",
+                           "/org/freedesktop/PolicyKit1/Authority", "--method",
+                           "org.freedesktop.DBus.Mock.SetAllowed",
+                           std::string("['") + kHotplugAction +
+                               "', 'org.freedesktop.fwupd.emulation-tag', "
+                               "'org.freedesktop.fwupd.emulation-load', "
+                               "'org.freedesktop.fwupd.emulation-save']"})
+                      .code,
+                  0);
+    }
+};
+
+// A recording in which the 100th frame the plugin writes is another: the
+// replayed install fails at that frame, the plugin's words followed by
+// fwupd's own.
+TEST_F(FwupdEmulationTest, AFrameUnlikeTheRecordingFailsThereInFwupdsWords) {
+    const std::string altered = state_ + "/altered.zip";
+    // The plugin's writes are the events with an ID alone, each seen once.
+    const std::string script = R"(import collections, json, sys, zipfile
+src = zipfile.ZipFile(sys.argv[1])
+out = zipfile.ZipFile(sys.argv[2], 'w')
+for name in src.namelist():
+    phase = json.loads(src.read(name))
+    if name == 'install.json':
+        events = phase['UsbDevices'][0]['Events']
+        seen = collections.Counter(e['Id'] for e in events)
+        writes = [e for e in events if set(e) == {'Id'} and seen[e['Id']] == 1]
+        writes[99]['Id'] = '#00000000'
+    out.writestr(name, json.dumps(phase))
+out.close()
+)";
+    ASSERT_EQ(std::system(("python3 - '" + std::string(ZORVIK_FWUPD_EMULATION_DIR) +
+                           "/mouse-dcdu.zip' '" + altered + "' <<'EOF'\n" + script + "EOF")
+                              .c_str()),
+              0);
+    const ChildRun loaded = fwupdmgr({"emulation-load", altered});
+    ASSERT_EQ(loaded.code, 0) << loaded.output;
+    const ChildRun failed = fwupdmgr({"install", cabinet("zorvik-mouse-dcdu-1016.cab"), "-y"});
+    EXPECT_NE(failed.code, 0) << failed.output;
+    // Start and the length command come before the frames.
+    EXPECT_NE(failed.output.find("data frame 98 of 1875: the device is gone: no event with ID"),
+              std::string::npos)
+        << failed.output;
+}
+
+const Recording kRecordings[] = {
+    {"mouse-dcdu", Mouse, 1, 0x1010, 0x1016, "zorvik-mouse-dcdu-1016.cab", "1016"},
+    {"dongle-23dg", Dongle, 0, 0x0120, 0x0125, "zorvik-dongle-23dg-0125.cab", "0125"},
+};
+
+std::string recordingName(const ::testing::TestParamInfo<Recording>& info) {
+    std::string name = info.param.name;
+    std::replace(name.begin(), name.end(), '-', '_');
+    return name;
+}
+
+class FwupdReplayTest : public FwupdEmulationTest,
+                        public ::testing::WithParamInterface<Recording> {};
+
+// Without a daemon unless asked for.
+class FwupdRecordingTest : public FwupdEmulationTest,
+                           public ::testing::WithParamInterface<Recording> {
+protected:
+    void SetUp() override {
+        if (std::getenv("ZORVIK_FWUPD_RECORD_DIR") == nullptr)
+            GTEST_SKIP() << "records only with ZORVIK_FWUPD_RECORD_DIR set";
+        FwupdEmulationTest::SetUp();
+    }
+};
+
+// fwupd's device test in the form fwupd installs it (fwupd/tests/zorvik.json,
+// its setup phases as enumeration data): each family's device is listed
+// with its GUID at the recorded version.
+TEST_F(FwupdEmulationTest, DeviceTestListsEachFamilyAsRecorded) {
+    const ChildRun emulated = fwupdmgr(
+        {"device-emulate", std::string(ZORVIK_FWUPD_EMULATION_DIR) + "/zorvik.json", "--json"});
+    EXPECT_EQ(emulated.code, 0) << emulated.output;
+    size_t successes = 0;
+    for (size_t at = emulated.output.find("\"success\" : true"); at != std::string::npos;
+         at = emulated.output.find("\"success\" : true", at + 1))
+        ++successes;
+    EXPECT_EQ(successes, 2u) << emulated.output;
+}
+
+// Run on request only (scripts/fwupd-record-emulation.sh): it writes the
+// recording to $ZORVIK_FWUPD_RECORD_DIR/<name>.zip.
+TEST_P(FwupdRecordingTest, Record) {
+    const char* out = std::getenv("ZORVIK_FWUPD_RECORD_DIR");
+    const Recording& r = GetParam();
+    emu::EmulatedDevice& device =
+        plug(emu::firstNormalRow(r.target, r.family), r.from, updatingTo(r.to, r.target, r.family));
+    const auto listed = [&](const char* version) {
+        return waitUntil(
+            [&] {
+                return fwupdmgr({"get-devices", "--json"})
+                           .output.find(std::string("\"Version\" : \"") + version + "\"") !=
+                       std::string::npos;
+            },
+            30s);
+    };
+    char from[5];
+    std::snprintf(from, sizeof from, "%04X", r.from);
+    ASSERT_TRUE(listed(from));
+    const ChildRun tagged = fwupdmgr({"emulation-tag"});
+    ASSERT_EQ(tagged.code, 0) << tagged.output;
+    // Setup is recorded from the next plug on.
+    device.disconnect();
+    device.connect();
+    ASSERT_TRUE(listed(from));
+    const ChildRun updated = fwupdmgr({"install", cabinet(r.cabinet), "-y"});
+    ASSERT_EQ(updated.code, 0) << updated.output;
+    EXPECT_EQ(device.firmwareVersion(), r.to);
+    const ChildRun saved = fwupdmgr({"emulation-save", std::string(out) + "/" + r.name + ".zip"});
+    EXPECT_EQ(saved.code, 0) << saved.output;
+}
+
+// The recording loaded into the daemon with no device present: the same
+// cabinet installs over it, every frame the plugin sends answered as
+// recorded, and the device is listed at the new version.
+TEST_P(FwupdReplayTest, ReplaysTheRecordedUpdate) {
+    const Recording& r = GetParam();
+    const ChildRun loaded = fwupdmgr(
+        {"emulation-load", std::string(ZORVIK_FWUPD_EMULATION_DIR) + "/" + r.name + ".zip"});
+    ASSERT_EQ(loaded.code, 0) << loaded.output;
+    const ChildRun updated =
+        fwupdmgr({"install", cabinet(r.cabinet), "-y", "--allow-reinstall", "--allow-older"});
+    EXPECT_EQ(updated.code, 0) << updated.output;
+    const ChildRun listed = fwupdmgr({"get-devices", "--json"});
+    EXPECT_NE(listed.output.find(std::string("\"Version\" : \"") + r.version + "\""),
+              std::string::npos)
+        << listed.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, FwupdRecordingTest, ::testing::ValuesIn(kRecordings),
+                         recordingName);
+INSTANTIATE_TEST_SUITE_P(Families, FwupdReplayTest, ::testing::ValuesIn(kRecordings),
+                         recordingName);
 
 // However fwupd's update ends, the daemon keeps nothing of the device: the
 // product, started at once, is not told that another program updates it,

@@ -201,7 +201,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "image 2 length: reply with status 0x00, expected 0x01",
                   "zorvik-dongle-23dg-0125.cab"},
         // fwupd's wait for the replug and its removal of the gone device both
-        // end after the plugin's 2.2 s: whichever comes first words the end.
+        // end after fwupd's re-enumeration bound: whichever comes first words
+        // the end.
         FaultCase{"BootloaderNeverAppears", Mouse, 1, emu::Fault{}, true, "did not come back",
                   "zorvik-mouse-dcdu-1016.cab", "failed to get device before update"}),
     [](const auto& info) { return std::string(info.param.name); });
