@@ -19,7 +19,7 @@ using control::translated;
 QString failureLine(UpdateTarget target, IAPThread& worker) {
     if (const std::optional<WorkerFailure> failure = worker.lastFailure())
         return translated(texts::cli::of(target).failedBecause)
-            .arg(QString::fromStdString(failure->userText));
+            .arg(control::plainText(QString::fromStdString(failure->userText)));
     return translated(texts::of(target).failure);
 }
 
@@ -99,22 +99,8 @@ int Session::list(bool json) {
 
 int Session::update(UpdateTarget target, UpdateGuards guards) {
     target_ = target;
-    // Before the device is even looked at: while another process updates
-    // it, what it shows is that update's.
     const QString name = control::targetKeyword(target);
     const texts::cli::TargetTexts& lines = texts::cli::of(target);
-    claim_ = platform::DeviceClaim::take(name.toStdString());
-    switch (claim_.state()) {
-        case platform::DeviceClaim::State::Held:
-            break;
-        case platform::DeviceClaim::State::HeldElsewhere:
-            complain(control::claimedElsewhereText(target, claim_.holder(), ::getuid()));
-            return kClaimed;
-        default:
-            complain(translated(texts::of(target).cannotClaim)
-                         .arg(QString::fromStdString(claim_.error())));
-            return kExitUpdateFailed;
-    }
     if (!start(target)) return kExitUpdateFailed;
     if (const int code = waitForScans(); code != kOk) return code;
 
@@ -133,6 +119,21 @@ int Session::update(UpdateTarget target, UpdateGuards guards) {
         }
         complain(translated(lines.notFound));
         return kNoDevice;
+    }
+    // Before anything else is said of the device: while another process
+    // talks to it, what it shows is that conversation's. Held from here until
+    // the switch frame; bootloader entry hands its bootloader's to the worker.
+    hid::NodeLock lock = slot.worker->lockDevice();
+    switch (lock.state()) {
+        case hid::NodeLock::State::Held:
+            break;
+        case hid::NodeLock::State::HeldElsewhere:
+            complain(control::claimedElsewhereText(target, lock.holder(), ::getuid()));
+            return kClaimed;
+        default:
+            complain(translated(texts::of(target).cannotClaim)
+                         .arg(control::plainText(QString::fromStdString(lock.error()))));
+            return kExitUpdateFailed;
     }
     const ListedDevice& device = listed.front();
     expectedVersion_ = device.newVersion;
@@ -164,8 +165,14 @@ int Session::update(UpdateTarget target, UpdateGuards guards) {
     phase_ = Phase::Updating;
     progress_.emplace(out_, streams_.outIsTerminal, translated(lines.progressLabel));
     // Blocks until the bootloader is there or entry gave up, as the button does.
-    if (!slot.worker->EnterBootloader()) {
+    hid::NodeLock refused;
+    if (!slot.worker->EnterBootloader(std::move(lock), &refused)) {
         phase_ = Phase::Done;
+        if (refused.state() == hid::NodeLock::State::HeldElsewhere) {
+            progress_->breakLine();
+            complain(control::claimedElsewhereText(target, refused.holder(), ::getuid()));
+            return kClaimed;
+        }
         complain(translated(lines.noBootloader));
         complain(failureLine(target, *slot.worker));
         return kExitUpdateFailed;
