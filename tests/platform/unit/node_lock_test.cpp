@@ -44,7 +44,7 @@ struct Holder {
     pid_t pid = -1;
     ~Holder() {
         if (pid > 0) {
-            ::kill(pid, SIGKILL);
+            ::kill(-pid, SIGKILL);  // with the child it handed the lock to
             ::waitpid(pid, nullptr, 0);
         }
     }
@@ -157,7 +157,12 @@ TEST_P(HolderTest, TheKernelsRecordDecidesWhoIsNamedAndWhetherItCounts) {
     }
 
     killGroup(holder);  // kill -9 of every process that had it
-    const int freed = platform::lockNodeFile(node.path().c_str(), &error, nullptr);
+    // A child handed the lock is not ours to reap: its end is awaited.
+    int freed = -1;
+    for (int waited = 0; freed < 0 && waited < 5000; ++waited) {
+        freed = platform::lockNodeFile(node.path().c_str(), &error, nullptr);
+        if (freed < 0) ::usleep(1000);
+    }
     EXPECT_GE(freed, 0);
     if (freed >= 0) ::close(freed);
 }
