@@ -539,6 +539,7 @@ protected:
         QObject::connect(dialog.get(), &CZorvikUpdaterDlg::messageBoxShown, dialog.get(),
                          [this](QMessageBox* box) {
                              boxes.push_back(box->text().toStdString());
+                             plainBoxes += box->textFormat() == Qt::PlainText ? 1 : 0;
                              QPointer<QMessageBox> shown(box);
                              QTimer::singleShot(0, [shown] {
                                  if (shown) shown->button(QMessageBox::Ok)->click();
@@ -558,6 +559,7 @@ protected:
 
     std::unique_ptr<CZorvikUpdaterDlg> dialog;
     std::vector<std::string> boxes;
+    size_t plainBoxes = 0;  // of those, the ones that show their text as plain text
 
 private:
     char ownName_[17] = {};
@@ -601,6 +603,37 @@ TEST_F(WindowBeside, AHeldLockIsWhyTheButtonIsDisabled) {
     holder.end();
     EXPECT_TRUE(waitUntil([&] { return dialog->updateMouseButton->isEnabled(); }));
     EXPECT_EQ(mouseDescription(), versions);
+}
+
+// A holder's name is the holder's choice: the window shows it as typed, as
+// plain text, in the box and in the button's description; a holder whose
+// descriptor is open for reading only holds nothing back.
+TEST_F(WindowBeside, AHoldersNameIsPlainTextAndAReaderHoldsNothingBack) {
+    plug(kMouseDcdu, false);
+    {
+        ForeignHolder holder(::getuid(), Holds::NodeLock, nodeFile(), "<h1>fwupd</h1>");
+        ASSERT_TRUE(holder.held());
+        const std::string pid = std::to_string(holder.pid());
+        dialog->Create();
+        ASSERT_TRUE(waitUntil([&] { return dialog->mouseState == CZorvikUpdaterDlg::Running; }));
+        EXPECT_FALSE(dialog->updateMouseButton->isEnabled());
+        const std::string sentence =
+            "The mouse is being updated by <h1>fwupd</h1> (pid " + pid +
+            "); try again when it has finished.";
+        EXPECT_NE(mouseDescription().find(sentence), std::string::npos) << mouseDescription();
+        dialog->OnUpdateMouse();  // a press that got in before the button went grey
+        ASSERT_EQ(boxes, std::vector<std::string>{sentence});
+        EXPECT_EQ(plainBoxes, 1u);
+    }
+    ASSERT_TRUE(waitUntil([&] { return dialog->updateMouseButton->isEnabled(); }));
+    if (::geteuid() != 0) return;  // a reader without write access needs another uid
+    ASSERT_EQ(::chmod(nodeFile().c_str(), 0644), 0);
+    ForeignHolder reader(65534, Holds::NodeLockReadOnly, nodeFile());
+    ASSERT_TRUE(reader.held());
+    dialog->OnUpdateMouse();
+    EXPECT_TRUE(waitUntil([&] { return boxes.size() == 2; }, 60000));
+    EXPECT_EQ(boxes.back(), "Your mouse has been successfully updated.");
+    EXPECT_EQ(plainBoxes, 2u);
 }
 
 TEST_F(WindowBeside, ACommandLineUpdateHoldsTheWindowsButton) {
