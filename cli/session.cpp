@@ -2,6 +2,10 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
+#include <thread>
+
 #include "cli/device_list.h"
 #include "cli/verbose.h"
 #include "control/targets.h"
@@ -27,6 +31,26 @@ QString failureLine(UpdateTarget target, IAPThread& worker) {
 QString runningText(bool inBootloader, uint16_t firmwareVersion) {
     return inBootloader ? QStringLiteral("in bootloader")
                         : QStringLiteral("firmware %1").arg(hex4(firmwareVersion));
+}
+
+// The node's lock of the worker's only device. A node gone between the
+// scan and the lock was most likely switched by another updater: its
+// bootloader, once listed on the same port, tells who (its lock held).
+// NotTried when no device is listed (again) within the wait.
+hid::NodeLock lockListedDevice(IAPThread& worker) {
+    constexpr int kGoneWaitMs = 3000;
+    hid::NodeLock lock = worker.lockDevice();
+    bool gone = false;
+    for (int waited = 0; waited < kGoneWaitMs; waited += 10) {
+        gone = gone || (lock.state() == hid::NodeLock::State::Failed &&
+                        lock.errorNumber() == ENOENT);
+        if (!gone || lock.state() == hid::NodeLock::State::Held ||
+            lock.state() == hid::NodeLock::State::HeldElsewhere)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        lock = worker.lockDevice();
+    }
+    return lock;
 }
 
 }  // namespace
@@ -111,6 +135,23 @@ int Session::update(UpdateTarget target, UpdateGuards guards) {
         complain(translated(texts::of(target).refusal));
         return kRefused;
     }
+    // Before anything else is said of the device: while another process
+    // talks to it, what it shows is that conversation's. Held from here until
+    // the switch frame; bootloader entry hands its bootloader's to the worker.
+    hid::NodeLock lock = lockListedDevice(*slot.worker);
+    switch (lock.state()) {
+        case hid::NodeLock::State::Held:
+            break;
+        case hid::NodeLock::State::HeldElsewhere:
+            complain(control::claimedElsewhereText(target, lock.holder(), ::getuid()));
+            return kClaimed;
+        case hid::NodeLock::State::NotTried:  // none listed: said below
+            break;
+        case hid::NodeLock::State::Failed:
+            complain(translated(texts::of(target).cannotClaim)
+                         .arg(control::plainText(QString::fromStdString(lock.error()))));
+            return kExitUpdateFailed;
+    }
     const std::vector<ListedDevice> listed = listedDevices(*slot.worker, versions_);
     if (listed.empty()) {
         if (slot.accessDenied) {
@@ -119,21 +160,6 @@ int Session::update(UpdateTarget target, UpdateGuards guards) {
         }
         complain(translated(lines.notFound));
         return kNoDevice;
-    }
-    // Before anything else is said of the device: while another process
-    // talks to it, what it shows is that conversation's. Held from here until
-    // the switch frame; bootloader entry hands its bootloader's to the worker.
-    hid::NodeLock lock = slot.worker->lockDevice();
-    switch (lock.state()) {
-        case hid::NodeLock::State::Held:
-            break;
-        case hid::NodeLock::State::HeldElsewhere:
-            complain(control::claimedElsewhereText(target, lock.holder(), ::getuid()));
-            return kClaimed;
-        default:
-            complain(translated(texts::of(target).cannotClaim)
-                         .arg(control::plainText(QString::fromStdString(lock.error()))));
-            return kExitUpdateFailed;
     }
     const ListedDevice& device = listed.front();
     expectedVersion_ = device.newVersion;

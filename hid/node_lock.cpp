@@ -27,6 +27,7 @@ NodeLock NodeLock::take(const std::string& path, Tries tries, bool nameHolder) {
         }
         if (error != EWOULDBLOCK) {
             lock.state_ = State::Failed;
+            lock.errorNumber_ = error;
             lock.error_ = path + ": " + std::generic_category().message(error);
             return lock;
         }
@@ -48,7 +49,8 @@ NodeLock::NodeLock(NodeLock&& other) noexcept
       lock_(std::exchange(other.lock_, -1)),
       path_(std::move(other.path_)),
       holder_(std::move(other.holder_)),
-      error_(std::move(other.error_)) {}
+      error_(std::move(other.error_)),
+      errorNumber_(other.errorNumber_) {}
 
 NodeLock& NodeLock::operator=(NodeLock&& other) noexcept {
     if (this != &other) {
@@ -58,6 +60,7 @@ NodeLock& NodeLock::operator=(NodeLock&& other) noexcept {
         path_ = std::move(other.path_);
         holder_ = std::move(other.holder_);
         error_ = std::move(other.error_);
+        errorNumber_ = other.errorNumber_;
     }
     return *this;
 }

@@ -40,8 +40,10 @@ public:
     const std::string& path() const { return path_; }
     // HeldElsewhere: who holds it; nullopt when the holder cannot be named.
     const std::optional<platform::ClaimHolder>& holder() const { return holder_; }
-    // Failed: what went wrong, "<node>: <system error>".
+    // Failed: what went wrong, "<node>: <system error>", and its errno
+    // (ENOENT: the node is gone).
     const std::string& error() const { return error_; }
+    int errorNumber() const { return errorNumber_; }
     void release();
 
 private:
@@ -50,6 +52,7 @@ private:
     std::string path_;
     std::optional<platform::ClaimHolder> holder_;
     std::string error_;
+    int errorNumber_ = 0;
 };
 
 }  // namespace hid

@@ -221,6 +221,13 @@ protected:
 
     // The device node's file in the testbed.
     std::string nodeFile() { return attachment().rootDir() + device->mainPath(); }
+    // The same, with `mode`, for processes of other users too (the testbed's
+    // folder is its creator's only).
+    std::string nodeFileForAll(mode_t mode) {
+        EXPECT_EQ(::chmod(attachment().rootDir().c_str(), 0711), 0);
+        EXPECT_EQ(::chmod(nodeFile().c_str(), mode), 0);
+        return nodeFile();
+    }
 
     std::unique_ptr<emu::EmulatedDevice> device;
 };
@@ -459,6 +466,7 @@ TEST_F(OneWriterTest, AnotherProgramsLockIsNamedByTheCommandLine) {
                             {"escapes in its name", ::getuid(), "\x1b[8mfwupd", "?[8mfwupd"},
                             {"markup in its name", ::getuid(), "<h1>fwupd</h1>", "<h1>fwupd</h1>"}};
     if (::geteuid() == 0) cases.push_back({"another user", 65534, "fwupd", "fwupd"});
+    nodeFileForAll(0666);  // anybody may write the node
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ForeignHolder holder(c.uid, Holds::NodeLock, nodeFile(), c.program);
@@ -484,8 +492,8 @@ TEST_F(OneWriterTest, AnotherProgramsLockIsNamedByTheCommandLine) {
 TEST_F(OneWriterTest, ASquatterWithoutWriteAccessStopsNoUpdate) {
     if (::geteuid() != 0) GTEST_SKIP() << "a squatter of another uid needs root";
     plug(kMouseDcdu, false);
-    // Nobody may read the node, and only its owner (root) write it.
-    ASSERT_EQ(::chmod(nodeFile().c_str(), 0644), 0);
+    // Anybody may read the node, and only its owner (root) write it.
+    nodeFileForAll(0644);
     ForeignHolder oldName(65534, Holds::OldSocketName, nodeFile());
     ForeignHolder reader(65534, Holds::NodeLockReadOnly, nodeFile());
     ASSERT_TRUE(oldName.held());
@@ -586,8 +594,7 @@ TEST_F(WindowBeside, AFifoAtTheOldLockPathDoesNotBlockTheWindow) {
 TEST_F(WindowBeside, AHeldLockIsWhyTheButtonIsDisabled) {
     if (::geteuid() != 0) GTEST_SKIP() << "a holder of another uid needs root";
     plug(kMouseDcdu, false);
-    ASSERT_EQ(::chmod(nodeFile().c_str(), 0666), 0);
-    ForeignHolder holder(65534, Holds::NodeLock, nodeFile());
+    ForeignHolder holder(65534, Holds::NodeLock, nodeFileForAll(0666));
     ASSERT_TRUE(holder.held());
     const std::string pid = std::to_string(holder.pid());
     dialog->Create();
@@ -627,8 +634,7 @@ TEST_F(WindowBeside, AHoldersNameIsPlainTextAndAReaderHoldsNothingBack) {
     }
     ASSERT_TRUE(waitUntil([&] { return dialog->updateMouseButton->isEnabled(); }));
     if (::geteuid() != 0) return;  // a reader without write access needs another uid
-    ASSERT_EQ(::chmod(nodeFile().c_str(), 0644), 0);
-    ForeignHolder reader(65534, Holds::NodeLockReadOnly, nodeFile());
+    ForeignHolder reader(65534, Holds::NodeLockReadOnly, nodeFileForAll(0644));
     ASSERT_TRUE(reader.held());
     dialog->OnUpdateMouse();
     EXPECT_TRUE(waitUntil([&] { return boxes.size() == 2; }, 60000));
