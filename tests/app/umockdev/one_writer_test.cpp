@@ -47,6 +47,7 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr int kClaimed = 8;
+constexpr int kNoDevice = 3;
 
 // The product as a process of its own, its output in files. Processes under
 // one testbed must differ in their descriptor numbers, or one of them never
@@ -279,10 +280,17 @@ TEST_P(TwoCommandLines, OnlyOneWrites) {
         // Started together, either may win.
         Product& winner = firstCode == 0 ? *first : *second;
         Product& loser = firstCode == 0 ? *second : *first;
+        const int loserCode = std::max(firstCode, secondCode);
         EXPECT_EQ(std::min(firstCode, secondCode), 0) << first->err() << second->err();
-        EXPECT_EQ(std::max(firstCode, secondCode), kClaimed) << first->err() << second->err();
-        EXPECT_EQ(loser.err(), claimedText(kind, winner.pid()));
         EXPECT_EQ(loser.out(), "");
+        // Nothing holds a device while it re-enumerates into its bootloader:
+        // started together, the loser may look just then and find none.
+        if (c.second == Second::Together && loserCode == kNoDevice) {
+            EXPECT_EQ(loser.err(), "zorvik-updater: No " + std::string(kind.option) + " found.\n");
+        } else {
+            EXPECT_EQ(loserCode, kClaimed) << first->err() << second->err();
+            EXPECT_EQ(loser.err(), claimedText(kind, winner.pid()));
+        }
     }
     expectOneCleanUpdate(kind);
 }
