@@ -30,10 +30,10 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <algorithm>
-#include <cstddef>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -227,9 +227,9 @@ pid_t bindForeignSockets(int first, int count) {
         address.sun_family = AF_UNIX;
         const int length = std::snprintf(address.sun_path + 1, sizeof address.sun_path - 1,
                                          "idle-cost-%d-%d", static_cast<int>(::getppid()), i);
-        held = fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address),
-                                 static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 +
-                                                        length)) == 0;
+        held = fd >= 0 &&
+               ::bind(fd, reinterpret_cast<sockaddr*>(&address),
+                      static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + length)) == 0;
     }
     const char byte = held ? 'y' : 'n';
     [[maybe_unused]] const ssize_t written = ::write(ready[1], &byte, 1);
@@ -320,8 +320,8 @@ int main(int argc, char** argv) {
                 "idle foreign-sockets=%d held=%s wall=%.1fs cpu=%.3f%% switches=%.2f/s "
                 "pickup-request-p99=%.3fms pickup-event-p99=%.3fms\n",
                 foreignSockets, held ? "yes" : "no", wall, 100.0 * cpu / wall,
-                static_cast<double>(switches) / wall,
-                quantileMs(requests, 99), quantileMs(events, 99));
+                static_cast<double>(switches) / wall, quantileMs(requests, 99),
+                quantileMs(events, 99));
             printSpread("pickup-request", requests);
             printSpread("pickup-event", events);
             std::fflush(stdout);

@@ -42,8 +42,8 @@ hid::NodeLock lockListedDevice(IAPThread& worker) {
     hid::NodeLock lock = worker.lockDevice();
     bool gone = false;
     for (int waited = 0; waited < kGoneWaitMs; waited += 10) {
-        gone = gone || (lock.state() == hid::NodeLock::State::Failed &&
-                        lock.errorNumber() == ENOENT);
+        gone =
+            gone || (lock.state() == hid::NodeLock::State::Failed && lock.errorNumber() == ENOENT);
         if (!gone || lock.state() == hid::NodeLock::State::Held ||
             lock.state() == hid::NodeLock::State::HeldElsewhere)
             break;

@@ -10,10 +10,10 @@
 #include <optional>
 
 #include "cli/cli.h"
-#include "control/receiver.h"
 #include "cli/console_stream.h"
 #include "cli/progress.h"
 #include "control/interrupt.h"
+#include "control/receiver.h"
 #include "platform/version_data.h"
 #include "update/restart_check.h"
 #include "worker/iap_thread.h"

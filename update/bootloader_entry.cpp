@@ -149,8 +149,7 @@ bool IAPThread::EnterBootloader(hid::NodeLock deviceLock, hid::NodeLock* heldEls
         // Held until the switch frame is written: the watcher (worker thread)
         // must not remove and close the record while it is reopened here.
         std::lock_guard<std::mutex> lock(foundDevicesLock);
-        refused =
-            switchToBootloader(*this, failure, family, alreadyInBootloader, port, deviceLock);
+        refused = switchToBootloader(*this, failure, family, alreadyInBootloader, port, deviceLock);
     }
     // The one port this update writes and expects back; never set again.
     setUpdatedPort(port);

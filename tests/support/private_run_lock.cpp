@@ -48,8 +48,10 @@ bool enterPrivateRunLock() {
 
 [[maybe_unused]] const bool ownRunLock = [] {
     if (enterPrivateRunLock()) return true;
-    std::fprintf(stderr, "warning: no mount namespace of its own (%s): /run/lock is the "
-                         "machine's\n", std::strerror(errno));
+    std::fprintf(stderr,
+                 "warning: no mount namespace of its own (%s): /run/lock is the "
+                 "machine's\n",
+                 std::strerror(errno));
     return false;
 }();
 

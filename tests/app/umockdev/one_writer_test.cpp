@@ -415,11 +415,11 @@ public:
             // been held by another thread of this process at the fork.
             bool held = false;
             if (holds == Holds::OldSocketName) {
-                const int fd = static_cast<int>(
-                    ::syscall(SYS_socket, AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-                held = ::syscall(SYS_bind, fd, reinterpret_cast<sockaddr*>(&address), length) ==
-                           0 &&
-                       ::syscall(SYS_listen, fd, SOMAXCONN) == 0;
+                const int fd =
+                    static_cast<int>(::syscall(SYS_socket, AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+                held =
+                    ::syscall(SYS_bind, fd, reinterpret_cast<sockaddr*>(&address), length) == 0 &&
+                    ::syscall(SYS_listen, fd, SOMAXCONN) == 0;
             } else {
                 const int mode = holds == Holds::NodeLock ? O_RDWR : O_RDONLY;
                 const int fd = static_cast<int>(
@@ -489,7 +489,8 @@ TEST_F(OneWriterTest, AnotherProgramsLockIsNamedByTheCommandLine) {
                       : "zorvik-updater: the mouse is being updated by fwupd (pid " + pid +
                             ") of user " + userName(c.uid) +
                             "; try again when it has finished, or ask that user or an "
-                            "administrator to end that process (kill " + pid + ").\n");
+                            "administrator to end that process (kill " +
+                            pid + ").\n");
     }
     EXPECT_EQ(device->recording().firmwareUpdates, 0u);
 }
@@ -632,9 +633,8 @@ TEST_F(WindowBeside, AHoldersNameIsPlainTextAndAReaderHoldsNothingBack) {
         dialog->Create();
         ASSERT_TRUE(waitUntil([&] { return dialog->mouseState == CZorvikUpdaterDlg::Running; }));
         EXPECT_FALSE(dialog->updateMouseButton->isEnabled());
-        const std::string sentence =
-            "The mouse is being updated by <h1>fwupd</h1> (pid " + pid +
-            "); try again when it has finished.";
+        const std::string sentence = "The mouse is being updated by <h1>fwupd</h1> (pid " + pid +
+                                     "); try again when it has finished.";
         EXPECT_NE(mouseDescription().find(sentence), std::string::npos) << mouseDescription();
         dialog->OnUpdateMouse();  // a press that got in before the button went grey
         ASSERT_EQ(boxes, std::vector<std::string>{sentence});

@@ -530,8 +530,8 @@ TEST_F(UpdateTest, AnotherMouseInItsBootloaderIsNeverWritten) {
         std::unique_ptr<emu::EmulatedDevice> other;
         std::thread plugger([&] {
             if (!mouse.waitForMode(emu::Mode::Off, kWaitLimit)) return;
-            other = std::make_unique<emu::EmulatedDevice>(
-                attachment(), emu::bootloaderRowOf(Mouse, 1), 0x0101);
+            other = std::make_unique<emu::EmulatedDevice>(attachment(),
+                                                          emu::bootloaderRowOf(Mouse, 1), 0x0101);
             other->connect();
         });
         const CliResult r = runCli(updateArgs(Mouse), false);
@@ -543,8 +543,7 @@ TEST_F(UpdateTest, AnotherMouseInItsBootloaderIsNeverWritten) {
             EXPECT_TRUE(mouse.waitForMode(emu::Mode::Bootloader, kWaitLimit));
         }
         EXPECT_EQ(r.code, cli::kExitUpdateFailed) << r.out << r.err;
-        EXPECT_EQ(r.err.rfind("zorvik-updater: The mouse did not switch to its bootloader;", 0),
-                  0u)
+        EXPECT_EQ(r.err.rfind("zorvik-updater: The mouse did not switch to its bootloader;", 0), 0u)
             << r.err;
         EXPECT_EQ(r.out.find("mouse updated"), std::string::npos) << r.out;
         EXPECT_EQ(other->recording().frames.size(), 0u);  // never written

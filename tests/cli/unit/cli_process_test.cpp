@@ -370,5 +370,4 @@ TEST(CommandLine, ListJsonDoesNotDependOnTheLanguage) {
     EXPECT_EQ(de.out.rfind("[", 0), 0u) << de.out;
 }
 
-
 }  // namespace

@@ -81,7 +81,10 @@ TEST(ClaimText, TellsAnotherProgramAndAnotherUserApart) {
         {"", 0, holder("<h1>fwupd</h1>", 1000, "ann"),
          "the mouse is being updated by <h1>fwupd</h1> (pid 917); try again when it has "
          "finished."},
-        {"", 1, holder("fw\x7fup\td", 0, "r\xc2\x9b" "2Jo\x07ot"),
+        {"", 1,
+         holder("fw\x7fup\td", 0,
+                "r\xc2\x9b"
+                "2Jo\x07ot"),
          "the dongle is being updated by fw?up?d (pid 917) of user r?2Jo?ot; try again when it "
          "has finished, or ask that user or an administrator to end that process (kill 917)."},
         {"", 0, holder("f\xc3\xbcpd", 1000, "ann"),
