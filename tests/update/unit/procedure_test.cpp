@@ -537,8 +537,13 @@ TEST_F(UpdateTest, ABootloaderListedOnAnotherPortIsNotTakenByTheProcedure) {
     std::unique_ptr<emu::EmulatedDevice> other = otherBootloader();
     other->connect();
 
-    for (int pass = 0; pass < 200 && procedureRuns->load() < 20; ++pass) w.pumpOnce();
-    ASSERT_GE(procedureRuns->load(), 20);
+    // Pumped only while a request waits, so that a pass never blocks.
+    const auto queued = [&w] {
+        std::lock_guard<std::mutex> lock(w.requestsLock);
+        return !w.requests.empty();
+    };
+    for (int pass = 0; pass < 200 && procedureRuns->load() < 20 && queued(); ++pass) w.pumpOnce();
+    ASSERT_GE(procedureRuns->load(), 20) << "the update stopped waiting for its bootloader";
     EXPECT_EQ(w.foundDeviceCount(), 1u);  // the other one, listed
     EXPECT_TRUE(other->recording().frames.empty());
     EXPECT_EQ(receiver.count(WM_UPDATE_RESULT), 0u);
