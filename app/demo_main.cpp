@@ -27,7 +27,6 @@
 #include "control/faces.h"
 #include "emulator/emu_bus.h"
 #include "emulator/emu_device.h"
-#include "platform/device_claim.h"
 
 namespace {
 
@@ -136,9 +135,6 @@ std::optional<int> refusedOrHelped(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     if (const std::optional<int> status = refusedOrHelped(argc, argv)) return *status;
-    // Its devices live in this process: its updates claim them in a space of
-    // their own, never the machine's real mouse or dongle.
-    platform::setClaimScope("demo-" + std::to_string(::getpid()));
     // What the emulated devices boot after a good update: the versions the
     // dialog announces for them.
     constexpr uint16_t kMouseNew = 0x1016;

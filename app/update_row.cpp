@@ -86,6 +86,4 @@ void UpdateRow::endRestart() {
     restart.reset();
     restartTimer.stop();
     updatePending = false;
-    // The claim covered the restart too: until now the device was ours.
-    claim.release();
 }

@@ -1,5 +1,5 @@
 // One target's row of the dialog, mouse or dongle: its widgets, and the state
-// of its update from the claim to the restart check. The dialog has two and
+// of its update from the device's lock to the restart check. The dialog has two and
 // wires them; the state and worker it names stay its own members, which the
 // row refers to.
 #pragma once
@@ -10,7 +10,6 @@
 #include <optional>
 
 #include "control/texts.h"
-#include "platform/device_claim.h"
 #include "update/restart_check.h"
 
 class CColorButton;
@@ -51,7 +50,7 @@ struct UpdateRow {
     // versions, so that it says which row the focused button updates; and,
     // while another process holds the device, why the button is disabled.
     void describeButton();
-    // The restart check is over: the update's pending and its claim end.
+    // The restart check is over: the update's pending ends.
     void endRestart();
 
     const uint8_t target;
@@ -80,10 +79,7 @@ struct UpdateRow {
     // version, within the dialog's restart limit.
     std::optional<update::RestartCheck> restart;
     QTimer restartTimer;
-    // Taken by an update command before bootloader entry, let go with the
-    // update's result: no other process writes the device meanwhile.
-    platform::DeviceClaim claim;
-    // The row's button was disabled for another process's claim.
+    // The row's button was disabled for another process's lock on its device.
     bool claimWait = false;
     // Meanwhile, who holds it and what to do, as the button's description
     // ends.

@@ -43,11 +43,6 @@ using control::translated;
 
 const char* const kControlId = "dialogControlId";
 
-// The name of a target's claim, as the command line's --update says it.
-std::string claimTarget(uint8_t target) {
-    return control::targetKeyword(static_cast<UpdateTarget>(target)).toStdString();
-}
-
 // A sentence of the claim's as a box says it: capitalised.
 QString sentence(QString line) {
     if (!line.isEmpty()) line[0] = line[0].toUpper();
@@ -526,31 +521,34 @@ void CZorvikUpdaterDlg::OnUpdate(uint8_t target) {
         MessageBox(translated(r.texts.refusal), translated(texts::kBoxCaption));
         return;
     }
-    const QString keyword = control::targetKeyword(static_cast<UpdateTarget>(target));
-    r.claim = platform::DeviceClaim::take(keyword.toStdString());
-    if (r.claim.state() == platform::DeviceClaim::State::HeldElsewhere) {
-        noteClaimedElsewhere(r, r.claim.holder());
+    // Held from here until the switch frame; bootloader entry hands its
+    // bootloader's to the worker, which holds it until the result.
+    hid::NodeLock lock = r.worker->lockDevice();
+    const bool mayEnter = lock.held() || lock.state() == hid::NodeLock::State::NotTried;
+    if (mayEnter) {
+        hid::NodeLock refused;
+        // Blocks until the bootloader is there or entry gave up.
+        if (r.worker->EnterBootloader(std::move(lock), &refused)) {
+            r.updatePending = true;
+            setButtonEnabled(r, false);
+            showWarning();
+            emit displayChanged();
+            return;
+        }
+        if (refused.state() != hid::NodeLock::State::HeldElsewhere) return;
+        lock = std::move(refused);  // another writer switched it first
+    }
+    if (lock.state() == hid::NodeLock::State::HeldElsewhere) {
+        noteClaimedElsewhere(r, lock.holder());
         setButtonEnabled(r, false);
         r.claimWait = true;
         claimTimer_->start();
         MessageBox(r.claimReason, translated(texts::kBoxCaption));
         return;
     }
-    if (!r.claim.held()) {
-        MessageBox(
-            sentence(translated(r.texts.cannotClaim).arg(QString::fromStdString(r.claim.error()))),
-            translated(texts::kBoxCaption));
-        return;
-    }
-    // Blocks until the bootloader is there or entry gave up.
-    if (!r.worker->EnterBootloader()) {
-        r.claim.release();
-        return;
-    }
-    r.updatePending = true;
-    setButtonEnabled(r, false);
-    showWarning();
-    emit displayChanged();
+    MessageBox(sentence(translated(r.texts.cannotClaim)
+                            .arg(control::plainText(QString::fromStdString(lock.error())))),
+               translated(texts::kBoxCaption));
 }
 
 intptr_t CZorvikUpdaterDlg::OnUpdateProgress(uintptr_t wParam, intptr_t lParam) {
@@ -579,7 +577,6 @@ intptr_t CZorvikUpdaterDlg::OnUpdateResult(uintptr_t wParam, intptr_t lParam) {
         return 0;
     }
     r.updatePending = false;
-    r.claim.release();
     MessageBox(translated(r.texts.failure), translated(texts::kBoxCaption));
     return 0;
 }
@@ -632,11 +629,14 @@ void CZorvikUpdaterDlg::showPermissionBox() {
 
 bool CZorvikUpdaterDlg::claimedElsewhere(uint8_t target) {
     UpdateRow& r = row(target);
-    if (r.claim.held()) return false;  // our own update
-    if (!platform::claimHeld(claimTarget(target))) return false;
-    // Named once, when the row starts to wait: each naming is a connection
-    // that stays in the holder's queue until it lets go.
-    if (!r.claimWait) noteClaimedElsewhere(r, platform::claimHolder(claimTarget(target)));
+    // Our own update holds the device's lock (the worker has it).
+    if (r.updatePending || r.busy() || !r.worker) return false;
+    // A probe of the node's lock, released at once: one open and one flock,
+    // whatever else runs on the machine. The holder is named once, when the
+    // row starts to wait.
+    const hid::NodeLock probe = r.worker->lockDevice(hid::NodeLock::Tries::Once, !r.claimWait);
+    if (probe.state() != hid::NodeLock::State::HeldElsewhere) return false;
+    if (!r.claimWait) noteClaimedElsewhere(r, probe.holder());
     r.claimWait = true;
     claimTimer_->start();
     return true;
@@ -653,7 +653,8 @@ void CZorvikUpdaterDlg::followClaims() {
     for (uint8_t target : {uint8_t(Mouse), uint8_t(Dongle)}) {
         UpdateRow& r = row(target);
         if (!r.claimWait) continue;
-        if (platform::claimHeld(claimTarget(target))) {
+        if (r.worker && r.worker->lockDevice(hid::NodeLock::Tries::Once, false).state() ==
+                            hid::NodeLock::State::HeldElsewhere) {
             waiting = true;
             continue;
         }
@@ -697,6 +698,8 @@ int CZorvikUpdaterDlg::MessageBox(const QString& text, const QString& caption) {
     // The dialog is ending: a box now would hold the program open.
     if (closing_) return QMessageBox::Ok;
     QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Ok, this);
+    // Never markup: a box may carry another program's name or an error text.
+    box.setTextFormat(Qt::PlainText);
     // Its label already carries the text: a description would have a screen
     // reader say it twice.
     box.setAccessibleName(caption);

@@ -20,7 +20,7 @@
 #include "app/update_row.h"
 #include "control/receiver.h"
 #include "control/workers.h"
-#include "platform/device_claim.h"
+#include "platform/node_lock.h"
 #include "update/restart_check.h"
 #include "worker/iap_thread.h"
 #include "worker/notify.h"
@@ -167,8 +167,8 @@ private:
     void fitTexts();
     // Shows the warning and announces it to screen readers.
     void showWarning();
-    // Another process holds the target's claim: its update button stays
-    // disabled, and the claim is looked at again until it is let go.
+    // Another process holds the lock of the target's device node: its update
+    // button stays disabled, and the lock is probed again until it is let go.
     bool claimedElsewhere(uint8_t target);
     void followClaims();
     // The row's button disabled for a claim held elsewhere: the sentence that
@@ -195,6 +195,6 @@ private:
     // permission; the box that says so is shown once per run.
     bool accessDeniedSeen_ = false;
     bool permissionBoxShown_ = false;
-    // Runs only while a shown row waits for another process's claim.
+    // Runs only while a shown row waits for another process's lock.
     QTimer* claimTimer_ = nullptr;
 };

@@ -12,10 +12,20 @@
 //           watcher opens it (hid_open_path, wrapped at link time).
 //           Targets: p99 of both within 1 ms.
 //
-//   idle_cost [--idle seconds] [--detail]
+//   idle_cost [--idle seconds] [--detail] [--foreign-sockets N] [--held]
 // --detail adds the spread of both pick-up times.
+// --foreign-sockets N: a child process holds N Unix sockets bound in the
+//   abstract namespace meanwhile, as a user with many connections (or one
+//   squatting) does: the idle cost must not grow with them.
+// --held: the mouse's node is locked by another program, so its row waits
+//   and re-probes the node.
 #include <dirent.h>
+#include <signal.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -23,6 +33,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -192,19 +203,93 @@ hid_device* __wrap_hid_open_path(const char* path) {
 }
 }
 
+// A child that binds `count` Unix sockets in the abstract namespace and waits
+// to be killed; its pid, or -1.
+pid_t bindForeignSockets(int first, int count) {
+    int ready[2];
+    if (::pipe(ready) != 0) return -1;
+    const pid_t child = ::fork();
+    if (child != 0) {
+        ::close(ready[1]);
+        char byte = 0;
+        const bool held = ::read(ready[0], &byte, 1) == 1 && byte == 'y';
+        ::close(ready[0]);
+        if (!held && child > 0) ::waitpid(child, nullptr, 0);
+        return held ? child : -1;
+    }
+    rlimit limit{};
+    ::getrlimit(RLIMIT_NOFILE, &limit);
+    limit.rlim_cur = limit.rlim_max;
+    bool held = ::setrlimit(RLIMIT_NOFILE, &limit) == 0;
+    for (int i = first; held && i < first + count; ++i) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const int length = std::snprintf(address.sun_path + 1, sizeof address.sun_path - 1,
+                                         "idle-cost-%d-%d", static_cast<int>(::getppid()), i);
+        held = fd >= 0 &&
+               ::bind(fd, reinterpret_cast<sockaddr*>(&address),
+                      static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + length)) == 0;
+    }
+    const char byte = held ? 'y' : 'n';
+    [[maybe_unused]] const ssize_t written = ::write(ready[1], &byte, 1);
+    if (!held) ::_exit(1);
+    ::pause();
+    ::_exit(0);
+}
+
+// `count` foreign sockets, in as many children as the descriptor limit
+// needs; empty when they cannot be had.
+std::vector<pid_t> holdForeignSockets(int count) {
+    rlimit limit{};
+    ::getrlimit(RLIMIT_NOFILE, &limit);
+    const int each = static_cast<int>(std::min<rlim_t>(limit.rlim_max, 1 << 20)) - 64;
+    std::vector<pid_t> children;
+    for (int first = 0; first < count && each > 0; first += each) {
+        const pid_t child = bindForeignSockets(first, std::min(each, count - first));
+        if (child < 0) {
+            for (const pid_t c : children) {
+                ::kill(c, SIGKILL);
+                ::waitpid(c, nullptr, 0);
+            }
+            return {};
+        }
+        children.push_back(child);
+    }
+    return children;
+}
+
 int main(int argc, char** argv) {
     int idleSeconds = 20;
+    int foreignSockets = 0;
+    bool held = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--detail") == 0) detail = true;
         if (std::strcmp(argv[i], "--idle") == 0 && i + 1 < argc) idleSeconds = std::atoi(argv[++i]);
+        if (std::strcmp(argv[i], "--foreign-sockets") == 0 && i + 1 < argc)
+            foreignSockets = std::atoi(argv[++i]);
+        if (std::strcmp(argv[i], "--held") == 0) held = true;
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Before any thread is started: the child only binds and waits.
+    const std::vector<pid_t> sockets =
+        foreignSockets > 0 ? holdForeignSockets(foreignSockets) : std::vector<pid_t>{};
+    if (foreignSockets > 0 && sockets.empty()) {
+        std::fprintf(stderr, "idle_cost: could not hold %d foreign sockets\n", foreignSockets);
+        return 1;
+    }
 
     emu::Bus& bus = emu::Bus::instance();
     emu::EmulatedDevice mouse(bus, Mouse, 0, 0x1010);
     emu::EmulatedDevice dongle(bus, Dongle, 0, 0x0120);
     mouse.connect();
     dongle.connect();
+    if (held) {
+        platform::ClaimHolder other;
+        other.pid = 1;
+        other.program = "fwupd";
+        bus.holdLockElsewhere(mouse.mainPath(), other);
+    }
 
     CZorvikUpdaterApp app(argc, argv);
     app.workerFactory = [](NotifyWindow window, UpdateTarget target) -> IAPThread* {
@@ -232,10 +317,11 @@ int main(int argc, char** argv) {
             const auto events = worker ? eventPickups(*worker, 200) : std::vector<int64_t>{};
             ok = !requests.empty() && !events.empty();
             std::printf(
-                "idle wall=%.1fs cpu=%.3f%% switches=%.2f/s pickup-request-p99=%.3fms "
-                "pickup-event-p99=%.3fms\n",
-                wall, 100.0 * cpu / wall, static_cast<double>(switches) / wall,
-                quantileMs(requests, 99), quantileMs(events, 99));
+                "idle foreign-sockets=%d held=%s wall=%.1fs cpu=%.3f%% switches=%.2f/s "
+                "pickup-request-p99=%.3fms pickup-event-p99=%.3fms\n",
+                foreignSockets, held ? "yes" : "no", wall, 100.0 * cpu / wall,
+                static_cast<double>(switches) / wall, quantileMs(requests, 99),
+                quantileMs(events, 99));
             printSpread("pickup-request", requests);
             printSpread("pickup-event", events);
             std::fflush(stdout);
@@ -245,6 +331,10 @@ int main(int argc, char** argv) {
     };
     app.InitInstance();
     if (measurer.joinable()) measurer.join();
+    for (const pid_t child : sockets) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+    }
     if (!ok) std::fprintf(stderr, "idle_cost: a pick-up was never seen\n");
     return ok ? 0 : 1;
 }

@@ -2,6 +2,10 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
+#include <thread>
+
 #include "cli/device_list.h"
 #include "cli/verbose.h"
 #include "control/targets.h"
@@ -19,7 +23,7 @@ using control::translated;
 QString failureLine(UpdateTarget target, IAPThread& worker) {
     if (const std::optional<WorkerFailure> failure = worker.lastFailure())
         return translated(texts::cli::of(target).failedBecause)
-            .arg(QString::fromStdString(failure->userText));
+            .arg(control::plainText(QString::fromStdString(failure->userText)));
     return translated(texts::of(target).failure);
 }
 
@@ -27,6 +31,26 @@ QString failureLine(UpdateTarget target, IAPThread& worker) {
 QString runningText(bool inBootloader, uint16_t firmwareVersion) {
     return inBootloader ? QStringLiteral("in bootloader")
                         : QStringLiteral("firmware %1").arg(hex4(firmwareVersion));
+}
+
+// The node's lock of the worker's only device. A node gone between the
+// scan and the lock was most likely switched by another updater: its
+// bootloader, once listed on the same port, tells who (its lock held).
+// NotTried when no device is listed (again) within the wait.
+hid::NodeLock lockListedDevice(IAPThread& worker) {
+    constexpr int kGoneWaitMs = 3000;
+    hid::NodeLock lock = worker.lockDevice();
+    bool gone = false;
+    for (int waited = 0; waited < kGoneWaitMs; waited += 10) {
+        gone =
+            gone || (lock.state() == hid::NodeLock::State::Failed && lock.errorNumber() == ENOENT);
+        if (!gone || lock.state() == hid::NodeLock::State::Held ||
+            lock.state() == hid::NodeLock::State::HeldElsewhere)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        lock = worker.lockDevice();
+    }
+    return lock;
 }
 
 }  // namespace
@@ -99,22 +123,8 @@ int Session::list(bool json) {
 
 int Session::update(UpdateTarget target, UpdateGuards guards) {
     target_ = target;
-    // Before the device is even looked at: while another process updates
-    // it, what it shows is that update's.
     const QString name = control::targetKeyword(target);
     const texts::cli::TargetTexts& lines = texts::cli::of(target);
-    claim_ = platform::DeviceClaim::take(name.toStdString());
-    switch (claim_.state()) {
-        case platform::DeviceClaim::State::Held:
-            break;
-        case platform::DeviceClaim::State::HeldElsewhere:
-            complain(control::claimedElsewhereText(target, claim_.holder(), ::getuid()));
-            return kClaimed;
-        default:
-            complain(translated(texts::of(target).cannotClaim)
-                         .arg(QString::fromStdString(claim_.error())));
-            return kExitUpdateFailed;
-    }
     if (!start(target)) return kExitUpdateFailed;
     if (const int code = waitForScans(); code != kOk) return code;
 
@@ -124,6 +134,23 @@ int Session::update(UpdateTarget target, UpdateGuards guards) {
     if (slot.worker->foundDeviceCount() > 1) {
         complain(translated(texts::of(target).refusal));
         return kRefused;
+    }
+    // Before anything else is said of the device: while another process
+    // talks to it, what it shows is that conversation's. Held from here until
+    // the switch frame; bootloader entry hands its bootloader's to the worker.
+    hid::NodeLock lock = lockListedDevice(*slot.worker);
+    switch (lock.state()) {
+        case hid::NodeLock::State::Held:
+            break;
+        case hid::NodeLock::State::HeldElsewhere:
+            complain(control::claimedElsewhereText(target, lock.holder(), ::getuid()));
+            return kClaimed;
+        case hid::NodeLock::State::NotTried:  // none listed: said below
+            break;
+        case hid::NodeLock::State::Failed:
+            complain(translated(texts::of(target).cannotClaim)
+                         .arg(control::plainText(QString::fromStdString(lock.error()))));
+            return kExitUpdateFailed;
     }
     const std::vector<ListedDevice> listed = listedDevices(*slot.worker, versions_);
     if (listed.empty()) {
@@ -164,8 +191,14 @@ int Session::update(UpdateTarget target, UpdateGuards guards) {
     phase_ = Phase::Updating;
     progress_.emplace(out_, streams_.outIsTerminal, translated(lines.progressLabel));
     // Blocks until the bootloader is there or entry gave up, as the button does.
-    if (!slot.worker->EnterBootloader()) {
+    hid::NodeLock refused;
+    if (!slot.worker->EnterBootloader(std::move(lock), &refused)) {
         phase_ = Phase::Done;
+        if (refused.state() == hid::NodeLock::State::HeldElsewhere) {
+            progress_->breakLine();
+            complain(control::claimedElsewhereText(target, refused.holder(), ::getuid()));
+            return kClaimed;
+        }
         complain(translated(lines.noBootloader));
         complain(failureLine(target, *slot.worker));
         return kExitUpdateFailed;

@@ -10,11 +10,10 @@
 #include <optional>
 
 #include "cli/cli.h"
-#include "control/receiver.h"
 #include "cli/console_stream.h"
 #include "cli/progress.h"
 #include "control/interrupt.h"
-#include "platform/device_claim.h"
+#include "control/receiver.h"
 #include "platform/version_data.h"
 #include "update/restart_check.h"
 #include "worker/iap_thread.h"
@@ -88,8 +87,6 @@ private:
     QTimer restartTimer_;
 
     control::InterruptWatch interrupt_;
-    // Held from before the scan until the session ends: one writer per device.
-    platform::DeviceClaim claim_;
 };
 
 }  // namespace cli

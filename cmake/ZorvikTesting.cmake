@@ -24,12 +24,12 @@ find_program(ENV_PROGRAM env REQUIRED)
 
 function(zorvik_add_gtest name)
   cmake_parse_arguments(T "UMOCKDEV;GUI" "ASAN_OPTIONS;PROCESSORS" "SOURCES;LIBS;LABELS;WHOLE_SUITES" ${ARGN})
-  if(NOT TARGET zorvik_private_claim_space)
+  if(NOT TARGET zorvik_private_run_lock)
     # Compiled once and linked as an object, so its static initialiser runs
     # in every test binary.
-    add_library(zorvik_private_claim_space OBJECT ${PROJECT_SOURCE_DIR}/tests/support/private_claim_space.cpp)
+    add_library(zorvik_private_run_lock OBJECT ${PROJECT_SOURCE_DIR}/tests/support/private_run_lock.cpp)
   endif()
-  add_executable(${name} ${T_SOURCES} $<TARGET_OBJECTS:zorvik_private_claim_space>)
+  add_executable(${name} ${T_SOURCES} $<TARGET_OBJECTS:zorvik_private_run_lock>)
   # A test binary's files compile together: GoogleTest's headers (and Qt's)
   # are parsed once per binary instead of once per file.
   set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)

@@ -97,14 +97,23 @@ QString claimedElsewhereText(uint8_t target, const std::optional<platform::Claim
                              uid_t self) {
     const texts::TargetTexts& lines = texts::of(target);
     if (!holder) return translated(lines.claimedUnknown);
-    const QString program = QString::fromStdString(holder->program.empty() ? std::string("?")
-                                                                            : holder->program);
+    const QString program = plainText(
+        QString::fromStdString(holder->program.empty() ? std::string("?") : holder->program));
     if (holder->uid != self)
         return translated(lines.claimedByUser)
             .arg(QString::number(holder->pid), program,
-                 QString::fromStdString(holder->userText()));
+                 plainText(QString::fromStdString(holder->userText())));
     if (holder->isUpdater()) return translated(lines.claimedElsewhere).arg(holder->pid);
     return translated(lines.claimedByProgram).arg(QString::number(holder->pid), program);
+}
+
+QString plainText(const QString& text) {
+    QString plain = text;
+    for (QChar& c : plain) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || (u >= 0x7F && u <= 0x9F)) c = QLatin1Char('?');
+    }
+    return plain;
 }
 
 }  // namespace control

@@ -11,7 +11,7 @@
 #include <memory>
 #include <optional>
 
-#include "platform/device_claim.h"
+#include "platform/node_lock.h"
 #include "update/user_text.h"
 
 class QTranslator;
@@ -71,8 +71,15 @@ QString withUdevRule(QString text, const QString& installed = installedUdevRule(
 // do: "the mouse is being updated by another zorvik-updater (pid N); try
 // again when it has finished." for another updater of `self` (a uid), else
 // the program's name, else its user and how to end it; nullopt: a holder
-// that cannot be named.
+// that cannot be named. The program's and user's names are made plain text.
 QString claimedElsewhereText(uint8_t target, const std::optional<platform::ClaimHolder>& holder,
                              uid_t self);
+
+// Text from outside the program (a process's name, a user's, an error text)
+// as plain text for a terminal: each control character (C0, DEL, C1) becomes
+// "?", so none can move the cursor, hide the rest of the line or retitle the
+// terminal. Markup is left as it is: the window shows every such text as
+// plain text.
+QString plainText(const QString& text);
 
 }  // namespace control

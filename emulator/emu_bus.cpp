@@ -1,6 +1,7 @@
 #include "emulator/emu_bus.h"
 
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -33,6 +34,10 @@ struct Node {
     Clock::time_point nextSlot{};
     unsigned writesInStall = 0;
     uint64_t stallEpoch = 0;  // bumped when a stall is changed
+    // Its lock: a lock number of this process, or the other program's.
+    int lockedBy = -1;
+    bool lockedElsewhere = false;
+    std::optional<platform::ClaimHolder> elsewhere;
 };
 
 }  // namespace detail
@@ -377,6 +382,80 @@ bool Bus::releaseInfo(int handle, uint16_t* vendorId, uint16_t* productId,
     *productId = spec.productId;
     *releaseNumber = spec.releaseNumber;
     return true;
+}
+
+std::string Bus::portPathOf(const std::string& path) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    NodeRef node = findPresent(path);
+    return node ? node->spec.portPath : std::string();
+}
+
+int Bus::lockNode(const std::string& path, int* error,
+                  std::optional<platform::ClaimHolder>* holder) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    NodeRef node = findPresent(path);
+    if (!node) {
+        *error = ENOENT;
+        return -1;
+    }
+    // Opened for writing first, as the real lock is.
+    if (node->spec.permissionDenied) {
+        *error = EACCES;
+        return -1;
+    }
+    if (node->lockedBy >= 0 || node->lockedElsewhere) {
+        *error = EWOULDBLOCK;
+        if (holder) *holder = node->lockedElsewhere ? node->elsewhere : std::nullopt;
+        if (holder && node->lockedBy >= 0) {
+            platform::ClaimHolder self;
+            self.pid = ::getpid();
+            self.uid = ::getuid();
+            self.program = "zorvik-updater";
+            *holder = self;
+        }
+        return -1;
+    }
+    *error = 0;
+    node->lockedBy = nextHandle_++;
+    locks_[node->lockedBy] = node;
+    ++locksTaken_;
+    return node->lockedBy;
+}
+
+void Bus::unlockNode(int number) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = locks_.find(number);
+    if (it == locks_.end()) return;
+    if (it->second->lockedBy == number) it->second->lockedBy = -1;
+    locks_.erase(it);
+}
+
+bool Bus::holdLockElsewhere(const std::string& path, std::optional<platform::ClaimHolder> holder) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    NodeRef node = findPresent(path);
+    if (!node || node->lockedBy >= 0 || node->lockedElsewhere) return false;
+    node->lockedElsewhere = true;
+    node->elsewhere = std::move(holder);
+    return true;
+}
+
+void Bus::releaseLockElsewhere(const std::string& path) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (NodeRef node = findPresent(path)) {
+        node->lockedElsewhere = false;
+        node->elsewhere.reset();
+    }
+}
+
+bool Bus::lockHeld(const std::string& path) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    NodeRef node = findPresent(path);
+    return node && (node->lockedBy >= 0 || node->lockedElsewhere);
+}
+
+unsigned Bus::locksTaken() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return locksTaken_;
 }
 
 std::string Bus::portPath(int handle) const {

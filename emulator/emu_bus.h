@@ -69,6 +69,17 @@ public:
     // Open handles on a present node: HID devices and watcher handles.
     int openHandles(const std::string& path) const;
 
+    // Node locks (hidbackend::lockNode): each node has one, gone with the node.
+    // Makes the node's lock held by another program, named by `holder`
+    // (nullopt: one that cannot be named); false when the node is absent or
+    // its lock held already.
+    bool holdLockElsewhere(const std::string& path, std::optional<platform::ClaimHolder> holder);
+    void releaseLockElsewhere(const std::string& path);
+    // Whether anybody (this process or the other program) holds the lock.
+    bool lockHeld(const std::string& path) const;
+    // Locks taken through hidbackend::lockNode, ever.
+    unsigned locksTaken() const;
+
     // Faults. They stay set for the path until changed or reset().
     // Every write to the path waits this long before it is accepted; it ends
     // early with -1 when the node is unplugged. 0 removes the stall and
@@ -104,8 +115,12 @@ public:
     int read(const NodeRef& node, uint8_t* data, size_t length, int milliseconds);
     bool releaseInfo(int handle, uint16_t* vendorId, uint16_t* productId,
                      uint16_t* releaseNumber) const;
-    // The port path of the node behind a handle; empty if none.
+    // The port path of the node behind a handle, or of a present node; empty
+    // if none.
     std::string portPath(int handle) const;
+    std::string portPathOf(const std::string& path) const;
+    int lockNode(const std::string& path, int* error, std::optional<platform::ClaimHolder>* holder);
+    void unlockNode(int lock);
     intptr_t registerHandle(EventSink* owner, int handle, const std::string& path);
     void unregisterHandle(EventSink* owner, intptr_t registration);
 
@@ -132,6 +147,8 @@ private:
     std::vector<EventSink*> sinks_;
     std::map<int, Handle> handles_;
     std::map<intptr_t, Registration> registrations_;
+    std::map<int, NodeRef> locks_;  // lock number -> node
+    unsigned locksTaken_ = 0;
     std::map<std::string, PathFaults> faults_;
     bool failEventSources_ = false;
     unsigned nextNumber_ = 0;

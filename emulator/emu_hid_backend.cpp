@@ -108,4 +108,21 @@ std::string portPath(int platformHandle, const char*, size_t limit) {
     return path.size() < limit ? path : std::string();
 }
 
+std::string portPathOf(const char* path, size_t limit) {
+    std::string port = path ? emu::Bus::instance().portPathOf(path) : std::string();
+    return port.size() < limit ? port : std::string();
+}
+
+int lockNode(const char* path, int* error, std::optional<platform::ClaimHolder>* holder) {
+    if (!path) {
+        *error = EINVAL;
+        return -1;
+    }
+    return emu::Bus::instance().lockNode(path, error, holder);
+}
+
+void unlockNode(int lock) {
+    emu::Bus::instance().unlockNode(lock);
+}
+
 }  // namespace hidbackend

@@ -5,8 +5,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/node_lock.h"
 
 namespace hidbackend {
 
@@ -49,5 +52,15 @@ bool releaseInfo(int platformHandle, uint16_t* vendorId, uint16_t* productId,
 // behind a platform handle, opened from node `path`, shorter than `limit`;
 // empty when it has none (not on USB) or it cannot be read.
 std::string portPath(int platformHandle, const char* path, size_t limit);
+// The same for node `path` without opening it.
+std::string portPathOf(const char* path, size_t limit);
+
+// The node's lock between processes (platform/node_lock.h): taken once,
+// without waiting. A lock number >= 0 while held; -1 with *error set
+// otherwise: EWOULDBLOCK when another holds it (then *holder, when given,
+// names it where it can be named), EACCES when the node cannot be opened
+// for writing.
+int lockNode(const char* path, int* error, std::optional<platform::ClaimHolder>* holder);
+void unlockNode(int lock);
 
 }  // namespace hidbackend

@@ -320,7 +320,8 @@ std::optional<NodeRecord> nodeRecord(int platformHandle) {
 }  // namespace
 
 std::string portPath(int platformHandle, const char* path, size_t limit) {
-    std::optional<NodeRecord> record = nodeRecord(platformHandle);
+    std::optional<NodeRecord> record;
+    if (platformHandle >= 0) record = nodeRecord(platformHandle);
     if (!record && path) {
         // Not a character device (an emulated node): the node's name in the
         // hidraw class leads to the same record.
@@ -340,6 +341,20 @@ std::string portPath(int platformHandle, const char* path, size_t limit) {
     return platform::parseUsbPortPath(udev_device_get_sysattr_value(usb, "busnum"),
                                       udev_device_get_sysattr_value(usb, "devpath"), limit)
         .value_or(std::string());
+}
+
+std::string portPathOf(const char* path, size_t limit) {
+    return portPath(-1, path, limit);
+}
+
+// A descriptor of its own, apart from hidapi's: flock is per open file
+// description, and this one lives exactly as long as the lock.
+int lockNode(const char* path, int* error, std::optional<platform::ClaimHolder>* holder) {
+    return platform::lockNodeFile(path, error, holder);
+}
+
+void unlockNode(int lock) {
+    if (lock >= 0) ::close(lock);
 }
 
 bool releaseInfo(int platformHandle, uint16_t* vendorId, uint16_t* productId,

@@ -14,3 +14,5 @@ int hid_platform_handle(hid_device* device);
 // NUL-terminated into `out` of `size` bytes; false, and `out` empty, when it
 // has none.
 bool hid_port_path(hid_device* device, const char* path, char* out, size_t size);
+// The same for node `path`, without opening it.
+bool hid_node_port_path(const char* path, char* out, size_t size);

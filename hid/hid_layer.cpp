@@ -417,3 +417,13 @@ bool hid_port_path(hid_device* device, const char* path, char* out, size_t size)
     std::memcpy(out, port.c_str(), port.size() + 1);
     return true;
 }
+
+bool hid_node_port_path(const char* path, char* out, size_t size) {
+    if (size == 0) return false;
+    out[0] = '\0';
+    if (!path) return false;
+    const std::string port = hidbackend::portPathOf(path, size);
+    if (port.empty() || port.size() >= size) return false;
+    std::memcpy(out, port.c_str(), port.size() + 1);
+    return true;
+}

@@ -1,12 +1,16 @@
 // Switching the worker's device into its bootloader, on the UI thread of the
 // face that asked (the window's, or the command line's main thread).
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <system_error>
+#include <vector>
 
 #include "hid/hid_internal.h"
+#include "hid/node_lock.h"
 #include "platform/counted_time.h"
 #include "platform/timing.h"
 #include "update/failure.h"
@@ -27,20 +31,35 @@ constexpr int kBootloaderSearchAttempts = 2000;
 constexpr std::chrono::milliseconds kBootloaderSearchBound{2200};
 constexpr std::chrono::milliseconds kAttemptCeiling{250};
 
-// One look for the bootloader: true when an entry of its identity opens.
-// The handle only proves presence; the watcher opens its own.
-bool bootloaderOpens(uint16_t vendorId, uint16_t productId) {
+// One look for the bootloader on the USB port of the device switched: its
+// node's lock, held, once an entry of the identity on that port opens and
+// its lock is taken. Other entries are looked at by name only, never opened:
+// a bootloader elsewhere (another mouse's) is not ours to write. Without a
+// port nothing tells two bootloaders apart: then only a bus with exactly one
+// entry of the identity, itself without a port, is taken.
+// The handle only proves that it opens; the watcher opens its own.
+hid::NodeLock bootloaderOnPort(uint16_t vendorId, uint16_t productId, const std::string& port) {
+    std::vector<std::string> paths;
     hid_device_info* entries = hid_enumerate(vendorId, productId);
-    hid_device* device = nullptr;
-    for (hid_device_info* entry = entries; entry; entry = entry->next) {
-        if (entry->vendor_id != vendorId || entry->product_id != productId) continue;
-        if (entry->path) device = hid_open_path(entry->path);
-        break;
-    }
+    for (hid_device_info* entry = entries; entry; entry = entry->next)
+        if (entry->vendor_id == vendorId && entry->product_id == productId && entry->path)
+            paths.emplace_back(entry->path);
     hid_free_enumeration(entries);
-    if (!device) return false;
-    hid_close(device);
-    return true;
+    if (port.empty() && paths.size() != 1) return {};
+    for (const std::string& path : paths) {
+        char at[kPortPathSize] = {};
+        hid_node_port_path(path.c_str(), at, sizeof at);
+        if (port != at) continue;
+        hid::NodeLock lock = hid::NodeLock::take(path);
+        // Another writer has it: that one is switching it (or writing it).
+        if (lock.state() == hid::NodeLock::State::HeldElsewhere) return lock;
+        if (!lock.held()) continue;
+        hid_device* device = hid_open_path(path.c_str());
+        if (!device) continue;
+        hid_close(device);
+        return lock;
+    }
+    return {};
 }
 
 // Under foundDevicesLock: reopens the only record's device and, unless it
@@ -48,7 +67,8 @@ bool bootloaderOpens(uint16_t vendorId, uint16_t productId) {
 // cannot, with its details in `failure`.
 std::optional<update::Cause> switchToBootloader(IAPThread& worker, update::Failure& failure,
                                                 uint8_t& family, bool& alreadyInBootloader,
-                                                char (&port)[kPortPathSize]) {
+                                                char (&port)[kPortPathSize],
+                                                const hid::NodeLock& deviceLock) {
     if (worker.foundDevices.size() != 1) {
         failure.count = static_cast<uint32_t>(worker.foundDevices.size());
         return update::Cause::NoSingleDevice;
@@ -56,6 +76,14 @@ std::optional<update::Cause> switchToBootloader(IAPThread& worker, update::Failu
     FoundDevice& record = *worker.foundDevices.front();
     if (!record.device) return update::Cause::OpenFailed;
     std::memcpy(port, record.portPath, sizeof port);
+    // Nothing is written without the node's lock: another program may talk
+    // to the device (or the record is of a newer node than the one locked).
+    if (!deviceLock.held() || deviceLock.path() != record.path) {
+        failure.systemError = deviceLock.state() == hid::NodeLock::State::Failed
+                                  ? deviceLock.error()
+                                  : std::generic_category().message(EWOULDBLOCK);
+        return update::Cause::OpenFailed;
+    }
 
     hid_close(record.device);
     record.device = hid_open_path(record.path);
@@ -86,7 +114,22 @@ std::optional<update::Cause> switchToBootloader(IAPThread& worker, update::Failu
 
 }  // namespace
 
+hid::NodeLock IAPThread::lockDevice(hid::NodeLock::Tries tries, bool nameHolder) {
+    std::string path;
+    {
+        std::lock_guard<std::mutex> lock(foundDevicesLock);
+        if (foundDevices.size() != 1) return {};
+        path = foundDevices.front()->path;
+    }
+    // Outside the list's lock: a refused take is tried again for a while.
+    return hid::NodeLock::take(path, tries, nameHolder);
+}
+
 bool IAPThread::EnterBootloader() {
+    return EnterBootloader(lockDevice());
+}
+
+bool IAPThread::EnterBootloader(hid::NodeLock deviceLock, hid::NodeLock* heldElsewhere) {
     setLastFailure(std::nullopt);
     setUpdatedPort("");
     update::Failure failure;
@@ -106,20 +149,34 @@ bool IAPThread::EnterBootloader() {
         // Held until the switch frame is written: the watcher (worker thread)
         // must not remove and close the record while it is reopened here.
         std::lock_guard<std::mutex> lock(foundDevicesLock);
-        refused = switchToBootloader(*this, failure, family, alreadyInBootloader, port);
+        refused = switchToBootloader(*this, failure, family, alreadyInBootloader, port, deviceLock);
     }
+    // The one port this update writes and expects back; never set again.
     setUpdatedPort(port);
     if (refused) return fail(*refused);
     if (alreadyInBootloader) {
+        // The node locked is the bootloader's: the update's hand-over.
+        updateLock = std::move(deviceLock);
         queueUpdate();
         return true;
     }
+    // The normal node's lock is kept until the bootloader's is taken: its
+    // node is gone by then, and a second updater that looked meanwhile was
+    // refused instead of switching the device again.
 
     const SupportedDevice* identity = bootloaderRow(deviceTable, deviceTableSize, family);
     platform::CountedTime searched(kAttemptCeiling);
     for (int attempt = 0; identity && attempt < kBootloaderSearchAttempts; ++attempt) {
         ++failure.count;
-        if (bootloaderOpens(identity->vendorId, identity->productId)) {
+        hid::NodeLock found = bootloaderOnPort(identity->vendorId, identity->productId, port);
+        if (found.state() == hid::NodeLock::State::HeldElsewhere) {
+            if (heldElsewhere) *heldElsewhere = std::move(found);
+            return false;
+        }
+        if (found.held()) {
+            // Handed to the worker with the queued update (the queue's lock
+            // orders the two), which releases it once the result is posted.
+            updateLock = std::move(found);
             queueUpdate();
             return true;
         }

@@ -103,7 +103,8 @@ Exchange exchangeCommand(hid_device* device, const Frame& frame, uint32_t pollLi
 
 Drain drainPendingInput(hid_device* device) {
     Frame scrap;
-    for (uint32_t read = 0; read < kDrainLimit; ++read)
+    // One read past the limit: only a report beyond the drained ones floods.
+    for (uint32_t read = 0; read <= kDrainLimit; ++read)
         if (hid_read_timeout(device, scrap.data(), kFrameSize, 0) <= 0) return Drain::Done;
     return Drain::Flooded;
 }

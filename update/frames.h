@@ -75,7 +75,8 @@ bool SendCommand(hid_device* device, const Frame& frame, uint32_t pollLimit, Fra
 
 // Input left over from before a command is not its reply: read without
 // waiting until none is pending, at most kDrainLimit reports, so that a
-// device that never stops sending cannot hold the update. A failed read ends
+// device that never stops sending cannot hold the update; Flooded only when
+// one more is pending after those. A failed read ends
 // the drain; the command's own write or read then tells what happened.
 constexpr uint32_t kDrainLimit = 256;
 enum class Drain : uint8_t { Done, Flooded };

@@ -15,6 +15,7 @@
 #include "devices/device_tables.h"
 #include "devices/found_device.h"
 #include "hid/hid_api.h"
+#include "hid/node_lock.h"
 #include "platform/counted_time.h"
 #include "worker/messages.h"
 #include "worker/notify.h"
@@ -70,8 +71,21 @@ public:
 
     // Discovery (devices/scan.cpp). Worker thread, once, before the watcher.
     void scanDevices();
+    // The lock of the only listed device's node (hid/node_lock.h), taken on
+    // the calling thread; NotTried unless exactly one device is listed. The
+    // faces take it before bootloader entry, to name another holder; a probe
+    // releases it at once.
+    hid::NodeLock lockDevice(hid::NodeLock::Tries tries = hid::NodeLock::Tries::Retry,
+                             bool nameHolder = true);
     // Bootloader entry (update/bootloader_entry.cpp), on the UI thread of
-    // the face that asked for it.
+    // the face that asked for it, holding `deviceLock`, the lock of the only
+    // listed device's node (without it, entry takes it and fails when it is
+    // held elsewhere). It switches that device only, takes the lock of its
+    // bootloader on the same USB port and hands it to the queued update.
+    // False also when another writer holds that bootloader (it switched the
+    // device first): then *refused, when given, is that refusal and no
+    // failure is reported.
+    bool EnterBootloader(hid::NodeLock deviceLock, hid::NodeLock* refused = nullptr);
     bool EnterBootloader();
     // Update procedures (update/). Worker thread, from pumpOnce.
     void RunDcduUpdate();
@@ -90,10 +104,9 @@ public:
     void setLastFailure(std::optional<WorkerFailure> failure);
 
     // The USB port of the device the latest update switched to its
-    // bootloader and wrote (DeviceReport::portPath), which the restart check
-    // expects back; empty when it has none. Set by EnterBootloader and again
-    // by the procedure once it has its bootloader, so it is set before the
-    // result is posted. Any thread.
+    // bootloader (DeviceReport::portPath): the only port whose bootloader
+    // the update writes, and the one the restart check expects back; empty
+    // when it has none. Set once, by EnterBootloader. Any thread.
     std::string updatedPort();
     void setUpdatedPort(const char* port);
 
@@ -121,6 +134,10 @@ public:
     // Written by EnterBootloader before queueUpdate; the queue's lock hands
     // them to the worker.
     hid_device* activeDevice = nullptr;
+    // The lock of the bootloader's node, taken by EnterBootloader where it
+    // found it; from the queued update on, the worker's: its procedure holds
+    // it until the result is posted.
+    hid::NodeLock updateLock;
     uint8_t dcduFamily = 0;
     // The device ran its bootloader already when the update was asked for.
     std::atomic<bool> beganInBootloader{false};

@@ -513,6 +513,36 @@ private:
     QtMessageHandler previous_ = nullptr;
 };
 
+// The mouse switched to its bootloader does not come back on its port while
+// another mouse in its bootloader appears on another: the window writes
+// neither, says why in its warning line and never shows a success.
+TEST_F(LiveTest, AnotherMouseInItsBootloaderIsNeverWritten) {
+    WarningLines warnings;
+    emu::Scenario scenario;
+    scenario.bootloaderNeverAppears = true;
+    emu::EmulatedDevice& mouse = attach(Mouse, tableRow(Mouse, 1, 0), 0x1010, scenario);
+    start();
+    ASSERT_TRUE(waitUntil([&] { return rowShowsRunning(Mouse, 0x1010); }));
+    auto other = std::make_unique<emu::EmulatedDevice>(bus, Mouse, tableRow(Mouse, 1, 1), 0x0101);
+    std::thread plugger([&] {
+        if (mouse.waitForMode(emu::Mode::Off, 10s)) other->connect();
+    });
+
+    dialog->updateMouseButton->click();  // returns once bootloader entry gave up
+    plugger.join();
+    ASSERT_TRUE(other->waitForMode(emu::Mode::Bootloader, 10s));
+    QTest::qWait(500);
+    EXPECT_TRUE(other->recording().frames.empty());
+    EXPECT_EQ(mouse.recording().frames.size(), 1u);  // the switch frame
+    for (const auto& box : closer.boxes)
+        EXPECT_NE(box.text, QStringLiteral("Your mouse has been successfully updated."));
+    EXPECT_NE(warnings.failures().find(
+                  "Mouse update failed: bootloader entry: the bootloader did not appear after"),
+              std::string::npos)
+        << warnings.failures();
+    other.reset();
+}
+
 std::vector<std::vector<uint8_t>> junkImages(uint8_t dcduFamily) {
     return std::vector<std::vector<uint8_t>>(dcduFamily ? 1 : 2, std::vector<uint8_t>(100, 0xA5));
 }

@@ -37,7 +37,7 @@
 #include "app/static_text.h"
 #include "app/zorvik_updater_dlg.h"
 #include "emulator/emu_device.h"
-#include "platform/device_claim.h"
+#include "platform/node_lock.h"
 #include "tests/support/spawn.h"
 #include "tests/support/umockdev/umockdev_fixture.h"
 #include "update/image_store.h"
@@ -47,17 +47,20 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr int kClaimed = 8;
+constexpr int kNoDevice = 3;
 
 // The product as a process of its own, its output in files. Processes under
 // one testbed must differ in their descriptor numbers, or one of them never
 // hears a uevent: each starts with descriptors 3 to 2 + `padding` taken.
 class Product {
 public:
+    // `ownNetwork`: in a network namespace of its own (unshare -n).
     Product(const std::vector<std::string>& args, int padding,
-            const std::vector<std::string>& environment = {}) {
+            const std::vector<std::string>& environment = {}, bool ownNetwork = false) {
         out_ = tempFile();
         err_ = tempFile();
         std::vector<std::string> argv{ZORVIK_PRODUCT};
+        if (ownNetwork) argv = {"/usr/bin/unshare", "-n", "--", ZORVIK_PRODUCT};
         argv.insert(argv.end(), args.begin(), args.end());
         spawn_test::Spawn child(std::move(argv));
         child.writeTo(STDOUT_FILENO, out_).writeTo(STDERR_FILENO, err_).padTo(3 + padding);
@@ -146,6 +149,20 @@ std::string oldLockFile(const Kind& kind) {
     return "/run/lock/zorvik-updater-" + std::string(kind.option) + ".lock";
 }
 
+// Who holds the lock of the device's node now, as an updater is told;
+// nullopt when nobody does.
+std::optional<platform::ClaimHolder> nodeHolder(const emu::EmulatedDevice& device) {
+    int error = 0;
+    std::optional<platform::ClaimHolder> holder;
+    const int fd = platform::lockNodeFile(device.mainPath().c_str(), &error, &holder);
+    if (fd >= 0) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    if (!holder) holder.emplace();  // held, by nobody named
+    return holder;
+}
+
 // Start commands the bootloader was sent: a second writer sends its own.
 unsigned startsSent(const emu::Recording& recording, const Kind& kind) {
     unsigned starts = 0;
@@ -203,6 +220,16 @@ protected:
         return umockdev_test::waitUntil([&] { return bootloaderFrames(*device) > 300; }, 60s);
     }
 
+    // The device node's file in the testbed.
+    std::string nodeFile() { return attachment().rootDir() + device->mainPath(); }
+    // The same, with `mode`, for processes of other users too (the testbed's
+    // folder is its creator's only).
+    std::string nodeFileForAll(mode_t mode) {
+        EXPECT_EQ(::chmod(attachment().rootDir().c_str(), 0711), 0);
+        EXPECT_EQ(::chmod(nodeFile().c_str(), mode), 0);
+        return nodeFile();
+    }
+
     std::unique_ptr<emu::EmulatedDevice> device;
 };
 
@@ -253,10 +280,17 @@ TEST_P(TwoCommandLines, OnlyOneWrites) {
         // Started together, either may win.
         Product& winner = firstCode == 0 ? *first : *second;
         Product& loser = firstCode == 0 ? *second : *first;
+        const int loserCode = std::max(firstCode, secondCode);
         EXPECT_EQ(std::min(firstCode, secondCode), 0) << first->err() << second->err();
-        EXPECT_EQ(std::max(firstCode, secondCode), kClaimed) << first->err() << second->err();
-        EXPECT_EQ(loser.err(), claimedText(kind, winner.pid()));
         EXPECT_EQ(loser.out(), "");
+        // Nothing holds a device while it re-enumerates into its bootloader:
+        // started together, the loser may look just then and find none.
+        if (c.second == Second::Together && loserCode == kNoDevice) {
+            EXPECT_EQ(loser.err(), "zorvik-updater: No " + std::string(kind.option) + " found.\n");
+        } else {
+            EXPECT_EQ(loserCode, kClaimed) << first->err() << second->err();
+            EXPECT_EQ(loser.err(), claimedText(kind, winner.pid()));
+        }
     }
     expectOneCleanUpdate(kind);
 }
@@ -284,13 +318,13 @@ TEST_F(OneWriterTest, AKilledUpdaterLeavesNoClaim) {
     {
         Product killed({"--update", "mouse"}, 100);
         ASSERT_TRUE(waitMidImage());
-        const std::optional<platform::ClaimHolder> holder = platform::claimHolder("mouse");
+        const std::optional<platform::ClaimHolder> holder = nodeHolder(*device);
         ASSERT_TRUE(holder);
         EXPECT_EQ(holder->pid, killed.pid());
         ::kill(killed.pid(), SIGKILL);
         EXPECT_EQ(killed.wait(), -1);
     }
-    EXPECT_EQ(platform::claimHolder("mouse"), std::nullopt);
+    EXPECT_EQ(nodeHolder(*device), std::nullopt);
 
     device->disconnect();
     device->connect();
@@ -352,32 +386,46 @@ TEST_F(OneWriterTest, NothingAtTheOldLockPathStopsAnUpdate) {
     EXPECT_EQ(device->recording().firmwareUpdates, std::size(plants));
 }
 
-// A process that holds the mouse's claim as another program would (the fwupd
-// plugin, in C): its name bound by hand, under a uid of its choosing.
+// A process of another program (the fwupd plugin, in C) that holds what a
+// writer of the mouse would, under a uid of its choosing: the node's lock on
+// a descriptor open for writing; or one open for reading only, on a node its
+// user may not write; or the abstract socket name that updaters of old bound.
+enum class Holds { NodeLock, NodeLockReadOnly, OldSocketName };
+
 class ForeignHolder {
 public:
-    explicit ForeignHolder(uid_t uid) {
+    // `node`: the device node's file in the testbed (the child opens it
+    // directly, without umockdev's wrappers).
+    ForeignHolder(uid_t uid, Holds holds, const std::string& node, const char* name = "fwupd") {
         // Nothing but async-signal-safe calls after the fork.
-        const std::string name = platform::claimName("mouse");
+        const std::string socketName = "zorvik-updater-mouse";
         sockaddr_un address{};
         address.sun_family = AF_UNIX;
-        std::memcpy(address.sun_path + 1, name.data(), name.size());
+        std::memcpy(address.sun_path + 1, socketName.data(), socketName.size());
         const auto length =
-            static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+            static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + socketName.size());
+        const char* file = node.c_str();
         int ready[2];
         if (::pipe2(ready, O_CLOEXEC) != 0) return;
         pid_ = ::fork();
         if (pid_ == 0) {
             if (uid != ::getuid() && ::setresuid(uid, uid, uid) != 0) ::_exit(1);
-            ::prctl(PR_SET_NAME, "fwupd");
-            // System calls, not umockdev's wrappers of socket, bind and
-            // write: a wrapper's lock may have been held by another thread
-            // of this process at the fork.
-            const int fd = static_cast<int>(
-                ::syscall(SYS_socket, AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-            const bool held =
-                ::syscall(SYS_bind, fd, reinterpret_cast<sockaddr*>(&address), length) == 0 &&
-                ::syscall(SYS_listen, fd, SOMAXCONN) == 0;
+            ::prctl(PR_SET_NAME, name);
+            // System calls, not umockdev's wrappers: a wrapper's lock may have
+            // been held by another thread of this process at the fork.
+            bool held = false;
+            if (holds == Holds::OldSocketName) {
+                const int fd =
+                    static_cast<int>(::syscall(SYS_socket, AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+                held =
+                    ::syscall(SYS_bind, fd, reinterpret_cast<sockaddr*>(&address), length) == 0 &&
+                    ::syscall(SYS_listen, fd, SOMAXCONN) == 0;
+            } else {
+                const int mode = holds == Holds::NodeLock ? O_RDWR : O_RDONLY;
+                const int fd = static_cast<int>(
+                    ::syscall(SYS_openat, AT_FDCWD, file, mode | O_NONBLOCK | O_CLOEXEC));
+                held = fd >= 0 && ::syscall(SYS_flock, fd, LOCK_EX | LOCK_NB) == 0;
+            }
             const char byte = held ? 'y' : 'n';
             [[maybe_unused]] const long written = ::syscall(SYS_write, ready[1], &byte, 1);
             ::pause();
@@ -411,33 +459,73 @@ std::string userName(uid_t uid) {
     return entry ? entry->pw_name : std::to_string(uid);
 }
 
-// The holder is named as the kernel knows it, and told apart: another
-// program of ours, or another user's process and what to do about it.
-TEST_F(OneWriterTest, AnotherProgramsClaimIsNamedByTheCommandLine) {
+// The holder is named as the kernel knows it (the pid that took the lock),
+// and told apart: another program of ours, or another user's process and
+// what to do about it. Its name is shown as plain text.
+TEST_F(OneWriterTest, AnotherProgramsLockIsNamedByTheCommandLine) {
     plug(kMouseDcdu, false);
     struct Case {
         const char* name;
         uid_t uid;
+        const char* program;
+        const char* shown;
     };
-    std::vector<Case> cases{{"same user", ::getuid()}};
-    if (::geteuid() == 0) cases.push_back({"another user", 65534});
+    std::vector<Case> cases{{"same user", ::getuid(), "fwupd", "fwupd"},
+                            {"escapes in its name", ::getuid(), "\x1b[8mfwupd", "?[8mfwupd"},
+                            {"markup in its name", ::getuid(), "<h1>fwupd</h1>", "<h1>fwupd</h1>"}};
+    if (::geteuid() == 0) cases.push_back({"another user", 65534, "fwupd", "fwupd"});
+    nodeFileForAll(0666);  // anybody may write the node
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ForeignHolder holder(c.uid);
+        ForeignHolder holder(c.uid, Holds::NodeLock, nodeFile(), c.program);
         ASSERT_TRUE(holder.held());
         const std::string pid = std::to_string(holder.pid());
         Product update({"--update", "mouse"}, 100);
         EXPECT_EQ(update.wait(), kClaimed);
         EXPECT_EQ(update.err(),
                   c.uid == ::getuid()
-                      ? "zorvik-updater: the mouse is being updated by fwupd (pid " + pid +
-                            "); try again when it has finished.\n"
+                      ? "zorvik-updater: the mouse is being updated by " + std::string(c.shown) +
+                            " (pid " + pid + "); try again when it has finished.\n"
                       : "zorvik-updater: the mouse is being updated by fwupd (pid " + pid +
                             ") of user " + userName(c.uid) +
                             "; try again when it has finished, or ask that user or an "
-                            "administrator to end that process (kill " + pid + ").\n");
+                            "administrator to end that process (kill " +
+                            pid + ").\n");
     }
     EXPECT_EQ(device->recording().firmwareUpdates, 0u);
+}
+
+// Whoever cannot write the mouse cannot stop its update: not by binding the
+// socket name that updaters of old used, nor by locking its node through a
+// descriptor open for reading only.
+TEST_F(OneWriterTest, ASquatterWithoutWriteAccessStopsNoUpdate) {
+    if (::geteuid() != 0) GTEST_SKIP() << "a squatter of another uid needs root";
+    plug(kMouseDcdu, false);
+    // Anybody may read the node, and only its owner (root) write it.
+    nodeFileForAll(0644);
+    ForeignHolder oldName(65534, Holds::OldSocketName, nodeFile());
+    ForeignHolder reader(65534, Holds::NodeLockReadOnly, nodeFile());
+    ASSERT_TRUE(oldName.held());
+    ASSERT_TRUE(reader.held());
+    Product update({"--update", "mouse"}, 100);
+    EXPECT_EQ(update.wait(), 0) << update.err();
+    EXPECT_EQ(device->firmwareVersion(), kMouseDcdu.newVersion);
+}
+
+// A second updater in a network namespace of its own (a sandbox without
+// network) still meets the first: only one of them writes.
+TEST_F(OneWriterTest, AnUpdaterInAnotherNetworkNamespaceIsShutOut) {
+    plug(kMouseDcdu);
+    Product first({"--update", "mouse"}, 100);
+    ASSERT_TRUE(waitMidImage());
+    Product second({"--update", "mouse"}, 200, {}, true);
+    const int secondCode = second.wait();
+    EXPECT_EQ(first.wait(), 0) << first.err();
+    if (second.err().rfind("unshare:", 0) == 0)
+        GTEST_SKIP() << "no network namespace: " << second.err();
+    EXPECT_EQ(secondCode, kClaimed) << second.err();
+    EXPECT_EQ(second.err(), claimedText(kMouseDcdu, first.pid()));
+    expectOneCleanUpdate(kMouseDcdu);
 }
 
 // --- the window beside a command line ---
@@ -468,6 +556,7 @@ protected:
         QObject::connect(dialog.get(), &CZorvikUpdaterDlg::messageBoxShown, dialog.get(),
                          [this](QMessageBox* box) {
                              boxes.push_back(box->text().toStdString());
+                             plainBoxes += box->textFormat() == Qt::PlainText ? 1 : 0;
                              QPointer<QMessageBox> shown(box);
                              QTimer::singleShot(0, [shown] {
                                  if (shown) shown->button(QMessageBox::Ok)->click();
@@ -487,6 +576,7 @@ protected:
 
     std::unique_ptr<CZorvikUpdaterDlg> dialog;
     std::vector<std::string> boxes;
+    size_t plainBoxes = 0;  // of those, the ones that show their text as plain text
 
 private:
     char ownName_[17] = {};
@@ -510,12 +600,12 @@ TEST_F(WindowBeside, AFifoAtTheOldLockPathDoesNotBlockTheWindow) {
 
 // Another user's process holds the mouse: the row's button is disabled and
 // says why to a screen reader, until the claim is let go.
-TEST_F(WindowBeside, AHeldClaimIsWhyTheButtonIsDisabled) {
+TEST_F(WindowBeside, AHeldLockIsWhyTheButtonIsDisabled) {
     if (::geteuid() != 0) GTEST_SKIP() << "a holder of another uid needs root";
-    ForeignHolder holder(65534);
+    plug(kMouseDcdu, false);
+    ForeignHolder holder(65534, Holds::NodeLock, nodeFileForAll(0666));
     ASSERT_TRUE(holder.held());
     const std::string pid = std::to_string(holder.pid());
-    plug(kMouseDcdu, false);
     dialog->Create();
     ASSERT_TRUE(waitUntil([&] { return dialog->mouseState == CZorvikUpdaterDlg::Running; }));
     const std::string versions = "Mouse, Current Firmware Version:0101, New Firmware Version:1016";
@@ -529,6 +619,35 @@ TEST_F(WindowBeside, AHeldClaimIsWhyTheButtonIsDisabled) {
     holder.end();
     EXPECT_TRUE(waitUntil([&] { return dialog->updateMouseButton->isEnabled(); }));
     EXPECT_EQ(mouseDescription(), versions);
+}
+
+// A holder's name is the holder's choice: the window shows it as typed, as
+// plain text, in the box and in the button's description; a holder whose
+// descriptor is open for reading only holds nothing back.
+TEST_F(WindowBeside, AHoldersNameIsPlainTextAndAReaderHoldsNothingBack) {
+    plug(kMouseDcdu, false);
+    {
+        ForeignHolder holder(::getuid(), Holds::NodeLock, nodeFile(), "<h1>fwupd</h1>");
+        ASSERT_TRUE(holder.held());
+        const std::string pid = std::to_string(holder.pid());
+        dialog->Create();
+        ASSERT_TRUE(waitUntil([&] { return dialog->mouseState == CZorvikUpdaterDlg::Running; }));
+        EXPECT_FALSE(dialog->updateMouseButton->isEnabled());
+        const std::string sentence = "The mouse is being updated by <h1>fwupd</h1> (pid " + pid +
+                                     "); try again when it has finished.";
+        EXPECT_NE(mouseDescription().find(sentence), std::string::npos) << mouseDescription();
+        dialog->OnUpdateMouse();  // a press that got in before the button went grey
+        ASSERT_EQ(boxes, std::vector<std::string>{sentence});
+        EXPECT_EQ(plainBoxes, 1u);
+    }
+    ASSERT_TRUE(waitUntil([&] { return dialog->updateMouseButton->isEnabled(); }));
+    if (::geteuid() != 0) return;  // a reader without write access needs another uid
+    ForeignHolder reader(65534, Holds::NodeLockReadOnly, nodeFileForAll(0644));
+    ASSERT_TRUE(reader.held());
+    dialog->OnUpdateMouse();
+    EXPECT_TRUE(waitUntil([&] { return boxes.size() == 2; }, 60000));
+    EXPECT_EQ(boxes.back(), "Your mouse has been successfully updated.");
+    EXPECT_EQ(plainBoxes, 2u);
 }
 
 TEST_F(WindowBeside, ACommandLineUpdateHoldsTheWindowsButton) {
@@ -562,8 +681,8 @@ TEST_F(WindowBeside, TheWindowsUpdateShutsOutACommandLine) {
     plug(kMouseDcdu);
     dialog->Create();
     ASSERT_TRUE(waitUntil([&] { return dialog->mouseState == CZorvikUpdaterDlg::Running; }));
-    // An idle window holds no claim.
-    EXPECT_EQ(platform::claimHolder("mouse"), std::nullopt);
+    // An idle window holds no lock.
+    EXPECT_EQ(nodeHolder(*device), std::nullopt);
 
     dialog->OnUpdateMouse();
     ASSERT_TRUE(waitUntil([&] { return bootloaderFrames(*device) > 300; }, 60000));
@@ -579,7 +698,7 @@ TEST_F(WindowBeside, TheWindowsUpdateShutsOutACommandLine) {
     EXPECT_TRUE(waitUntil(
         [&] { return dialog->mouseCurrentVersion->text() == "Current Firmware Version:1016"; }));
     // Let go with the result.
-    EXPECT_EQ(platform::claimHolder("mouse"), std::nullopt);
+    EXPECT_EQ(nodeHolder(*device), std::nullopt);
     expectOneCleanUpdate(kMouseDcdu);
 }
 

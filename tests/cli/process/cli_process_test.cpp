@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "cli/options.h"
-#include "platform/device_claim.h"
 #include "tests/support/program_run.h"
 #include "tests/support/unix_socket.h"
 
@@ -392,35 +391,5 @@ TEST(CommandLine, ListJsonDoesNotDependOnTheLanguage) {
     EXPECT_EQ(de.out, c.out);
     EXPECT_EQ(de.out.rfind("[", 0), 0u) << de.out;
 }
-
-#ifdef ZORVIK_DEMO_EXE
-// The demo's devices live in its own process, and so do its claims: the
-// machine's claim of the mouse does not stop its update, and its update does
-// not hold the machine's mouse.
-TEST(Demo, ItsClaimsAreItsOwn) {
-    {
-        const platform::DeviceClaim machine = platform::DeviceClaim::take("mouse");
-        ASSERT_TRUE(machine.held()) << machine.error();
-        const ProgramRun run = runProgram(QStringLiteral(ZORVIK_DEMO_EXE),
-                                          {"--", "--update", "mouse"}, headless());
-        EXPECT_EQ(run.code, 0) << run.err;
-    }
-    QProcess demo;
-    demo.setProcessEnvironment(headless());
-    demo.start(QStringLiteral(ZORVIK_DEMO_EXE), {"--", "--update", "mouse"});
-    ASSERT_TRUE(demo.waitForStarted());
-    platform::setClaimScope("demo-" + std::to_string(demo.processId()));
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    bool seen = false;
-    while (!(seen = platform::claimHeld("mouse")) && !demo.waitForFinished(0) &&
-           std::chrono::steady_clock::now() < end)
-        QThread::usleep(200);
-    platform::setClaimScope("");
-    EXPECT_TRUE(seen) << "the demo's update was never seen holding its claim";
-    EXPECT_TRUE(platform::DeviceClaim::take("mouse").held());
-    EXPECT_TRUE(demo.waitForFinished(120000));
-    EXPECT_EQ(demo.exitCode(), 0) << demo.readAllStandardError().toStdString();
-}
-#endif
 
 }  // namespace

@@ -516,6 +516,42 @@ TEST_F(UpdateTest, AnotherMouseAtTheNewVersionDoesNotVerifyTheOneWritten) {
     }
 }
 
+// The mouse switched to its bootloader does not come back on its port while
+// another mouse in its bootloader appears on another: that one is never
+// written, and the update fails as for a bootloader that never appeared,
+// also when the mouse itself comes back once the search has given up.
+TEST_F(UpdateTest, AnotherMouseInItsBootloaderIsNeverWritten) {
+    for (const bool backLate : {false, true}) {
+        SCOPED_TRACE(backLate ? "back after the search" : "never back");
+        devices.clear();
+        emu::Scenario scenario;
+        scenario.bootloaderNeverAppears = true;
+        emu::EmulatedDevice& mouse = plug(emu::firstNormalRow(Mouse, 1), 0x1010, scenario);
+        std::unique_ptr<emu::EmulatedDevice> other;
+        std::thread plugger([&] {
+            if (!mouse.waitForMode(emu::Mode::Off, kWaitLimit)) return;
+            other = std::make_unique<emu::EmulatedDevice>(attachment(),
+                                                          emu::bootloaderRowOf(Mouse, 1), 0x0101);
+            other->connect();
+        });
+        const CliResult r = runCli(updateArgs(Mouse), false);
+        plugger.join();
+        ASSERT_TRUE(other);
+        EXPECT_NE(other->portPath(), mouse.portPath());
+        if (backLate) {
+            mouse.connect();
+            EXPECT_TRUE(mouse.waitForMode(emu::Mode::Bootloader, kWaitLimit));
+        }
+        EXPECT_EQ(r.code, cli::kExitUpdateFailed) << r.out << r.err;
+        EXPECT_EQ(r.err.rfind("zorvik-updater: The mouse did not switch to its bootloader;", 0), 0u)
+            << r.err;
+        EXPECT_EQ(r.out.find("mouse updated"), std::string::npos) << r.out;
+        EXPECT_EQ(other->recording().frames.size(), 0u);  // never written
+        EXPECT_EQ(mouse.recording().frames.size(), 1u);   // the switch frame
+        other.reset();
+    }
+}
+
 // A bootloader that an earlier run left in the middle of an image takes the
 // new Start for image data: the error line says to replug, and after the
 // replug the update goes through.

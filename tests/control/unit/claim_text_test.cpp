@@ -74,6 +74,21 @@ TEST(ClaimText, TellsAnotherProgramAndAnotherUserApart) {
          "it has finished, or ask that user or an administrator to end that process (kill 917)."},
         {"", 1, std::nullopt,
          "the dongle is being updated by another program; try again when it has finished."},
+        // Names are the holder's choice: shown as plain text, no control
+        // character reaches a terminal (C0, DEL, C1), markup stays as typed.
+        {"", 0, holder("\x1b[8mfwupd", 1000, "ann"),
+         "the mouse is being updated by ?[8mfwupd (pid 917); try again when it has finished."},
+        {"", 0, holder("<h1>fwupd</h1>", 1000, "ann"),
+         "the mouse is being updated by <h1>fwupd</h1> (pid 917); try again when it has "
+         "finished."},
+        {"", 1,
+         holder("fw\x7fup\td", 0,
+                "r\xc2\x9b"
+                "2Jo\x07ot"),
+         "the dongle is being updated by fw?up?d (pid 917) of user r?2Jo?ot; try again when it "
+         "has finished, or ask that user or an administrator to end that process (kill 917)."},
+        {"", 0, holder("f\xc3\xbcpd", 1000, "ann"),
+         "the mouse is being updated by f\xc3\xbcpd (pid 917); try again when it has finished."},
         {"de_DE", 0, holder("fwupd", 0, "root"),
          "die Maus wird gerade von fwupd (PID 917) des Benutzers root aktualisiert; versuchen "
          "Sie es erneut, wenn das Programm fertig ist, oder bitten Sie diesen Benutzer oder "

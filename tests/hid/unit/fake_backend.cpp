@@ -280,6 +280,17 @@ const wchar_t* error(Device*) {
     return state().lastError.c_str();
 }
 
+std::string portPathOf(const char*, size_t) {
+    return {};
+}
+
+int lockNode(const char*, int* error, std::optional<platform::ClaimHolder>*) {
+    *error = ENOTSUP;
+    return -1;
+}
+
+void unlockNode(int) {}
+
 std::string portPath(int, const char*, size_t) {
     return {};
 }

@@ -99,10 +99,10 @@ protected:
     }
 
     emu::EmulatedDevice& plug(UpdateTarget target, uint8_t dcduFamily, uint8_t inBootloader,
-                              emu::Scenario scenario = {}) {
+                              emu::Scenario scenario = {}, emu::DeviceOptions options = {}) {
         devices.push_back(std::make_unique<emu::EmulatedDevice>(
             emu::Bus::instance(), target, rowOf(target, dcduFamily, inBootloader), 0x0101,
-            std::move(scenario)));
+            std::move(scenario), std::move(options)));
         devices.back()->connect();
         return *devices.back();
     }
@@ -252,14 +252,18 @@ TEST_F(SleepLockTest, TakenOnceForAnUpdateThatWaitedForItsBootloader) {
     ASSERT_TRUE(system.startBus());
     ASSERT_TRUE(system.startLogind());
     IAPThread& worker = startWorker(Mouse);
+    // As EnterBootloader leaves them: the family, and the port it switched.
     worker.dcduFamily = 1;
+    worker.setUpdatedPort("3-1");
     worker.queueUpdate();
     ASSERT_TRUE(eventually([&] { return procedureRuns->load() >= 20; }));
     EXPECT_EQ(system.inhibitCalls(), 0);
 
     emu::Scenario scenario;
     scenario.newFirmwareVersion = 0x0207;
-    plug(Mouse, 1, 1, scenario);
+    emu::DeviceOptions onThePort;
+    onThePort.portPath = "3-1";
+    plug(Mouse, 1, 1, scenario, onThePort);
     ASSERT_TRUE(receiver.waitForCount(WM_UPDATE_RESULT, 1, 60s));
     EXPECT_EQ(results(), std::vector<uintptr_t>{kUpdateSucceeded});
     EXPECT_EQ(probe.halfway().inhibitors, kHeld);

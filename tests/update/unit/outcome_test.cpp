@@ -196,6 +196,19 @@ const OutcomeCase kCases[] = {
                 "the command.";
      },
      300},
+    // One more than the drain takes is already a flood.
+    {"OneReportMoreThanTheDrainTakes",
+     Dongle,
+     0,
+     false,
+     {},
+     false,
+     false,
+     [](size_t) -> std::string {
+         return "Dongle update failed: Start: the device kept sending input: 256 reports before "
+                "the command.";
+     },
+     257},
     {"BootloaderNeverAppears",
      Mouse,
      0,

@@ -475,3 +475,81 @@ TEST_F(UpdateTest, UnpluggedActiveDeviceIsNotUsed) {
 
 }  // namespace
 }  // namespace update_test
+
+namespace update_test {
+namespace {
+
+// Another mouse, already in its bootloader, on another port.
+std::unique_ptr<emu::EmulatedDevice> otherBootloader() {
+    return std::make_unique<emu::EmulatedDevice>(emu::Bus::instance(),
+                                                 emu::bootloaderRowOf(Mouse, 1), 0x0101);
+}
+
+// The mouse switched to its bootloader does not come back on its port while
+// another mouse in its bootloader appears on another: that one is never
+// written, and the entry fails as for a bootloader that never appeared, also
+// when the mouse comes back after the search has given up.
+class WrongMouseTest : public UpdateTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(WrongMouseTest, OnlyTheBootloaderOnTheSwitchedPortIsWritten) {
+    const bool backLate = GetParam();
+    emu::Scenario scenario;
+    scenario.bootloaderNeverAppears = true;
+    emu::EmulatedDevice& mouse = plugDevice(Mouse, 1, false, scenario);
+    IAPThread& w = startWorker(Mouse);
+    std::unique_ptr<emu::EmulatedDevice> other = otherBootloader();
+    std::thread plugger([&] {
+        if (mouse.waitForMode(emu::Mode::Off, 10s)) other->connect();
+    });
+
+    EXPECT_FALSE(w.EnterBootloader());
+    plugger.join();
+    ASSERT_NE(other->portPath(), mouse.portPath());
+    ASSERT_TRUE(other->waitForMode(emu::Mode::Bootloader, 10s));
+    if (backLate) mouse.connect();
+    const std::optional<WorkerFailure> failure = w.lastFailure();
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->text.rfind("bootloader entry: the bootloader did not appear after", 0), 0u)
+        << failure->text;
+    // Time for a queued update to have run, were there one.
+    std::this_thread::sleep_for(300ms);
+    stopWorker();
+    EXPECT_TRUE(other->recording().frames.empty());
+    EXPECT_EQ(mouse.recording().frames.size(), 1u);  // the switch frame only
+    EXPECT_TRUE(results().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Mice, WrongMouseTest, ::testing::Bool(), [](const auto& info) {
+    return info.param ? "BackAfterTheSearch" : "NeverBack";
+});
+
+// The update is queued with the switched mouse's bootloader, which leaves
+// before the worker takes it; another mouse's bootloader is listed
+// meanwhile: the procedure waits for its own and never writes the other.
+TEST_F(UpdateTest, ABootloaderListedOnAnotherPortIsNotTakenByTheProcedure) {
+    emu::EmulatedDevice& mouse = plugDevice(Mouse, 1, false);
+    CountingWorker w(receiver.window(), Mouse, procedureRuns);
+    w.scanDevices();
+    w.watcher = std::make_unique<DeviceWatcher>(w.watched(), platform::createDeviceEventSource());
+    ASSERT_TRUE(w.EnterBootloader());
+    EXPECT_EQ(w.updatedPort(), mouse.portPath());
+    mouse.disconnect();
+    std::unique_ptr<emu::EmulatedDevice> other = otherBootloader();
+    other->connect();
+
+    // Pumped only while a request waits, so that a pass never blocks.
+    const auto queued = [&w] {
+        std::lock_guard<std::mutex> lock(w.requestsLock);
+        return !w.requests.empty();
+    };
+    for (int pass = 0; pass < 200 && procedureRuns->load() < 20 && queued(); ++pass) w.pumpOnce();
+    ASSERT_GE(procedureRuns->load(), 20) << "the update stopped waiting for its bootloader";
+    EXPECT_EQ(w.foundDeviceCount(), 1u);  // the other one, listed
+    EXPECT_TRUE(other->recording().frames.empty());
+    EXPECT_EQ(receiver.count(WM_UPDATE_RESULT), 0u);
+    EXPECT_EQ(w.updatedPort(), mouse.portPath());  // never re-assigned
+    other.reset();
+}
+
+}  // namespace
+}  // namespace update_test

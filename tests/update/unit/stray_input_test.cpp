@@ -33,6 +33,9 @@ Fault trailing(emu::Step after) {
 const StrayCase kStrays[] = {
     {"DcduOneBeforeStart", Mouse, 1, 1, {}},
     {"DcduSeveralBeforeStart", Dongle, 1, 5, {}},
+    // The drain takes 256; only more than that is a flood.
+    {"Dg23OneLessThanTheDrainTakes", Mouse, 0, 255, {}},
+    {"DcduAllTheDrainTakes", Dongle, 1, 256, {}},
     // No data frame is answered: the stray waits until the end command.
     {"DcduOneBeforeTheData", Mouse, 1, 0, {trailing(emu::onCommand(proto::kDcduLength))}},
     {"Dg23OneBeforeStart", Mouse, 0, 1, {}},

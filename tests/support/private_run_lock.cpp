@@ -1,10 +1,8 @@
-// Linked into every test binary: each test process gets claims of its own, so
-// tests that run side by side never refuse each other's updates, and never
-// meet an updater of the machine's. A claim is an abstract socket, and those
-// are per network namespace: the process moves into a new one before main.
-// Processes a test starts inherit it, which is how two updaters of one test
-// meet. It gets a /run/lock of its own too, so a test may plant files where
-// updaters of old kept their lock files without touching the machine's.
+// Linked into every test binary: the process (and what it starts) gets a
+// /run/lock of its own before main, so a test may plant files where updaters
+// of old kept their lock files without touching the machine's. The device
+// locks themselves are on device nodes, which each umockdev testbed has of
+// its own.
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
@@ -31,8 +29,8 @@ void privateRunLock() {
     ::mount("tmpfs", "/run/lock", "tmpfs", MS_NOSUID | MS_NODEV, "mode=1777,size=1m");
 }
 
-bool enterPrivateSpace() {
-    if (::unshare(CLONE_NEWNET | CLONE_NEWNS) == 0) {
+bool enterPrivateRunLock() {
+    if (::unshare(CLONE_NEWNS) == 0) {
         privateRunLock();
         return true;
     }
@@ -40,7 +38,7 @@ bool enterPrivateSpace() {
     // who we were.
     const uid_t uid = ::geteuid();
     const gid_t gid = ::getegid();
-    if (::unshare(CLONE_NEWUSER | CLONE_NEWNET | CLONE_NEWNS) != 0) return false;
+    if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return false;
     writeFile("/proc/self/setgroups", "deny");
     writeFile("/proc/self/uid_map", std::to_string(uid) + " " + std::to_string(uid) + " 1\n");
     writeFile("/proc/self/gid_map", std::to_string(gid) + " " + std::to_string(gid) + " 1\n");
@@ -48,10 +46,12 @@ bool enterPrivateSpace() {
     return true;
 }
 
-[[maybe_unused]] const bool privateSpace = [] {
-    if (enterPrivateSpace()) return true;
-    std::fprintf(stderr, "warning: no network namespace of its own (%s): this test's claims "
-                         "are the machine's\n", std::strerror(errno));
+[[maybe_unused]] const bool ownRunLock = [] {
+    if (enterPrivateRunLock()) return true;
+    std::fprintf(stderr,
+                 "warning: no mount namespace of its own (%s): /run/lock is the "
+                 "machine's\n",
+                 std::strerror(errno));
     return false;
 }();
 
