@@ -1,6 +1,5 @@
 // The whole application on the in-process emulated bus: real workers, the
 // real scan, watcher and update procedures, emulated mice and dongles.
-#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <QAccessible>
@@ -16,7 +15,6 @@
 
 #include "app/color_button.h"
 #include "app/static_text.h"
-#include "platform/device_claim.h"
 #include "tests/app/gui/gui_support.h"
 #include "tests/support/worker/cut_off_image.h"
 
@@ -301,27 +299,24 @@ TEST_F(LiveTest, TwoMiceRefuseTheUpdateAndNothingElseHappens) {
 
 // Another program holds the mouse: the grey button tells a sighted user why
 // (a tooltip, the description's sentence, shown as plain text in the
-// window's colours) until the claim is let go. The holder is this process,
-// under a name that would be markup if the tooltip read it so.
+// window's colours) until it lets go. The holder's name would be markup if
+// the tooltip read it so.
 TEST_F(LiveTest, AClaimHeldElsewhereIsTheDisabledButtonsTooltip) {
-    char ownName[17] = {};
-    ::prctl(PR_GET_NAME, ownName);
-    ::prctl(PR_SET_NAME, "<b>fwupd</b>");
-    platform::DeviceClaim held = platform::DeviceClaim::take("mouse");
-    ASSERT_TRUE(held.held());
-    attach(Mouse, tableRow(Mouse, 1, 0), 0x1010);
+    emu::EmulatedDevice& mouse = attach(Mouse, tableRow(Mouse, 1, 0), 0x1010);
+    platform::ClaimHolder other;
+    other.pid = 4242;
+    other.uid = ::getuid();
+    other.program = "<b>fwupd</b>";
+    ASSERT_TRUE(bus.holdLockElsewhere(mouse.mainPath(), other));
     start();
     CColorButton* button = dialog->updateMouseButton;
     ASSERT_TRUE(waitUntil([&] { return dialog->mouseState == CZorvikUpdaterDlg::Running; }));
     ASSERT_TRUE(button->isVisible());
     EXPECT_FALSE(button->isEnabled());
     const QString reason = QStringLiteral(
-                               "The mouse is being updated by <b>fwupd</b> (pid %1); try again "
-                               "when it has finished.")
-                               .arg(::getpid());
+        "The mouse is being updated by <b>fwupd</b> (pid 4242); try again when it has finished.");
     EXPECT_TRUE(button->accessibleDescription().endsWith(QStringLiteral(". ") + reason))
         << button->accessibleDescription().toStdString();
-    ::prctl(PR_SET_NAME, ownName);
 
     // The pointer rests on the grey button.
     dialog->activateWindow();
@@ -339,7 +334,7 @@ TEST_F(LiveTest, AClaimHeldElsewhereIsTheDisabledButtonsTooltip) {
     const QImage face = tip->grab().toImage();
     EXPECT_EQ(QColor(face.pixel(3, face.height() / 2)), QColor(52, 52, 52));
 
-    held.release();
+    bus.releaseLockElsewhere(mouse.mainPath());
     ASSERT_TRUE(waitUntil([&] { return button->isEnabled(); }));
     EXPECT_EQ(button->toolTip(), QString());
     // Not left showing the old reason (it fades out).
