@@ -282,7 +282,15 @@ TEST_P(TwoCommandLines, OnlyOneWrites) {
         Product& loser = firstCode == 0 ? *second : *first;
         const int loserCode = std::max(firstCode, secondCode);
         EXPECT_EQ(std::min(firstCode, secondCode), 0) << first->err() << second->err();
-        EXPECT_EQ(loser.out(), "");
+        // Started together, the loser may take the normal node's lock just as
+        // the winner lets go of it for the bootloader's, and so begin; it is
+        // then refused at bootloader entry, before it writes a frame of the
+        // image. Otherwise it says nothing on its standard output.
+        const bool began = c.second == Second::Together && loserCode == kClaimed &&
+                           loser.out().rfind("Updating the " + std::string(kind.option), 0) == 0;
+        if (!began) {
+            EXPECT_EQ(loser.out(), "");
+        }
         // Nothing holds a device while it re-enumerates into its bootloader:
         // started together, the loser may look just then and find none.
         if (c.second == Second::Together && loserCode == kNoDevice) {

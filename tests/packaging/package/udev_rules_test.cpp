@@ -123,7 +123,8 @@ TEST_P(DeviceTableGenerators, QuirkFileListsTheSameIdentitiesOrFails) {
     const fs::path quirk = out("out.quirk");
     CommandResult r =
         run({ZORVIK_CMAKE_COMMAND, "-DDEF=" + def().string(), "-DOUTPUT=" + quirk.string(),
-             "-DMODE=quirk", "-P", ZORVIK_QUIRK_SCRIPT});
+             "-DMODE=quirk", std::string("-DIMAGE_DIR=") + ZORVIK_IMAGE_DIR, "-P",
+             ZORVIK_QUIRK_SCRIPT});
     if (!c.succeeds || c.quirk == Quirk::Refused) {
         EXPECT_NE(r.status, 0) << r.output;
         EXPECT_FALSE(fs::exists(quirk)) << "a refused table still produced a quirk file";

@@ -64,14 +64,13 @@ bool startHolder(Holder& holder, const std::string& path, How how, uid_t uid) {
         char byte = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 'y' : 'n';
         if (how == How::HandedToChild && byte == 'y') {
             if (::fork() == 0) {
-                [[maybe_unused]] const ssize_t w = ::write(ready[1], &byte, 1);
                 ::pause();
                 ::_exit(0);
             }
+            // Ready only once the taker's own descriptor is gone.
             ::close(fd);
-        } else {
-            [[maybe_unused]] const ssize_t w = ::write(ready[1], &byte, 1);
         }
+        [[maybe_unused]] const ssize_t w = ::write(ready[1], &byte, 1);
         ::pause();
         ::_exit(0);
     }
