@@ -635,7 +635,13 @@ bool CZorvikUpdaterDlg::claimedElsewhere(uint8_t target) {
     // whatever else runs on the machine. The holder is named once, when the
     // row starts to wait.
     const hid::NodeLock probe = r.worker->lockDevice(hid::NodeLock::Tries::Once, !r.claimWait);
-    if (probe.state() != hid::NodeLock::State::HeldElsewhere) return false;
+    if (probe.state() != hid::NodeLock::State::HeldElsewhere) {
+        // A bootloader nobody holds yet is most likely another updater's,
+        // between its switch and its lock: it is looked at again until taken
+        // or gone.
+        if (watchesBootloader(r)) claimTimer_->start();
+        return false;
+    }
     if (!r.claimWait) noteClaimedElsewhere(r, probe.holder());
     r.claimWait = true;
     claimTimer_->start();
@@ -648,11 +654,23 @@ void CZorvikUpdaterDlg::noteClaimedElsewhere(UpdateRow& r,
     r.describeButton();
 }
 
+bool CZorvikUpdaterDlg::watchesBootloader(const UpdateRow& r) const {
+    return r.state == Bootloader && !r.updatePending && !r.busy() && r.worker;
+}
+
 void CZorvikUpdaterDlg::followClaims() {
     bool waiting = false;
     for (uint8_t target : {uint8_t(Mouse), uint8_t(Dongle)}) {
         UpdateRow& r = row(target);
-        if (!r.claimWait) continue;
+        if (!r.claimWait) {
+            if (!watchesBootloader(r)) continue;
+            waiting = true;
+            if (claimedElsewhere(target)) {
+                setButtonEnabled(r, false);
+                emit displayChanged();
+            }
+            continue;
+        }
         if (r.worker && r.worker->lockDevice(hid::NodeLock::Tries::Once, false).state() ==
                             hid::NodeLock::State::HeldElsewhere) {
             waiting = true;
@@ -668,6 +686,7 @@ void CZorvikUpdaterDlg::followClaims() {
             setButtonEnabled(r, true);
             emit displayChanged();
         }
+        waiting = waiting || watchesBootloader(r);
     }
     if (!waiting) claimTimer_->stop();
 }

@@ -171,6 +171,9 @@ private:
     // button stays disabled, and the lock is probed again until it is let go.
     bool claimedElsewhere(uint8_t target);
     void followClaims();
+    // A row showing a bootloader that is not our update's: its lock is
+    // looked at until another program takes it or the device leaves.
+    bool watchesBootloader(const UpdateRow& r) const;
     // The row's button disabled for a claim held elsewhere: the sentence that
     // says who holds it goes into the button's description.
     void noteClaimedElsewhere(UpdateRow& r, const std::optional<platform::ClaimHolder>& holder);
@@ -195,6 +198,7 @@ private:
     // permission; the box that says so is shown once per run.
     bool accessDeniedSeen_ = false;
     bool permissionBoxShown_ = false;
-    // Runs only while a shown row waits for another process's lock.
+    // Runs only while a shown row waits for another process's lock, or shows
+    // a bootloader that is not our update's.
     QTimer* claimTimer_ = nullptr;
 };
