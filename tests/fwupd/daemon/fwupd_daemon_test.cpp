@@ -147,6 +147,16 @@ protected:
         return client(std::move(args), uid);
     }
 
+    // Whether the daemon lists a device at `version` ("1010") within the wait.
+    bool listedAt(const std::string& version) {
+        return waitUntil(
+            [&] {
+                return fwupdmgr({"get-devices", "--json"})
+                           .output.find("\"Version\" : \"" + version + "\"") != std::string::npos;
+            },
+            30s);
+    }
+
     std::string bus_;
     pid_t dbus_ = -1;
     pid_t polkit_ = -1;
@@ -203,12 +213,7 @@ TEST_F(FwupdDaemonTest, AUserWhoIsNotRootUpdatesThroughPolkit) {
     ASSERT_EQ(::chmod(state_.c_str(), 0755), 0);
     emu::EmulatedDevice& mouse =
         plug(emu::firstNormalRow(Mouse, 1), 0x1010, updatingTo(0x1016, Mouse, 1));
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            return fwupdmgr({"get-devices", "--json"}).output.find("\"Version\" : \"1010\"") !=
-                   std::string::npos;
-        },
-        30s));
+    ASSERT_TRUE(listedAt("1010"));
     const ChildRun updated = fwupdmgr({"update", "-y"}, 65534);
     EXPECT_EQ(updated.code, 0) << updated.output;
     EXPECT_TRUE(mouse.waitForMode(emu::Mode::Normal, 5s));
@@ -223,12 +228,7 @@ TEST_F(FwupdDaemonTest, OnlyAHolderOfTheNodesFlockStopsIt) {
     ASSERT_TRUE(squatter.bound());
     emu::EmulatedDevice& mouse =
         plug(emu::firstNormalRow(Mouse, 1), 0x1010, updatingTo(0x1016, Mouse, 1));
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            return fwupdmgr({"get-devices", "--json"}).output.find("\"Version\" : \"1010\"") !=
-                   std::string::npos;
-        },
-        30s));
+    ASSERT_TRUE(listedAt("1010"));
     {
         const FlockHolder holder(mouse.mainPath(), state_ + "/held");
         ASSERT_TRUE(holder.held());
@@ -359,24 +359,15 @@ TEST_P(FwupdRecordingTest, Record) {
     const Recording& r = GetParam();
     emu::EmulatedDevice& device =
         plug(emu::firstNormalRow(r.target, r.family), r.from, updatingTo(r.to, r.target, r.family));
-    const auto listed = [&](const char* version) {
-        return waitUntil(
-            [&] {
-                return fwupdmgr({"get-devices", "--json"})
-                           .output.find(std::string("\"Version\" : \"") + version + "\"") !=
-                       std::string::npos;
-            },
-            30s);
-    };
     char from[5];
     std::snprintf(from, sizeof from, "%04X", r.from);
-    ASSERT_TRUE(listed(from));
+    ASSERT_TRUE(listedAt(from));
     const ChildRun tagged = fwupdmgr({"emulation-tag"});
     ASSERT_EQ(tagged.code, 0) << tagged.output;
     // Setup is recorded from the next plug on.
     device.disconnect();
     device.connect();
-    ASSERT_TRUE(listed(from));
+    ASSERT_TRUE(listedAt(from));
     const ChildRun updated = fwupdmgr({"install", cabinet(r.cabinet), "-y"});
     ASSERT_EQ(updated.code, 0) << updated.output;
     EXPECT_EQ(device.firmwareVersion(), r.to);
@@ -425,12 +416,7 @@ TEST_P(FwupdDaemonFailureTest, LeavesTheDeviceFreeForTheProduct) {
     emu::Scenario faulty = clean;
     c.spoil(faulty);
     emu::EmulatedDevice& mouse = plug(emu::firstNormalRow(Mouse, 1), 0x1010, faulty);
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            return fwupdmgr({"get-devices", "--json"}).output.find("\"Version\" : \"1010\"") !=
-                   std::string::npos;
-        },
-        30s));
+    ASSERT_TRUE(listedAt("1010"));
 
     const ChildRun failed = fwupdmgr({"install", cabinet("zorvik-mouse-dcdu-1016.cab"), "-y"});
     EXPECT_NE(failed.code, 0) << failed.output;
